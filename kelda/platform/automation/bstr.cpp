@@ -1,0 +1,129 @@
+#include "kelda/platform/automation/bstr.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+// A BSTR points at its first unit; the 32-bit byte length sits in the 4 bytes
+// before it, and a zero unit follows the last one. The block is allocated with
+// 4 more bytes in front so that the text stays 8-byte aligned.
+namespace {
+constexpr size_t kPrefix = 8;
+}
+
+extern "C" BSTR SysAllocStringLen(const OLECHAR* text, uint32_t length) {
+  if (length > (UINT32_MAX - kPrefix - 2) / 2) return nullptr;
+  size_t bytes = size_t(length) * 2;
+  auto* block = static_cast<char*>(std::malloc(kPrefix + bytes + 2));
+  if (!block) return nullptr;
+  uint32_t len32 = static_cast<uint32_t>(bytes);
+  std::memcpy(block + kPrefix - 4, &len32, 4);
+  auto* units = reinterpret_cast<OLECHAR*>(block + kPrefix);
+  if (text) std::memcpy(units, text, bytes);
+  else std::memset(units, 0, bytes);
+  units[length] = 0;
+  return units;
+}
+
+extern "C" BSTR SysAllocString(const OLECHAR* text) {
+  if (!text) return nullptr;
+  uint32_t n = 0;
+  while (text[n]) ++n;
+  return SysAllocStringLen(text, n);
+}
+
+extern "C" void SysFreeString(BSTR text) {
+  if (text) std::free(reinterpret_cast<char*>(text) - kPrefix);
+}
+
+extern "C" uint32_t SysStringLen(BSTR text) {
+  if (!text) return 0;
+  uint32_t bytes;
+  std::memcpy(&bytes, reinterpret_cast<char*>(text) - 4, 4);
+  return bytes / 2;
+}
+
+namespace kelda::automation {
+
+BSTR allocBstr(std::u16string_view text) {
+  if (text.size() > UINT32_MAX / 4) throw std::bad_alloc();
+  BSTR b = SysAllocStringLen(text.data(), static_cast<uint32_t>(text.size()));
+  if (!b) throw std::bad_alloc();
+  return b;
+}
+
+}  // namespace kelda::automation
+
+namespace kelda {
+
+std::string toUtf8(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+        text[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = 0xFFFD;
+    }
+    if (c < 0x80) {
+      out += char(c);
+    } else if (c < 0x800) {
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += char(0xE0 | (c >> 12));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(0xF0 | (c >> 18));
+      out += char(0x80 | ((c >> 12) & 0x3F));
+      out += char(0x80 | ((c >> 6) & 0x3F));
+      out += char(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+std::u16string fromUtf8(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  size_t i = 0;
+  while (i < text.size()) {
+    auto b = static_cast<unsigned char>(text[i]);
+    uint32_t c;
+    size_t extra;
+    if (b < 0x80) { c = b; extra = 0; }
+    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
+    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
+    else if ((b & 0xF8) == 0xF0) { c = b & 0x07; extra = 3; }
+    else { out += u'\uFFFD'; ++i; continue; }
+    bool ok = true;
+    for (size_t k = 1; k <= extra; ++k) {
+      if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    }
+    static constexpr uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+    if (!ok || c < kMin[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+      out += u'\uFFFD';
+      ++i;
+      continue;
+    }
+    i += extra + 1;
+    if (c >= 0x10000) {
+      c -= 0x10000;
+      out += char16_t(0xD800 + (c >> 10));
+      out += char16_t(0xDC00 + (c & 0x3FF));
+    } else {
+      out += char16_t(c);
+    }
+  }
+  return out;
+}
+
+}  // namespace kelda

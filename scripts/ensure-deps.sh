@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what a build (and, with "test", the test oracles) needs on a Debian machine.
+# As root it runs apt-get; otherwise it prints the exact command and fails.
+set -euo pipefail
+want=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev python3)
+if [ "${1:-}" = test ]; then
+  # Independent readers that check what we read and write.
+  want+=(python3-olefile python3-xlrd)
+fi
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+cmd="apt-get install -y --no-install-recommends ${missing[*]}"
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing packages. Run as root: apt-get update && $cmd" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+$cmd
