@@ -225,6 +225,11 @@ const Member* DispatchTable::find(DISPID id, uint16_t flags) const {
   }
   for (const Member& m : members_)
     if (m.id == id && (m.kind & flags)) return &m;
+  // A method called as a property get, or a get called as a method, is served too:
+  // late binders do not always know which one a member is.
+  if (flags & (DISPATCH_METHOD | DISPATCH_PROPERTYGET))
+    for (const Member& m : members_)
+      if (m.id == id && m.kind != DISPATCH_PROPERTYPUT) return &m;
   return nullptr;
 }
 

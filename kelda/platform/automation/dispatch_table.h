@@ -173,9 +173,13 @@ void putResult(VARIANT* out, T&& value) {
   } else if constexpr (std::is_same_v<U, Variant>) {
     Variant copy(value);
     *out = copy.detach();
-  } else if constexpr (std::is_pointer_v<U>) {
+  } else if constexpr (std::is_convertible_v<U, IDispatch*>) {
     out->vt = VT_DISPATCH;
     out->pdispVal = value;  // null is "nothing"
+    if (value) value->AddRef();
+  } else if constexpr (std::is_convertible_v<U, IUnknown*>) {
+    out->vt = VT_UNKNOWN;
+    out->punkVal = value;
     if (value) value->AddRef();
   } else {
     // Ref<T>
@@ -196,6 +200,8 @@ constexpr VARTYPE resultType() {
   else if constexpr (std::is_same_v<U, std::u16string> || std::is_same_v<U, std::u16string_view>)
     return VT_BSTR;
   else if constexpr (std::is_same_v<U, Variant>) return VT_VARIANT;
+  else if constexpr (std::is_convertible_v<U, IDispatch*>) return VT_DISPATCH;
+  else if constexpr (std::is_convertible_v<U, IUnknown*>) return VT_UNKNOWN;
   else return VT_DISPATCH;
 }
 

@@ -1,0 +1,36 @@
+#include "kelda/control/classes.h"
+
+#include <mutex>
+
+#include "kelda/control/control.h"
+#include "kelda/ids.h"
+#include "kelda/model/cell.h"
+#include "kelda/model/worksheet.h"
+
+namespace kelda {
+namespace {
+
+template <class T>
+IDispatch* create() {
+  return make<T>().detach();
+}
+
+const automation::ClassEntry kClasses[] = {
+    {u"Kelda.KeldaCtrl.2", CLSID_Kelda, &create<CKeldaCtrl>},
+    {u"Kelda.Cell.NEW", CLSID_Cell, &create<CCell>},
+    {u"Kelda.Worksheet", CLSID_Worksheet, &create<CWorksheet>},
+};
+
+}  // namespace
+
+const automation::ClassEntry* creatableClasses(size_t& count) {
+  count = std::size(kClasses);
+  return kClasses;
+}
+
+void ensureClassesRegistered() {
+  static std::once_flag once;
+  std::call_once(once, [] { automation::registerClasses(kClasses, std::size(kClasses)); });
+}
+
+}  // namespace kelda

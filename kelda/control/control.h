@@ -1,0 +1,91 @@
+#pragma once
+// The control ("Kelda.KeldaCtrl.2", dispatch interface _DKelda): the front door a
+// host creates. It owns one workbook for its whole life, exposes the workbook
+// settings as properties and its tables as sub-objects, and offers the operations
+// on the whole workbook.
+//
+//   auto ctl = kelda::make<kelda::CKeldaCtrl>();
+//   ctl->InitContent();
+//   auto sheet = kelda::make<kelda::CWorksheet>();
+//   sheet->SetName(u"Data");
+//   int32_t at = ctl->Worksheets()->Add(sheet.get());
+//   ctl->Worksheets()->at(at)->cells().add({15, 0, 0, kelda::xlCellTypeFloat,
+//                                            kelda::automation::Variant::fromDouble(1.5)});
+#include <cstdint>
+#include <string>
+
+#include "kelda/control/workbook.h"
+#include "kelda/platform/automation/dispatch_table.h"
+#include "kelda/platform/automation/object_safety.h"
+
+namespace kelda {
+
+class CKeldaCtrl final : public automation::SafeObject {
+ public:
+  CKeldaCtrl();
+  ~CKeldaCtrl() override;
+
+  // ---- settings (DISPIDs 1 to 15); assigning any of them marks the control modified ----
+  std::u16string FileName() const { return book_.fileName; }
+  void SetFileName(const std::u16string& v) { book_.fileName = v; touch(); }
+  uint8_t FileFormat() const { return uint8_t(book_.fileFormat); }
+  void SetFileFormat(uint8_t v) { book_.fileFormat = v; touch(); }
+  std::u16string UserName() const { return book_.userName; }
+  void SetUserName(const std::u16string& v) { book_.userName = v; touch(); }
+  bool ReadOnlyRecommended() const { return book_.readOnlyRecommended; }
+  void SetReadOnlyRecommended(bool v) { book_.readOnlyRecommended = v; touch(); }
+  bool DateSystem1904() const { return book_.dateSystem1904; }
+  void SetDateSystem1904(bool v) { book_.dateSystem1904 = v; touch(); }
+  bool SaveLinkValues() const { return book_.saveLinkValues; }
+  void SetSaveLinkValues(bool v) { book_.saveLinkValues = v; touch(); }
+  bool PrecisionAsDisplayed() const { return book_.precisionAsDisplayed; }
+  void SetPrecisionAsDisplayed(bool v) { book_.precisionAsDisplayed = v; touch(); }
+  bool AcceptLabelsInFormulas() const { return book_.acceptLabelsInFormulas; }
+  void SetAcceptLabelsInFormulas(bool v) { book_.acceptLabelsInFormulas = v; touch(); }
+  int32_t DisplayDrawingObjects() const { return book_.displayDrawingObjects; }
+  void SetDisplayDrawingObjects(int32_t v) { book_.displayDrawingObjects = v; touch(); }
+  int32_t Calculation() const { return book_.calculation; }
+  void SetCalculation(int32_t v) { book_.calculation = v; touch(); }
+  bool CalculateBeforeSave() const { return book_.calculateBeforeSave; }
+  void SetCalculateBeforeSave(bool v) { book_.calculateBeforeSave = v; touch(); }
+  bool Iteration() const { return book_.iteration; }
+  void SetIteration(bool v) { book_.iteration = v; touch(); }
+  int32_t MaxIterations() const { return book_.maxIterations; }
+  void SetMaxIterations(int32_t v) { book_.maxIterations = v; touch(); }
+  double MaxChange() const { return book_.maxChange; }
+  void SetMaxChange(double v) { book_.maxChange = v; touch(); }
+  int32_t ReferenceStyle() const { return book_.referenceStyle; }
+  void SetReferenceStyle(int32_t v) { book_.referenceStyle = v; touch(); }
+
+  // ---- tables ----
+  CWorksheets* Worksheets() { return &book_.worksheets; }
+
+  // ---- operations ----
+  void ResetContent() { book_.ResetContent(); }
+  void InitContent() { book_.InitContent(); }
+  int32_t AddSSTString(const std::u16string& text) {
+    return book_.worksheets.sharedStrings().Add(text);
+  }
+  std::u16string GetSSTString(int32_t index) const {
+    return std::u16string(book_.worksheets.sharedStrings().Get(index));
+  }
+  // There is no about box to show here.
+  void AboutBox() {}
+
+  // ---- C++ API ----
+  CXLSReadWrite& workbook() { return book_; }
+  const CXLSReadWrite& workbook() const { return book_; }
+  // Whether a property was assigned through the control (the container's flag).
+  bool modified() const { return modified_; }
+  void setModified(bool value) { modified_ = value; }
+
+  const automation::DispatchTable& dispatchTable() const override;
+
+ private:
+  void touch() { modified_ = true; }
+
+  CXLSReadWrite book_{this};
+  bool modified_ = false;
+};
+
+}  // namespace kelda

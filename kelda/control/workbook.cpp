@@ -1,0 +1,35 @@
+#include "kelda/control/workbook.h"
+
+namespace kelda {
+
+CXLSReadWrite::CXLSReadWrite(automation::Object* owner) : worksheets(owner, this) {
+  ResetContent();
+}
+
+void CXLSReadWrite::resetSettings() {
+  fileName.clear();
+  fileFormat = 0;
+  userName.clear();
+  readOnlyRecommended = false;
+  dateSystem1904 = false;
+  saveLinkValues = true;
+  precisionAsDisplayed = false;
+  acceptLabelsInFormulas = false;
+  displayDrawingObjects = 0;
+  calculation = 1;
+  calculateBeforeSave = false;
+  iteration = false;
+  maxIterations = 100;
+  maxChange = 0.001;
+  referenceStyle = 1;
+}
+
+void CXLSReadWrite::ResetContent() {
+  resetSettings();
+  worksheets.Clear();
+  worksheets.setWorkbook(this);
+}
+
+void CXLSReadWrite::InitContent() {}
+
+}  // namespace kelda

@@ -1,0 +1,49 @@
+#pragma once
+// The workbook a control owns: its settings and its top-level tables. Not an
+// automation object itself; its tables are embedded and share the control's
+// reference count.
+#include <cstdint>
+#include <string>
+
+#include "kelda/model/worksheets.h"
+
+namespace kelda {
+
+class CXLSReadWrite {
+ public:
+  // owner: the automation object whose reference count the tables share.
+  explicit CXLSReadWrite(automation::Object* owner);
+  CXLSReadWrite(const CXLSReadWrite&) = delete;
+  CXLSReadWrite& operator=(const CXLSReadWrite&) = delete;
+
+  // Empties the workbook: settings to their defaults, then the worksheets with the
+  // shared string table, and the formatting tables. The workbook window and the
+  // palette are not changed.
+  void ResetContent();
+  // Appends the default formatting tables of a new workbook.
+  void InitContent();
+
+  // Settings (plain stored values; only the reader and writer interpret them).
+  std::u16string fileName;
+  int32_t fileFormat = 0;  // XlExcelVersion
+  std::u16string userName;
+  bool readOnlyRecommended = false;
+  bool dateSystem1904 = false;
+  bool saveLinkValues = true;
+  bool precisionAsDisplayed = false;
+  bool acceptLabelsInFormulas = false;
+  int32_t displayDrawingObjects = 0;  // XlDisplayDrawingObjects
+  int32_t calculation = 1;            // XlCalculation
+  bool calculateBeforeSave = false;
+  bool iteration = false;
+  int32_t maxIterations = 100;
+  double maxChange = 0.001;
+  int32_t referenceStyle = 1;  // XlReferenceStyle
+
+  CWorksheets worksheets;
+
+ private:
+  void resetSettings();
+};
+
+}  // namespace kelda

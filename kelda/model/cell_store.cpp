@@ -1,0 +1,286 @@
+#include "kelda/model/cell_store.h"
+
+#include <cstring>
+#include <new>
+
+#include "kelda/model/cell.h"
+
+namespace kelda {
+
+namespace {
+
+// A VARIANT whose whole value sits in the 8 bytes after the type and needs no
+// clearing: everything but strings, objects, references, arrays and records.
+bool isScalar(VARTYPE vt) {
+  switch (vt) {
+    case VT_EMPTY: case VT_NULL: case VT_I2: case VT_I4: case VT_R4: case VT_R8: case VT_CY:
+    case VT_DATE: case VT_ERROR: case VT_BOOL: case VT_I1: case VT_UI1: case VT_UI2: case VT_UI4:
+    case VT_I8: case VT_UI8: case VT_INT: case VT_UINT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+template <class T>
+T* newTable(size_t& bytes) {
+  auto* t = new T();
+  std::memset(static_cast<void*>(t), 0, sizeof(T));
+  bytes += sizeof(T);
+  return t;
+}
+
+}  // namespace
+
+int32_t StoredCellRef::formatIndex() const {
+  auto& c = *static_cast<const CCellStorage::Compact*>(cell_);
+  return (c.flags & CCellStorage::kFull) ? CCellStorage::fullOf(c)->fields.formatIndex : c.format;
+}
+int32_t StoredCellRef::row() const {
+  auto& c = *static_cast<const CCellStorage::Compact*>(cell_);
+  return (c.flags & CCellStorage::kFull) ? CCellStorage::fullOf(c)->fields.row : place_.row;
+}
+int32_t StoredCellRef::col() const {
+  auto& c = *static_cast<const CCellStorage::Compact*>(cell_);
+  return (c.flags & CCellStorage::kFull) ? CCellStorage::fullOf(c)->fields.col : place_.col;
+}
+uint8_t StoredCellRef::type() const {
+  auto& c = *static_cast<const CCellStorage::Compact*>(cell_);
+  return (c.flags & CCellStorage::kFull) ? CCellStorage::fullOf(c)->fields.type : c.type;
+}
+const VARIANT& StoredCellRef::value() const {
+  auto& c = *static_cast<const CCellStorage::Compact*>(cell_);
+  return (c.flags & CCellStorage::kFull) ? CCellStorage::fullOf(c)->fields.value.get() : scalar_;
+}
+CellFields StoredCellRef::fields() const {
+  CellFields f;
+  f.formatIndex = formatIndex();
+  f.row = row();
+  f.col = col();
+  f.type = type();
+  f.value = automation::Variant(value());
+  return f;
+}
+
+CCellStorage::CCellStorage() = default;
+
+CCellStorage::~CCellStorage() {
+  // Views outlive the store only detached; CCells detaches them before this runs.
+  clear();
+}
+
+CCellStorage::Compact* CCellStorage::slot(CellPlace place) const {
+  if (shortcutCell_ && shortcut_ == place) return shortcutCell_;
+  const Level2* l2 = level1_[place.row >> 8];
+  if (!l2) return nullptr;
+  const Level3* l3 = l2->rows[place.row & 0xFF];
+  if (!l3) return nullptr;
+  Leaf* leaf = l3->leaves[place.col >> 4];
+  if (!leaf) return nullptr;
+  Compact* c = &leaf->cells[place.col & 0xF];
+  if (!(c->flags & kOccupied)) return nullptr;
+  shortcut_ = place;
+  shortcutCell_ = c;
+  return c;
+}
+
+CCellStorage::Compact& CCellStorage::makeSlot(CellPlace place) {
+  Level2*& l2 = level1_[place.row >> 8];
+  if (!l2) l2 = newTable<Level2>(tableBytes_);
+  Level3*& l3 = l2->rows[place.row & 0xFF];
+  if (!l3) l3 = newTable<Level3>(tableBytes_);
+  Leaf*& leaf = l3->leaves[place.col >> 4];
+  if (!leaf) leaf = newTable<Leaf>(tableBytes_);
+  Compact& c = leaf->cells[place.col & 0xF];
+  if (c.flags & kOccupied) release(c, place);
+  return c;
+}
+
+void CCellStorage::release(Compact& cell, CellPlace place) {
+  if (cell.flags & kHasView) {
+    auto it = views_.find(place.key());
+    if (it != views_.end()) {
+      CCell* view = it->second;
+      views_.erase(it);
+      view->detach(StoredCellRef(&cell, place).fields());
+    }
+  }
+  if (cell.flags & kFull) {
+    delete fullOf(cell);
+    --fullCount_;
+  }
+  std::memset(&cell, 0, sizeof cell);
+  --count_;
+  if (shortcutCell_ == &cell) shortcutCell_ = nullptr;
+}
+
+void CCellStorage::putScalar(uint16_t row, uint8_t col, uint16_t formatIndex, uint8_t type,
+                             VARTYPE vt, uint64_t bits) {
+  CellPlace place{row, col};
+  Compact& c = makeSlot(place);
+  c.bits = bits;
+  c.vt = vt;
+  c.format = formatIndex;
+  c.type = type;
+  c.flags = kOccupied;
+  ++count_;
+  shortcut_ = place;
+  shortcutCell_ = &c;
+}
+
+void CCellStorage::putDouble(uint16_t row, uint8_t col, uint16_t formatIndex, uint8_t type,
+                             double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, 8);
+  putScalar(row, col, formatIndex, type, VT_R8, bits);
+}
+
+void CCellStorage::put(const CellFields& cell) {
+  CellPlace place = CellPlace::of(cell.row, cell.col);
+  const VARIANT& v = cell.value.get();
+  bool compact = cell.row == place.row && cell.col == place.col && cell.formatIndex >= 0 &&
+                 cell.formatIndex <= 0xFFFF && isScalar(v.vt);
+  if (compact) {
+    putScalar(place.row, place.col, uint16_t(cell.formatIndex), cell.type, v.vt, v.ullVal);
+    return;
+  }
+  auto full = std::make_unique<Full>(Full{cell});
+  Compact& c = makeSlot(place);
+  c.bits = reinterpret_cast<uint64_t>(full.release());
+  c.flags = kOccupied | kFull;
+  ++count_;
+  ++fullCount_;
+  shortcut_ = place;
+  shortcutCell_ = &c;
+}
+
+bool CCellStorage::contains(int64_t row, int64_t col) const {
+  return slot(CellPlace::of(row, col)) != nullptr;
+}
+
+bool CCellStorage::get(int64_t row, int64_t col, CellFields& out) const {
+  CellPlace place = CellPlace::of(row, col);
+  const Compact* c = slot(place);
+  if (!c) return false;
+  out = StoredCellRef(c, place).fields();
+  return true;
+}
+
+void CCellStorage::remove(int64_t row, int64_t col) {
+  CellPlace place = CellPlace::of(row, col);
+  if (Compact* c = slot(place)) release(*c, place);
+}
+
+void CCellStorage::clear() {
+  for (unsigned h = 0; h < 256; ++h) {
+    Level2* l2 = level1_[h];
+    if (!l2) continue;
+    for (unsigned l = 0; l < 256; ++l) {
+      Level3* l3 = l2->rows[l];
+      if (!l3) continue;
+      for (unsigned ch = 0; ch < 16; ++ch) {
+        Leaf* leaf = l3->leaves[ch];
+        if (!leaf) continue;
+        for (unsigned cl = 0; cl < 16; ++cl) {
+          Compact& c = leaf->cells[cl];
+          if (c.flags & kOccupied) release(c, CellPlace{uint16_t(h << 8 | l), uint8_t(ch << 4 | cl)});
+        }
+        delete leaf;
+      }
+      delete l3;
+    }
+    delete l2;
+    level1_[h] = nullptr;
+  }
+  count_ = 0;
+  fullCount_ = 0;
+  tableBytes_ = 0;
+  shortcutCell_ = nullptr;
+}
+
+CCellStorage::Full& CCellStorage::widen(Compact& cell, CellPlace place) {
+  if (cell.flags & kFull) return *fullOf(cell);
+  auto* full = new Full{StoredCellRef(&cell, place).fields()};
+  cell.bits = reinterpret_cast<uint64_t>(full);
+  cell.flags |= kFull;
+  ++fullCount_;
+  return *full;
+}
+
+bool CCellStorage::setFormatIndex(CellPlace place, int32_t value) {
+  Compact* c = slot(place);
+  if (!c) return false;
+  if (!(c->flags & kFull) && value >= 0 && value <= 0xFFFF) c->format = uint16_t(value);
+  else widen(*c, place).fields.formatIndex = value;
+  return true;
+}
+
+bool CCellStorage::setRow(CellPlace place, int32_t value) {
+  Compact* c = slot(place);
+  if (!c) return false;
+  if ((c->flags & kFull) || value != place.row) widen(*c, place).fields.row = value;
+  return true;
+}
+
+bool CCellStorage::setCol(CellPlace place, int32_t value) {
+  Compact* c = slot(place);
+  if (!c) return false;
+  if ((c->flags & kFull) || value != place.col) widen(*c, place).fields.col = value;
+  return true;
+}
+
+bool CCellStorage::setType(CellPlace place, uint8_t value) {
+  Compact* c = slot(place);
+  if (!c) return false;
+  if (c->flags & kFull) fullOf(*c)->fields.type = value;
+  else c->type = value;
+  return true;
+}
+
+bool CCellStorage::setValue(CellPlace place, const automation::Variant& value) {
+  Compact* c = slot(place);
+  if (!c) return false;
+  const VARIANT& v = value.get();
+  if (!(c->flags & kFull) && isScalar(v.vt)) {
+    c->vt = v.vt;
+    c->bits = v.ullVal;
+  } else {
+    widen(*c, place).fields.value = value;
+  }
+  return true;
+}
+
+CCellStorage::Range CCellStorage::scan() const {
+  Range r{65535, 0, 255, 0};
+  forEach([&](const StoredCellRef& cell) {
+    CellPlace p = cell.place();
+    if (p.row < r.firstRow) r.firstRow = p.row;
+    if (p.row > r.lastRow) r.lastRow = p.row;
+    if (p.col < r.firstCol) r.firstCol = p.col;
+    if (p.col > r.lastCol) r.lastCol = p.col;
+  });
+  return r;
+}
+
+size_t CCellStorage::memoryBytes() const { return tableBytes_ + fullCount_ * sizeof(Full); }
+
+CCell* CCellStorage::viewAt(CellPlace place) const {
+  auto it = views_.find(place.key());
+  return it == views_.end() ? nullptr : it->second;
+}
+
+void CCellStorage::registerView(CellPlace place, CCell* view) {
+  Compact* c = slot(place);
+  if (!c) return;
+  views_[place.key()] = view;
+  c->flags |= kHasView;
+}
+
+void CCellStorage::unregisterView(CellPlace place, CCell* view) {
+  auto it = views_.find(place.key());
+  if (it == views_.end() || it->second != view) return;
+  views_.erase(it);
+  if (Compact* c = slot(place)) c->flags &= uint8_t(~kHasView);
+}
+
+}  // namespace kelda

@@ -1,0 +1,61 @@
+#include "kelda/model/worksheet.h"
+
+#include "kelda/ids.h"
+
+namespace kelda {
+
+CWorksheet::CWorksheet() = default;
+CWorksheet::~CWorksheet() = default;
+
+void CWorksheet::CalcDimensions() {
+  auto range = cells_.store().scan();
+  setUsedRange(range.firstRow, range.lastRow, range.firstCol, range.lastCol);
+}
+
+void CWorksheet::setUsedRange(uint16_t firstRow, uint16_t lastRow, uint16_t firstCol,
+                              uint16_t lastCol) {
+  usedFirstRow_ = firstRow;
+  usedLastRow_ = lastRow;
+  usedFirstCol_ = firstCol;
+  usedLastCol_ = lastCol;
+}
+
+int32_t CWorksheet::SetSheetProtect(bool protect, const std::u16string&) {
+  protected_ = protect;
+  return 0;
+}
+
+Ref<CWorksheet> CWorksheet::clone() const {
+  Ref<CWorksheet> copy = make<CWorksheet>();
+  copy->boundSheetPosition_ = boundSheetPosition_;
+  copy->name_ = name_;
+  copy->transitionExpEval_ = transitionExpEval_;
+  copy->transitionFormEntry_ = transitionFormEntry_;
+  copy->standardRowHeight_ = standardRowHeight_;
+  copy->standardColWidth_ = standardColWidth_;
+  copy->zoom_ = zoom_;
+  copy->setUsedRange(usedFirstRow_, usedLastRow_, usedFirstCol_, usedLastCol_);
+  return copy;
+}
+
+const automation::DispatchTable& CWorksheet::dispatchTable() const {
+  using namespace automation;
+  static const DispatchTable table(IID_IWorksheet, u"IWorksheet", {
+      prop<&CWorksheet::Name, &CWorksheet::SetName>(1, u"Name"),
+      prop<&CWorksheet::TransitionExpEval, &CWorksheet::SetTransitionExpEval>(2, u"TransitionExpEval"),
+      prop<&CWorksheet::TransitionFormEntry, &CWorksheet::SetTransitionFormEntry>(3, u"TransitionFormEntry"),
+      prop<&CWorksheet::StandardColWidth, &CWorksheet::SetStandardColWidth>(4, u"StandardColWidth"),
+      prop<&CWorksheet::StandardRowHeight, &CWorksheet::SetStandardRowHeight>(5, u"StandardRowHeight"),
+      prop<&CWorksheet::Zoom, &CWorksheet::SetZoom>(6, u"Zoom"),
+      readOnly<&CWorksheet::UsedFirstRow>(7, u"UsedFirstRow"),
+      readOnly<&CWorksheet::UsedFirstCol>(8, u"UsedFirstCol"),
+      readOnly<&CWorksheet::UsedLastRow>(9, u"UsedLastRow"),
+      readOnly<&CWorksheet::UsedLastCol>(10, u"UsedLastCol"),
+      readOnly<&CWorksheet::Cells>(21, u"Cells"),
+      method<&CWorksheet::CalcDimensions>(30, u"CalcDimensions"),
+      method<&CWorksheet::SetSheetProtect>(31, u"SetSheetProtect"),
+  });
+  return table;
+}
+
+}  // namespace kelda

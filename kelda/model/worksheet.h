@@ -1,0 +1,88 @@
+#pragma once
+// One sheet ("Kelda.Worksheet"): its name and sheet settings, its cells and (as
+// they are added) its layout and annotation objects. At once an automation object
+// and the stored element of the worksheet collection.
+#include <cstdint>
+#include <string>
+
+#include "kelda/model/cells.h"
+#include "kelda/platform/automation/dispatch_table.h"
+#include "kelda/platform/automation/object_safety.h"
+
+namespace kelda {
+
+class CWorksheets;
+class CXLSReadWrite;
+
+class CWorksheet final : public automation::SafeObject {
+ public:
+  CWorksheet();
+  ~CWorksheet() override;
+
+  // ---- automation members ----
+  std::u16string Name() const { return name_; }
+  void SetName(const std::u16string& value) { name_ = value; }
+  bool TransitionExpEval() const { return transitionExpEval_; }
+  void SetTransitionExpEval(bool value) { transitionExpEval_ = value; }
+  bool TransitionFormEntry() const { return transitionFormEntry_; }
+  void SetTransitionFormEntry(bool value) { transitionFormEntry_ = value; }
+  int32_t StandardColWidth() const { return standardColWidth_; }
+  void SetStandardColWidth(int32_t value) { standardColWidth_ = value; }
+  double StandardRowHeight() const { return standardRowHeight_; }
+  void SetStandardRowHeight(double value) { standardRowHeight_ = value; }
+  int32_t Zoom() const { return zoom_; }
+  void SetZoom(int32_t value) { zoom_ = value; }
+  int32_t UsedFirstRow() const { return usedFirstRow_; }
+  int32_t UsedFirstCol() const { return usedFirstCol_; }
+  int32_t UsedLastRow() const { return usedLastRow_; }
+  int32_t UsedLastCol() const { return usedLastCol_; }
+  CCells* Cells() { return &cells_; }
+
+  // Recomputes the used range from the cells.
+  void CalcDimensions();
+  // Sets the protected flag; the text is not used. Always 0.
+  int32_t SetSheetProtect(bool protect, const std::u16string& password);
+
+  // ---- C++ API ----
+  CCells& cells() { return cells_; }
+  const CCells& cells() const { return cells_; }
+  bool isProtected() const { return protected_; }
+  void setUsedRange(uint16_t firstRow, uint16_t lastRow, uint16_t firstCol, uint16_t lastCol);
+  // Where this sheet's BOUNDSHEET position field lies while a file is written.
+  uint32_t boundSheetPosition() const { return boundSheetPosition_; }
+  void setBoundSheetPosition(uint32_t value) { boundSheetPosition_ = value; }
+  // The collection and workbook this sheet belongs to (null when detached).
+  CWorksheets* collection() const { return collection_; }
+  CXLSReadWrite* workbook() const { return workbook_; }
+
+  // A copy as Worksheets.Add stores it: the settings and sub-objects, without the
+  // cells, the protected flag, the picture placements and the references.
+  Ref<CWorksheet> clone() const;
+
+  const automation::DispatchTable& dispatchTable() const override;
+
+ private:
+  friend class CWorksheets;
+  void attach(CWorksheets* collection, CXLSReadWrite* workbook) {
+    collection_ = collection;
+    workbook_ = workbook;
+  }
+
+  CWorksheets* collection_ = nullptr;
+  CXLSReadWrite* workbook_ = nullptr;
+  uint32_t boundSheetPosition_ = 0;
+  uint16_t usedFirstRow_ = 0;
+  uint16_t usedLastRow_ = 0;
+  uint16_t usedFirstCol_ = 0;
+  uint16_t usedLastCol_ = 0;
+  bool protected_ = false;
+  CCells cells_{this};
+  std::u16string name_;
+  bool transitionExpEval_ = false;
+  bool transitionFormEntry_ = false;
+  int32_t standardColWidth_ = 8;
+  double standardRowHeight_ = 14.25;
+  int32_t zoom_ = 100;
+};
+
+}  // namespace kelda

@@ -1,0 +1,210 @@
+/* A C host: loads libkelda.so with dlopen and drives the control late-bound
+ * through the exported entry points, IClassFactory and IDispatch only. */
+#include <dlfcn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "kelda/platform/automation/com.h"
+
+typedef HRESULT (*GetClassObjectFn)(const CLSID*, const IID*, void**);
+typedef HRESULT (*CanUnloadFn)(void);
+typedef HRESULT (*ProgIdFn)(const OLECHAR*, CLSID*);
+typedef BSTR (*AllocFn)(const OLECHAR*);
+typedef void (*FreeFn)(BSTR);
+typedef HRESULT (*ClearFn)(VARIANT*);
+
+static GetClassObjectFn getClassObject;
+static CanUnloadFn canUnload;
+static ProgIdFn clsidFromProgId;
+static AllocFn sysAlloc;
+static FreeFn sysFree;
+static ClearFn variantClear;
+static int failures;
+
+#define CHECK(cond)                                                   \
+  do {                                                                \
+    if (!(cond)) {                                                    \
+      fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
+      ++failures;                                                     \
+    }                                                                 \
+  } while (0)
+
+static const IID kIidNull = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+static const IID kIidDispatch = {0x00020400, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+static const IID kIidClassFactory = {0x00000001, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+static const IID kIidEnumVariant = {0x00020404, 0, 0, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+
+static IDispatch* createObject(const OLECHAR* progId) {
+  CLSID clsid;
+  IClassFactory* factory = NULL;
+  void* object = NULL;
+  if (clsidFromProgId(progId, &clsid) != S_OK) return NULL;
+  if (getClassObject(&clsid, &kIidClassFactory, (void**)&factory) != S_OK) return NULL;
+  factory->lpVtbl->CreateInstance(factory, NULL, &kIidDispatch, &object);
+  factory->lpVtbl->Release(factory);
+  return (IDispatch*)object;
+}
+
+static DISPID idOf(IDispatch* d, const OLECHAR* name) {
+  OLECHAR* names[1];
+  DISPID id = DISPID_UNKNOWN;
+  names[0] = (OLECHAR*)name;
+  d->lpVtbl->GetIDsOfNames(d, &kIidNull, names, 1, 0, &id);
+  return id;
+}
+
+/* args in natural order; for a put the last one is the value. */
+static HRESULT call(IDispatch* d, const OLECHAR* name, uint16_t flags, VARIANT* args, uint32_t n,
+                    VARIANT* result) {
+  VARIANT reversed[4];
+  DISPID named = DISPID_PROPERTYPUT;
+  DISPPARAMS params;
+  EXCEPINFO excep;
+  uint32_t i, argErr = 0;
+  HRESULT hr;
+  for (i = 0; i < n; ++i) reversed[i] = args[n - 1 - i];
+  params.rgvarg = reversed;
+  params.cArgs = n;
+  params.rgdispidNamedArgs = (flags & DISPATCH_PROPERTYPUT) ? &named : NULL;
+  params.cNamedArgs = (flags & DISPATCH_PROPERTYPUT) ? 1 : 0;
+  memset(&excep, 0, sizeof excep);
+  hr = d->lpVtbl->Invoke(d, idOf(d, name), &kIidNull, 0, flags, &params, result, &excep, &argErr);
+  sysFree(excep.bstrSource);
+  sysFree(excep.bstrDescription);
+  sysFree(excep.bstrHelpFile);
+  return hr;
+}
+
+static VARIANT i4(int32_t v) {
+  VARIANT r;
+  memset(&r, 0, sizeof r);
+  r.vt = VT_I4;
+  r.lVal = v;
+  return r;
+}
+
+static VARIANT get(IDispatch* d, const OLECHAR* name) {
+  VARIANT r;
+  memset(&r, 0, sizeof r);
+  CHECK(call(d, name, DISPATCH_PROPERTYGET, NULL, 0, &r) == S_OK);
+  return r;
+}
+
+int main(int argc, char** argv) {
+  void* lib;
+  IDispatch *ctl, *sheets, *sheet, *cells, *cell, *stored;
+  VARIANT v, args[2], result;
+  IUnknown* unk;
+  IEnumVARIANT* e = NULL;
+  ULONG fetched = 0;
+  int names = 0;
+
+  if (argc < 2) return 2;
+  CHECK(sizeof(VARIANT) == 24);
+  lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
+  if (!lib) {
+    fprintf(stderr, "dlopen: %s\n", dlerror());
+    return 1;
+  }
+  getClassObject = (GetClassObjectFn)dlsym(lib, "DllGetClassObject");
+  canUnload = (CanUnloadFn)dlsym(lib, "DllCanUnloadNow");
+  clsidFromProgId = (ProgIdFn)dlsym(lib, "CLSIDFromProgID");
+  sysAlloc = (AllocFn)dlsym(lib, "SysAllocString");
+  sysFree = (FreeFn)dlsym(lib, "SysFreeString");
+  variantClear = (ClearFn)dlsym(lib, "VariantClear");
+  CHECK(getClassObject && canUnload && clsidFromProgId && sysAlloc && sysFree && variantClear);
+  CHECK(dlsym(lib, "DllRegisterServer") && dlsym(lib, "DllUnregisterServer"));
+
+  ctl = createObject(u"Kelda.KeldaCtrl.2");
+  CHECK(ctl != NULL);
+  if (!ctl) return 1;
+  CHECK(canUnload() == S_FALSE);
+
+  /* Properties: read a default, assign and read back. */
+  v = get(ctl, u"MaxIterations");
+  CHECK(v.vt == VT_I4 && v.lVal == 100);
+  args[0].vt = VT_BSTR;
+  args[0].bstrVal = sysAlloc(u"C host");
+  CHECK(call(ctl, u"UserName", DISPATCH_PROPERTYPUT, args, 1, NULL) == S_OK);
+  variantClear(&args[0]);
+  v = get(ctl, u"UserName");
+  CHECK(v.vt == VT_BSTR && memcmp(v.bstrVal, u"C host", 12) == 0);
+  variantClear(&v);
+
+  /* Worksheets: two new sheets by Count, one named through Item. */
+  v = get(ctl, u"Worksheets");
+  CHECK(v.vt == VT_DISPATCH);
+  sheets = v.pdispVal;
+  args[0] = i4(2);
+  CHECK(call(sheets, u"Count", DISPATCH_PROPERTYPUT, args, 1, NULL) == S_OK);
+  args[0] = i4(0);
+  memset(&result, 0, sizeof result);
+  CHECK(call(sheets, u"Item", DISPATCH_PROPERTYGET, args, 1, &result) == S_OK);
+  sheet = result.pdispVal;
+  args[0].vt = VT_BSTR;
+  args[0].bstrVal = sysAlloc(u"First");
+  CHECK(call(sheet, u"Name", DISPATCH_PROPERTYPUT, args, 1, NULL) == S_OK);
+  variantClear(&args[0]);
+
+  /* A cell made from its ProgID, added to the sheet. */
+  cell = createObject(u"Kelda.Cell.NEW");
+  CHECK(cell != NULL);
+  args[0] = i4(7);
+  CHECK(call(cell, u"Row", DISPATCH_PROPERTYPUT, args, 1, NULL) == S_OK);
+  args[0].vt = VT_R8;
+  args[0].dblVal = 2.5;
+  CHECK(call(cell, u"Value", DISPATCH_PROPERTYPUT, args, 1, NULL) == S_OK);
+  v = get(sheet, u"Cells");
+  cells = v.pdispVal;
+  args[0].vt = VT_DISPATCH;
+  args[0].pdispVal = cell;
+  CHECK(call(cells, u"Add", DISPATCH_METHOD, args, 1, NULL) == S_OK);
+  args[0] = i4(7);
+  args[1] = i4(0);
+  memset(&result, 0, sizeof result);
+  CHECK(call(cells, u"Item", DISPATCH_METHOD | DISPATCH_PROPERTYGET, args, 2, &result) == S_OK);
+  stored = result.pdispVal;
+  CHECK(stored != NULL && stored != cell);
+  if (stored) {
+    v = get(stored, u"Value");
+    CHECK(v.vt == VT_R8 && v.dblVal == 2.5);
+    stored->lpVtbl->Release(stored);
+  }
+  cell->lpVtbl->Release(cell);
+  cells->lpVtbl->Release(cells);
+  sheet->lpVtbl->Release(sheet);
+
+  /* Enumerate the sheets through _NewEnum. */
+  memset(&result, 0, sizeof result);
+  {
+    DISPPARAMS none = {NULL, NULL, 0, 0};
+    EXCEPINFO excep;
+    memset(&excep, 0, sizeof excep);
+    CHECK(sheets->lpVtbl->Invoke(sheets, DISPID_NEWENUM, &kIidNull, 0, DISPATCH_PROPERTYGET, &none,
+                                 &result, &excep, NULL) == S_OK);
+  }
+  unk = result.punkVal;
+  CHECK(unk && unk->lpVtbl->QueryInterface(unk, &kIidEnumVariant, (void**)&e) == S_OK);
+  variantClear(&result);
+  while (e && e->lpVtbl->Next(e, 1, &v, &fetched) == S_OK && fetched == 1) {
+    VARIANT name = get(v.pdispVal, u"Name");
+    if (names == 0) CHECK(memcmp(name.bstrVal, u"First", 10) == 0);
+    variantClear(&name);
+    variantClear(&v);
+    ++names;
+  }
+  CHECK(names == 2);
+  if (e) e->lpVtbl->Release(e);
+  sheets->lpVtbl->Release(sheets);
+
+  ctl->lpVtbl->Release(ctl);
+  CHECK(canUnload() == S_OK);
+  dlclose(lib);
+  if (failures) {
+    fprintf(stderr, "%d checks failed\n", failures);
+    return 1;
+  }
+  printf("abi: all checks passed\n");
+  return 0;
+}

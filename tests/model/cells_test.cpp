@@ -1,0 +1,112 @@
+// Cells and the cell store.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kelda/model/cell_store.h"
+#include "tests/support/dispatch.h"
+
+namespace kelda::test {
+namespace {
+
+struct Sheet {
+  Ref<IDispatch> sheet = create(u"Kelda.Worksheet");
+  Ref<IDispatch> cells = invoke(sheet.get(), u"Cells").object();
+
+  Ref<IDispatch> cellAt(int32_t row, int32_t col, int32_t format, Variant value, int type = 3) {
+    auto c = create(u"Kelda.Cell.NEW");
+    put(c.get(), u"Row", I(row));
+    put(c.get(), u"Col", I(col));
+    put(c.get(), u"FormatIndex", I(format));
+    put(c.get(), u"Type", I(type));
+    put(c.get(), u"Value", std::move(value));
+    return c;
+  }
+  Ref<IDispatch> item(int32_t row, int32_t col) {
+    return invoke(cells.get(), u"Item", {I(row), I(col)}).object();
+  }
+};
+
+TEST(Cells, NewCellDefaults) {
+  auto c = create(u"Kelda.Cell.NEW");
+  EXPECT_EQ(invoke(c.get(), u"FormatIndex").asInt(), 15);
+  EXPECT_EQ(invoke(c.get(), u"Row").asInt(), 0);
+  EXPECT_EQ(invoke(c.get(), u"Col").asInt(), 0);
+  EXPECT_EQ(invoke(c.get(), u"Type").asInt(), 0);
+  EXPECT_EQ(invoke(c.get(), u"Value").result.type(), VT_EMPTY);
+}
+
+TEST(Cells, AddStoresACopyAndItemReturnsTheStoredCell) {
+  Sheet s;
+  auto c = s.cellAt(3, 4, 21, S(u"text"), 4);
+  invoke(s.cells.get(), u"Add", {O(c.get())});
+  put(c.get(), u"Value", D(9));  // the host's own cell, not the stored copy
+  auto stored = s.item(3, 4);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(invoke(stored.get(), u"FormatIndex").asInt(), 21);
+  EXPECT_EQ(invoke(stored.get(), u"Type").asInt(), 4);
+  EXPECT_EQ(invoke(stored.get(), u"Value").asString(), u"text");
+  // Assigning through the view changes the stored cell; Value does not change Type.
+  put(stored.get(), u"Value", D(2.5));
+  EXPECT_EQ(invoke(s.item(3, 4).get(), u"Value").asDouble(), 2.5);
+  EXPECT_EQ(invoke(s.item(3, 4).get(), u"Type").asInt(), 4);
+  // Higher bits of row and column are ignored.
+  EXPECT_EQ(s.item(65539, 4).get(), stored.get());
+  EXPECT_EQ(s.item(3, 260).get(), stored.get());
+  invoke(s.cells.get(), u"Add", {I(5)});  // not a cell: ignored
+}
+
+TEST(Cells, ReplacedOrRemovedCellDetachesItsView) {
+  Sheet s;
+  invoke(s.cells.get(), u"Add", {O(s.cellAt(3, 4, 15, D(1)).get())});
+  auto first = s.item(3, 4);
+  invoke(s.cells.get(), u"Add", {O(s.cellAt(3, 4, 15, D(2)).get())});
+  EXPECT_EQ(invoke(s.item(3, 4).get(), u"Value").asDouble(), 2);
+  EXPECT_EQ(invoke(first.get(), u"Value").asDouble(), 1);  // detached copy
+  put(first.get(), u"Value", D(7));
+  EXPECT_EQ(invoke(s.item(3, 4).get(), u"Value").asDouble(), 2);
+  EXPECT_TRUE(s.item(3, 4));
+  invoke(s.cells.get(), u"Remove", {I(3), I(4)});
+  EXPECT_FALSE(s.item(3, 4));
+  invoke(s.cells.get(), u"Remove", {I(3), I(4)});  // nothing there
+}
+
+TEST(Cells, MovingAStoredCellKeepsItsPlace) {
+  Sheet s;
+  invoke(s.cells.get(), u"Add", {O(s.cellAt(1, 1, 15, D(1)).get())});
+  auto view = s.item(1, 1);
+  put(view.get(), u"Row", I(70000));
+  put(view.get(), u"FormatIndex", I(100000));
+  EXPECT_EQ(invoke(s.item(1, 1).get(), u"Row").asInt(), 70000);
+  EXPECT_EQ(invoke(s.item(1, 1).get(), u"FormatIndex").asInt(), 100000);
+  EXPECT_FALSE(s.item(70000, 1));
+}
+
+TEST(CellStore, IteratesInRowMajorOrderAndReplaces) {
+  CCellStorage store;
+  const int places[][2] = {{5, 1}, {2, 9}, {2, 3}, {300, 200}, {0, 255}};
+  for (auto p : places) store.putDouble(uint16_t(p[0]), uint8_t(p[1]), 15, xlCellTypeFloat, p[0] + p[1] / 1000.0);
+  store.putDouble(2, 9, 16, xlCellTypeFloat, -1);
+  std::vector<std::pair<int, int>> seen;
+  store.forEach([&](const StoredCellRef& c) { seen.push_back({c.row(), c.col()}); });
+  std::vector<std::pair<int, int>> want{{0, 255}, {2, 3}, {2, 9}, {5, 1}, {300, 200}};
+  EXPECT_EQ(seen, want);
+  EXPECT_EQ(store.cellCount(), 5u);
+  CellFields f;
+  ASSERT_TRUE(store.get(2, 9, f));
+  EXPECT_EQ(f.formatIndex, 16);
+  EXPECT_EQ(f.value.get().dblVal, -1);
+  store.remove(2, 9);
+  EXPECT_FALSE(store.get(2, 9, f));  // also right after it was the last one found
+  auto r = store.scan();
+  EXPECT_EQ(r.firstRow, 0);
+  EXPECT_EQ(r.lastRow, 300);
+  EXPECT_EQ(r.firstCol, 1);
+  EXPECT_EQ(r.lastCol, 255);
+  store.clear();
+  EXPECT_EQ(store.cellCount(), 0u);
+  EXPECT_EQ(store.memoryBytes(), 0u);
+}
+
+}  // namespace
+}  // namespace kelda::test
