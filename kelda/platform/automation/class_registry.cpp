@@ -1,5 +1,6 @@
 #include "kelda/platform/automation/class_registry.h"
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -78,12 +79,14 @@ int hexValue(char16_t c) {
 
 IClassFactory* classFactory(const ClassEntry& entry) {
   // One factory per creation function, made on first use and kept.
+  // Kept for the life of the process, past static destruction: hosts may still
+  // hold a factory then.
   static std::mutex lock;
-  static std::unordered_map<CreateFn, Factory*> factories;
+  static auto& factories = *new std::unordered_map<CreateFn, std::unique_ptr<Factory>>();
   std::lock_guard guard(lock);
   auto& f = factories[entry.create];
-  if (!f) f = new Factory(entry.create);
-  return f;
+  if (!f) f = std::make_unique<Factory>(entry.create);
+  return f.get();
 }
 
 long serverLocks() { return gLocks.load(); }

@@ -201,6 +201,8 @@ DispatchTable::DispatchTable(const IID& iid, std::u16string_view name, const Dis
   add(decls);
 }
 
+DispatchTable::~DispatchTable() { delete static_cast<TableTypeInfo*>(typeInfo_); }
+
 void DispatchTable::add(std::initializer_list<Declaration> decls) {
   for (const Declaration& d : decls) {
     // A later declaration of the same DISPID and kind replaces an inherited one.

@@ -81,6 +81,9 @@ class DispatchTable {
   // A table that starts with the members of base (a collection's common members).
   DispatchTable(const IID& iid, std::u16string_view name, const DispatchTable& base,
                 std::initializer_list<Declaration> decls);
+  ~DispatchTable();
+  DispatchTable(const DispatchTable&) = delete;
+  DispatchTable& operator=(const DispatchTable&) = delete;
 
   const IID& iid() const { return iid_; }
   std::u16string_view name() const { return name_; }
