@@ -114,8 +114,7 @@ std::optional<std::vector<uint32_t>> childrenInTreeOrder(
     field = "right sibling";
     link = node.right;
   }
-  // Every link in the tree is known to be in range now.
-  auto isRed = [&](uint32_t id) { return id != kNoStream && entries[id].colour == kColourRed; };
+  auto isRed = [&](uint32_t id) { return id < count && entries[id].colour == kColourRed; };
   bool redRed = false;
   for (uint32_t id = 0; id < count && !redRed; ++id) {
     redRed = id != parent && visited[id] && isRed(id) &&
