@@ -39,3 +39,18 @@ void BM_Extract50MBStream(benchmark::State& state) {
 BENCHMARK(BM_Extract50MBStream)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// For comparison: a plain copy of 50 MB into a fresh string, the floor for extraction.
+void BM_Copy50MBBaseline(benchmark::State& state) {
+  const std::string source(50u << 20, 'x');
+  for (auto _ : state) {
+    std::string copy(source);
+    benchmark::DoNotOptimize(copy.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * (50 << 20));
+}
+BENCHMARK(BM_Copy50MBBaseline)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -74,7 +74,7 @@ TEST(CompoundFileTest, ListsRootEntriesInTreeOrder) {
   std::vector<std::u16string> names;
   for (const DirectoryEntry& entry : file->rootEntries()) names.push_back(entry.name);
   EXPECT_EQ(names, (std::vector<std::u16string>{u"abc", u"VBA", u"Book", u"Workbook",
-                                                 u"\x05SummaryInformation"}));
+                                                u"\x05SummaryInformation"}));
   const DirectoryEntry& vba = file->rootEntries()[1];
   EXPECT_TRUE(vba.isStorage && !vba.isStream);
   const DirectoryEntry& book = file->rootEntries()[2];
@@ -108,9 +108,15 @@ TEST(CompoundFileTest, IsCompoundFileChecksTheSignature) {
 }
 
 // Where the sample keeps things.
-uint32_t fatStreamSector(const CfbImage& image, size_t index) { return image.entrySectors[0][index]; }
-size_t rootAt(const CfbImage& image) { return image.entryAt(0); }
-size_t workbookAt(const CfbImage& image) { return image.entryAt(1); }
+uint32_t fatStreamSector(const CfbImage& image, size_t index) {
+  return image.entrySectors[0][index];
+}
+size_t rootAt(const CfbImage& image) {
+  return image.entryAt(0);
+}
+size_t workbookAt(const CfbImage& image) {
+  return image.entryAt(1);
+}
 
 struct BrokenCase {
   const char* name;
@@ -262,8 +268,8 @@ TEST(CompoundFileTest, BrokenStreamYieldsTheBytesThatAreThere) {
       {"start outside the file", [](CfbImage& f) { f.put32(workbookAt(f) + 116, 123456); },
        u"Workbook", 0, "stream \"Workbook\" starts at sector 123456"},
       {"mini chain leaves the mini stream",
-       [](CfbImage& f) { f.put32(f.miniFatEntryAt(f.entrySectors[1][0]), 4000); },
-       u"Small", 64, "mini FAT: 1 entries point outside its 5 items"},
+       [](CfbImage& f) { f.put32(f.miniFatEntryAt(f.entrySectors[1][0]), 4000); }, u"Small", 64,
+       "mini FAT: 1 entries point outside its 5 items"},
       {"file cut inside the stream", [](CfbImage& f) { f.bytes.resize(f.bytes.size() - 700); },
        u"Workbook", 5000 - 700 + 120, "claims 5000 bytes but its chain holds 4420"},
       {"v3 size with garbage in the high half",

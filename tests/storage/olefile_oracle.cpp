@@ -40,14 +40,15 @@ std::string quoted(const std::string& text) {
   return out + "'";
 }
 
-std::vector<OlefileResult> run(const std::vector<std::pair<std::filesystem::path, std::string>>& jobs,
-                               const std::filesystem::path& scratch) {
+std::vector<OlefileResult> run(
+    const std::vector<std::pair<std::filesystem::path, std::string>>& jobs,
+    const std::filesystem::path& scratch) {
   std::filesystem::path script = scratch / "olefile_extract.py";
   std::ofstream(script) << kScript;
   std::filesystem::path out = scratch / "olefile_out";
   std::filesystem::create_directories(out);
-  std::string command = std::string(kPython) + " " + quoted(script.string()) + " " +
-                        quoted(out.string());
+  std::string command =
+      std::string(kPython) + " " + quoted(script.string()) + " " + quoted(out.string());
   for (const auto& [file, name] : jobs) {
     command += " " + quoted(file.string()) + " " + quoted(name.empty() ? "-" : name);
   }

@@ -12,9 +12,9 @@ bool olefileAvailable();
 
 // What olefile made of one file.
 struct OlefileResult {
-  bool opened = false;          // false: olefile raised; `message` says why
-  std::string streamName;       // "Workbook", else "Book", else empty
-  std::string stream;           // that stream's bytes
+  bool opened = false;     // false: olefile raised; `message` says why
+  std::string streamName;  // "Workbook", else "Book", else empty
+  std::string stream;      // that stream's bytes
   std::string message;
 };
 

@@ -65,7 +65,9 @@ CfbImage CfbBuilder::build() const {
   CfbImage image;
   image.sectorSize = majorVersion_ == 4 ? 4096 : 512;
   const uint32_t size = image.sectorSize, links = size / 4;
-  auto isMini = [](const Entry& e) { return !e.isStorage && !e.data.empty() && e.data.size() < 4096; };
+  auto isMini = [](const Entry& e) {
+    return !e.isStorage && !e.data.empty() && e.data.size() < 4096;
+  };
 
   // Count the sectors of every part.
   uint32_t miniSectors = 0;

@@ -17,11 +17,16 @@ bool isMark(uint32_t value) {
 
 std::string linkName(uint32_t value) {
   switch (value) {
-    case kEndOfChain: return "ENDOFCHAIN";
-    case kFreeSector: return "FREESECT";
-    case kFatSector: return "FATSECT";
-    case kDifatSector: return "DIFSECT";
-    default: return std::to_string(value);
+    case kEndOfChain:
+      return "ENDOFCHAIN";
+    case kFreeSector:
+      return "FREESECT";
+    case kFatSector:
+      return "FATSECT";
+    case kDifatSector:
+      return "DIFSECT";
+    default:
+      return std::to_string(value);
   }
 }
 
@@ -89,7 +94,8 @@ std::string AllocationTable::describeEnd(const Chain& chain, const std::string& 
     return place + " leads back to " + unit + " " + std::to_string(chain.link) +
            ", already in the chain";
   }
-  std::string found = chain.link == kBrokenLink ? "outside " + present : "to " + linkName(chain.link);
+  std::string found =
+      chain.link == kBrokenLink ? "outside " + present : "to " + linkName(chain.link);
   return place + " leads " + found + " (expected another " + unit + " or ENDOFCHAIN)";
 }
 

@@ -58,7 +58,9 @@ AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
   }
 }
 
-AtomicFile::~AtomicFile() { discard(); }
+AtomicFile::~AtomicFile() {
+  discard();
+}
 
 void AtomicFile::discard() {
   if (fd_ >= 0) ::close(fd_);

@@ -18,7 +18,9 @@
 namespace kelda::storage {
 namespace {
 
-uint64_t unitsFor(uint64_t bytes, uint32_t unitSize) { return (bytes + unitSize - 1) / unitSize; }
+uint64_t unitsFor(uint64_t bytes, uint32_t unitSize) {
+  return (bytes + unitSize - 1) / unitSize;
+}
 
 std::string nameText(const std::u16string& name) {
   std::string text;
@@ -165,8 +167,8 @@ struct CompoundFile::Parser {
       if (isStream && entry.size > 0) {
         bool small = entry.size < kMiniStreamCutoff;
         AllocationTable& table = small ? *miniFat : *fat;
-        Chain chain = table.follow(entry.startSector,
-                                   unitsFor(entry.size, small ? kMiniSectorSize : file.sectorSize()));
+        Chain chain = table.follow(
+            entry.startSector, unitsFor(entry.size, small ? kMiniSectorSize : file.sectorSize()));
         layout = small ? mini.layoutOf(chain.items, entry.size)
                        : layoutOfSectors(file, chain.items, entry.size);
         std::string what = "stream " + nameText(entry.name);

@@ -17,7 +17,9 @@ constexpr uint32_t kEntriesPerSector = kSectorSize / kDirectoryEntrySize;
 // A version 3 file must stay under 2 GB.
 constexpr uint64_t kMaxFileSize = uint64_t{1} << 31;
 
-uint64_t ceilDiv(uint64_t value, uint64_t unit) { return (value + unit - 1) / unit; }
+uint64_t ceilDiv(uint64_t value, uint64_t unit) {
+  return (value + unit - 1) / unit;
+}
 
 // Where each part of the file goes, in sectors: FAT, DIFAT, directory, mini FAT, mini stream,
 // then the stream's own sectors.
@@ -38,9 +40,8 @@ struct Layout {
     fatCount = 1;
     while (true) {
       uint64_t fat = ceilDiv(content + fatCount + difatCount, kLinksPerSector);
-      uint64_t difat = fat > kHeaderDifatSlots
-                           ? ceilDiv(fat - kHeaderDifatSlots, kLinksPerSector - 1)
-                           : 0;
+      uint64_t difat =
+          fat > kHeaderDifatSlots ? ceilDiv(fat - kHeaderDifatSlots, kLinksPerSector - 1) : 0;
       if (fat == fatCount && difat == difatCount) break;
       fatCount = fat;
       difatCount = difat;
@@ -77,8 +78,9 @@ class Image {
 // A table of links (FAT or mini FAT) written as an array of 32-bit entries at `at`.
 void writeChain(Image& image, size_t tableAt, uint64_t first, uint64_t count, uint32_t mark) {
   for (uint64_t i = 0; i < count; ++i) {
-    uint32_t link = mark != 0 ? mark : i + 1 < count ? static_cast<uint32_t>(first + i + 1)
-                                                      : kEndOfChain;
+    uint32_t link = mark != 0       ? mark
+                    : i + 1 < count ? static_cast<uint32_t>(first + i + 1)
+                                    : kEndOfChain;
     image.put32(tableAt + 4 * (first + i), link);
   }
 }
@@ -141,11 +143,11 @@ std::string buildCompoundFile(std::u16string_view streamName, std::string_view d
                                           : kEndOfChain);
   }
   for (uint64_t f = 0; f < layout.fatCount; ++f) {
-    size_t slot = f < kHeaderDifatSlots
-                      ? kHeaderDifatOffset + 4 * f
-                      : image.sector(layout.firstDifat() + (f - kHeaderDifatSlots) /
-                                                               (kLinksPerSector - 1)) +
-                            4 * ((f - kHeaderDifatSlots) % (kLinksPerSector - 1));
+    size_t slot =
+        f < kHeaderDifatSlots
+            ? kHeaderDifatOffset + 4 * f
+            : image.sector(layout.firstDifat() + (f - kHeaderDifatSlots) / (kLinksPerSector - 1)) +
+                  4 * ((f - kHeaderDifatSlots) % (kLinksPerSector - 1));
     image.put32(slot, static_cast<uint32_t>(f));
   }
 
@@ -174,7 +176,9 @@ std::string buildCompoundFile(std::u16string_view streamName, std::string_view d
   writeEntry(image, dirAt, u"Root Entry", kTypeRoot, 1,
              mini ? static_cast<uint32_t>(layout.firstMiniStream()) : kEndOfChain,
              layout.miniSectorCount * kMiniSectorSize);
-  uint32_t start = mini ? 0 : data.empty() ? kEndOfChain : static_cast<uint32_t>(layout.firstData());
+  uint32_t start = mini           ? 0
+                   : data.empty() ? kEndOfChain
+                                  : static_cast<uint32_t>(layout.firstData());
   writeEntry(image, dirAt + kDirectoryEntrySize, streamName, kTypeStream, kNoStream, start,
              data.size());
   for (uint32_t unused = 2; unused < kEntriesPerSector; ++unused) {

@@ -24,12 +24,13 @@ std::u16string decodeName(std::string_view entry, uint32_t id, std::vector<std::
   return name;
 }
 
-std::string idName(uint32_t id) { return id == kNoStream ? "NOSTREAM" : std::to_string(id); }
+std::string idName(uint32_t id) {
+  return id == kNoStream ? "NOSTREAM" : std::to_string(id);
+}
 
 }  // namespace
 
-std::vector<RawDirectoryEntry> parseDirectoryEntries(std::string_view bytes,
-                                                     uint16_t majorVersion,
+std::vector<RawDirectoryEntry> parseDirectoryEntries(std::string_view bytes, uint16_t majorVersion,
                                                      std::vector<std::string>& defects) {
   std::vector<RawDirectoryEntry> entries(bytes.size() / kDirectoryEntrySize);
   for (uint32_t id = 0; id < entries.size(); ++id) {
@@ -63,8 +64,8 @@ std::optional<std::vector<uint32_t>> childrenInTreeOrder(
   // readers route around them too).
   enum class Step { enter, drop, fail };
   auto check = [&](uint32_t from, const char* field, uint32_t link) {
-    std::string place = "directory entry " + std::to_string(from) + " names entry " +
-                        idName(link) + " as its " + field;
+    std::string place = "directory entry " + std::to_string(from) + " names entry " + idName(link) +
+                        " as its " + field;
     if (link >= count) {
       std::string outside = ", outside the " + std::to_string(count) + " entries of the directory";
       if (from == parent) {

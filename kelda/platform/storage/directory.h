@@ -21,8 +21,7 @@ struct RawDirectoryEntry {
 };
 
 // Decodes every whole entry in `bytes` (the directory chain's contents).
-std::vector<RawDirectoryEntry> parseDirectoryEntries(std::string_view bytes,
-                                                     uint16_t majorVersion,
+std::vector<RawDirectoryEntry> parseDirectoryEntries(std::string_view bytes, uint16_t majorVersion,
                                                      std::vector<std::string>& defects);
 
 // The ids of `parent`'s children in tree order (an in-order walk of the sibling tree), with an

@@ -48,8 +48,7 @@ std::optional<Header> parseHeader(std::string_view bytes, std::string& why,
   uint32_t expectedShift = header.majorVersion == 3 ? 9 : 12;
   if (header.sectorShift != expectedShift) {
     why = "sector shift " + std::to_string(header.sectorShift) + " is not valid for version " +
-          std::to_string(header.majorVersion) + " (expected " + std::to_string(expectedShift) +
-          ")";
+          std::to_string(header.majorVersion) + " (expected " + std::to_string(expectedShift) + ")";
     return std::nullopt;
   }
   uint16_t miniShift = loadLe16(bytes, 0x20);

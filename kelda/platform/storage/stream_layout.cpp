@@ -27,12 +27,10 @@ void StreamLayout::truncate(uint64_t size) {
 }
 
 std::string StreamLayout::read(std::string_view file) const {
-  std::string bytes(size_, '\0');
-  char* out = bytes.data();
-  for (const Run& run : runs_) {
-    std::memcpy(out, file.data() + run.offset, run.length);
-    out += run.length;
-  }
+  // Appending each run copies it once, without zero-filling the buffer first.
+  std::string bytes;
+  bytes.reserve(size_);
+  for (const Run& run : runs_) bytes.append(file.data() + run.offset, run.length);
   return bytes;
 }
 
@@ -51,8 +49,7 @@ uint32_t MiniStream::miniSectorCount() const {
   return static_cast<uint32_t>((size_ + kMiniSectorSize - 1) / kMiniSectorSize);
 }
 
-StreamLayout MiniStream::layoutOf(const std::vector<uint32_t>& miniSectors,
-                                  uint64_t size) const {
+StreamLayout MiniStream::layoutOf(const std::vector<uint32_t>& miniSectors, uint64_t size) const {
   StreamLayout layout;
   const uint32_t shift = file_.sectorShift();
   for (uint32_t mini : miniSectors) {
@@ -64,9 +61,8 @@ StreamLayout MiniStream::layoutOf(const std::vector<uint32_t>& miniSectors,
     uint32_t within = static_cast<uint32_t>(position & ((1u << shift) - 1));
     uint64_t length = std::min<uint64_t>(kMiniSectorSize, size_ - position);
     // A mini stream sector cut short by the end of the file holds fewer bytes.
-    length = std::min<uint64_t>(length, file_.presentBytes(sector) > within
-                                            ? file_.presentBytes(sector) - within
-                                            : 0);
+    length = std::min<uint64_t>(
+        length, file_.presentBytes(sector) > within ? file_.presentBytes(sector) - within : 0);
     layout.append(file_.offset(sector) + within, length);
   }
   layout.truncate(size);
