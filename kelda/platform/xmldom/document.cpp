@@ -234,8 +234,12 @@ void Document::appendChild(NodeId parentId, NodeId childId) {
   if (child.kind == Kind::Document || child.kind == Kind::Text)
     throwInvalidArg("the XML node cannot be appended");
   if (child.parent != kNone) throwInvalidArg("the XML node already has a parent");
-  for (uint32_t a = p; a != kNone; a = nodes_[a].parent)
-    if (a == c) throwInvalidArg("an XML node cannot be appended below itself");
+  // Only a node with children can be an ancestor of the new parent; a leaf is checked at
+  // once, so building a tree top-down stays linear.
+  bool cycle = p == c;
+  if (!cycle && child.kind == Kind::Element && child.links.lastChild != kNone)
+    for (uint32_t a = nodes_[p].parent; a != kNone && !cycle; a = nodes_[a].parent) cycle = a == c;
+  if (cycle) throwInvalidArg("an XML node cannot be appended below itself");
   if (child.kind == Kind::Declaration &&
       (parent.kind != Kind::Document || parent.links.lastChild != kNone))
     throwInvalidArg("the XML declaration must be the document's first node");
