@@ -9,13 +9,26 @@
 namespace kelda::machine {
 namespace {
 
-TEST(Screen, IsNinetySixDpi) { EXPECT_EQ(screenDpiY(), 96); }
+TEST(Screen, IsNinetySixDpi) {
+  EXPECT_EQ(screenDpiY(), 96);
+}
 
 TEST(TextMetrics, EmHeightRounding) {
   const std::pair<double, int> cases[] = {
-      {9, 12},     {10, 13},  {10.5, 14}, {11, 15},   {12, 16}, {7.5, 10},
-      {0.375, 1},  {1.125, 2}, {1.0, 1},  {72, 96},   {0, 1},   {-5, 1},
-      {std::numeric_limits<double>::quiet_NaN(), 1}, {1e9, 16384},
+      {9, 12},
+      {10, 13},
+      {10.5, 14},
+      {11, 15},
+      {12, 16},
+      {7.5, 10},
+      {0.375, 1},
+      {1.125, 2},
+      {1.0, 1},
+      {72, 96},
+      {0, 1},
+      {-5, 1},
+      {std::numeric_limits<double>::quiet_NaN(), 1},
+      {1e9, 16384},
   };
   for (auto [points, em] : cases) EXPECT_EQ(pixelEmHeight(points), em) << points;
 }
@@ -61,8 +74,8 @@ TEST(TextMetrics, FacesAndSizes) {
   };
   for (const MetricsCase& c : cases) {
     CellSize got = characterCellSize(c.face, c.points);
-    EXPECT_EQ(got, c.size) << std::string(c.face.begin(), c.face.end()) << " " << c.points
-                           << ": " << got.width << "x" << got.height;
+    EXPECT_EQ(got, c.size) << std::string(c.face.begin(), c.face.end()) << " " << c.points << ": "
+                           << got.width << "x" << got.height;
     EXPECT_EQ(zeroWidthPixels(c.face, c.points), c.size.width);
   }
 }

@@ -158,14 +158,16 @@ TEST(Document, MisuseIsRefusedWithInvalidArgument) {
        [](Document& d) { d.createProcessingInstruction("pi", "a?>b"); }},
       {"reserved target", [](Document& d) { d.createProcessingInstruction("XmL", ""); }},
       {"target with colon", [](Document& d) { d.createProcessingInstruction("a:b", ""); }},
-      {"declaration without version", [](Document& d) { d.createProcessingInstruction("xml", ""); }},
+      {"declaration without version",
+       [](Document& d) { d.createProcessingInstruction("xml", ""); }},
       {"declaration version 2",
        [](Document& d) { d.createProcessingInstruction("xml", "version=\"2.0\""); }},
       {"declaration unquoted",
        [](Document& d) { d.createProcessingInstruction("xml", "version=1.0"); }},
       {"declaration out of order",
        [](Document& d) {
-         d.createProcessingInstruction("xml", "version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"");
+         d.createProcessingInstruction("xml",
+                                       "version=\"1.0\" standalone=\"yes\" encoding=\"UTF-8\"");
        }},
       {"declaration not first",
        [](Document& d) {
@@ -174,7 +176,8 @@ TEST(Document, MisuseIsRefusedWithInvalidArgument) {
        }},
       {"declaration inside element",
        [](Document& d) {
-         d.appendChild(d.createElement("e"), d.createProcessingInstruction("xml", "version=\"1.0\""));
+         d.appendChild(d.createElement("e"),
+                       d.createProcessingInstruction("xml", "version=\"1.0\""));
        }},
       {"second root",
        [](Document& d) {
@@ -198,7 +201,8 @@ TEST(Document, MisuseIsRefusedWithInvalidArgument) {
          d.appendChild(a, b);
          d.appendChild(b, a);
        }},
-      {"append the document", [](Document& d) { d.appendChild(d.createElement("a"), d.document()); }},
+      {"append the document",
+       [](Document& d) { d.appendChild(d.createElement("a"), d.document()); }},
       {"append below instruction",
        [](Document& d) {
          d.appendChild(d.createProcessingInstruction("pi", ""), d.createElement("a"));
@@ -222,8 +226,9 @@ TEST(Document, MisuseIsRefusedWithInvalidArgument) {
 }
 
 TEST(Document, AcceptedDeclarationForms) {
-  for (const char* data : {"version=\"1.0\"", "version='1.1'", " version = \"1.0\" encoding=\"UTF-8\"",
-                           "version=\"1.0\" standalone='no' "}) {
+  for (const char* data :
+       {"version=\"1.0\"", "version='1.1'", " version = \"1.0\" encoding=\"UTF-8\"",
+        "version=\"1.0\" standalone='no' "}) {
     Document doc;
     doc.appendChild(doc.document(), doc.createProcessingInstruction("xml", data));
     EXPECT_EQ(doc.toUtf8(), std::string("<?xml ") + data + "?>");
@@ -245,11 +250,12 @@ std::string hex(std::string_view bytes) {
 TEST(Document, PythonElementTreeReadsValuesBack) {
   const std::u16string nasty = std::u16string(u"&<>\"'\t\n\r\r\n x ") + char16_t(1) +
                                char16_t(0xFFFE) + char16_t(0xD800) + u"\U0001F600\u5B8B\u00E9";
-  const std::string expected = toUtf8(std::u16string(u"&<>\"'\t\n\r\r\n x ") + u"\uFFFD\uFFFD\uFFFD" +
-                                      u"\U0001F600\u5B8B\u00E9");
+  const std::string expected = toUtf8(std::u16string(u"&<>\"'\t\n\r\r\n x ") +
+                                      u"\uFFFD\uFFFD\uFFFD" + u"\U0001F600\u5B8B\u00E9");
   Document doc;
   doc.appendChild(doc.document(), doc.createProcessingInstruction("xml", "version=\"1.0\""));
-  doc.appendChild(doc.document(), doc.createProcessingInstruction("mso-application", "progid=\"Excel.Sheet\""));
+  doc.appendChild(doc.document(),
+                  doc.createProcessingInstruction("mso-application", "progid=\"Excel.Sheet\""));
   NodeId root = doc.createElement("Workbook");
   doc.setAttribute(root, "xmlns:ss", kSpreadsheetNs);
   doc.setAttribute(root, "a", nasty);

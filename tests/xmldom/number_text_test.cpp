@@ -94,7 +94,8 @@ std::vector<double> randomDoubles(size_t n) {
 }
 
 bool sameDouble(double a, double b) {
-  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b) || (std::isnan(a) && std::isnan(b));
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b) ||
+         (std::isnan(a) && std::isnan(b));
 }
 
 TEST(NumberText, RoundTripsThroughFromChars) {

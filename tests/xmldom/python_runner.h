@@ -6,8 +6,8 @@
 namespace kelda::test {
 
 struct PythonResult {
-  int status = 0;       // the script's exit status
-  std::string output;   // its standard output and error
+  int status = 0;      // the script's exit status
+  std::string output;  // its standard output and error
 };
 
 // Writes script and input into a scratch folder named `name` and runs

@@ -49,9 +49,9 @@ UtcTime currentUtcTime() {
   auto today = floor<days>(now);
   year_month_day date{today};
   hh_mm_ss time{now - today};
-  return UtcTime{int(date.year()),           int(unsigned(date.month())),
-                 int(unsigned(date.day())),  int(time.hours().count()),
-                 int(time.minutes().count()), int(time.seconds().count())};
+  return UtcTime{
+      int(date.year()),          int(unsigned(date.month())), int(unsigned(date.day())),
+      int(time.hours().count()), int(time.minutes().count()), int(time.seconds().count())};
 }
 
 std::string formatUtcTime(const UtcTime& t) {
@@ -71,9 +71,13 @@ std::string formatUtcTime(const UtcTime& t) {
   return out;
 }
 
-void setUtcClockOverride(std::optional<UtcTime> time) { exchangeOverride(time); }
+void setUtcClockOverride(std::optional<UtcTime> time) {
+  exchangeOverride(time);
+}
 
 ScopedUtcClock::ScopedUtcClock(const UtcTime& time) : previous_(exchangeOverride(time)) {}
-ScopedUtcClock::~ScopedUtcClock() { exchangeOverride(previous_); }
+ScopedUtcClock::~ScopedUtcClock() {
+  exchangeOverride(previous_);
+}
 
 }  // namespace kelda::machine

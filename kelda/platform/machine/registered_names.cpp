@@ -26,8 +26,12 @@ std::optional<std::u16string> read(std::optional<std::u16string> Names::*which) 
 
 }  // namespace
 
-std::optional<std::u16string> registeredOwner() { return read(&Names::owner); }
-std::optional<std::u16string> registeredOrganization() { return read(&Names::organization); }
+std::optional<std::u16string> registeredOwner() {
+  return read(&Names::owner);
+}
+std::optional<std::u16string> registeredOrganization() {
+  return read(&Names::organization);
+}
 
 void setRegisteredNames(std::optional<std::u16string> owner,
                         std::optional<std::u16string> organization) {

@@ -3,6 +3,8 @@
 // resolution the built-in text metrics (text_metrics.h) are measured for.
 namespace kelda::machine {
 
-constexpr int screenDpiY() { return 96; }
+constexpr int screenDpiY() {
+  return 96;
+}
 
 }  // namespace kelda::machine

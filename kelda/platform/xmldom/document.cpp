@@ -8,9 +8,15 @@
 namespace kelda::xmldom {
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool isLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 bool isVersion(std::string_view v) {
   if (v.size() < 3 || v.substr(0, 2) != "1.") return false;
@@ -24,7 +30,9 @@ bool isEncodingName(std::string_view v) {
     if (!isLetter(c) && !isDigit(c) && c != '.' && c != '_' && c != '-') return false;
   return true;
 }
-bool isYesNo(std::string_view v) { return v == "yes" || v == "no"; }
+bool isYesNo(std::string_view v) {
+  return v == "yes" || v == "no";
+}
 
 // The data of an XML declaration: version="1.x", then optionally encoding="..." and
 // standalone="yes|no", in that order, each value in single or double quotes.
@@ -95,7 +103,8 @@ std::u16string utf8ToUtf16(std::string_view s) {
       *q++ = char16_t(((c & 0x0F) << 12) | ((b[1] & 0x3F) << 6) | (b[2] & 0x3F));
       b += 3;
     } else {
-      uint32_t cp = ((c & 0x07) << 18) | ((b[1] & 0x3F) << 12) | ((b[2] & 0x3F) << 6) | (b[3] & 0x3F);
+      uint32_t cp =
+          ((c & 0x07) << 18) | ((b[1] & 0x3F) << 12) | ((b[2] & 0x3F) << 6) | (b[3] & 0x3F);
       cp -= 0x10000;
       *q++ = char16_t(0xD800 + (cp >> 10));
       *q++ = char16_t(0xDC00 + (cp & 0x3FF));
@@ -144,12 +153,24 @@ Document::Span Document::finishSpan(size_t start) {
 Document::Span Document::store(const Value& value, Context context) {
   size_t start = arena_.size();
   switch (value.kind()) {
-    case Value::Kind::Utf8: appendEscaped(arena_, value.utf8(), context); break;
-    case Value::Kind::Utf16: appendEscaped(arena_, value.utf16(), context); break;
-    case Value::Kind::Signed: appendNumber(arena_, value.asSigned()); break;
-    case Value::Kind::Unsigned: appendNumber(arena_, value.asUnsigned()); break;
-    case Value::Kind::Double: appendNumber(arena_, value.asDouble()); break;
-    case Value::Kind::Float: appendNumber(arena_, value.asFloat()); break;
+    case Value::Kind::Utf8:
+      appendEscaped(arena_, value.utf8(), context);
+      break;
+    case Value::Kind::Utf16:
+      appendEscaped(arena_, value.utf16(), context);
+      break;
+    case Value::Kind::Signed:
+      appendNumber(arena_, value.asSigned());
+      break;
+    case Value::Kind::Unsigned:
+      appendNumber(arena_, value.asUnsigned());
+      break;
+    case Value::Kind::Double:
+      appendNumber(arena_, value.asDouble());
+      break;
+    case Value::Kind::Float:
+      appendNumber(arena_, value.asFloat());
+      break;
   }
   return finishSpan(start);
 }
@@ -269,15 +290,20 @@ size_t Document::sizeBound() const {
   size_t n = 0;
   for (const Node& x : nodes_) {
     switch (x.kind) {
-      case Kind::Document: break;
+      case Kind::Document:
+        break;
       case Kind::Element: {
         const NameTable::Entry& e = names_[x.name];
         n += e.open.size() + 1 + e.close.size() + 1;  // "/>" is never longer than ">" + close
         break;
       }
-      case Kind::Text: n += x.bytes.length + 1; break;
+      case Kind::Text:
+        n += x.bytes.length + 1;
+        break;
       case Kind::Instruction:
-      case Kind::Declaration: n += 5 + names_[x.name].name().size() + x.bytes.length + 1; break;
+      case Kind::Declaration:
+        n += 5 + names_[x.name].name().size() + x.bytes.length + 1;
+        break;
     }
   }
   for (const Attribute& a : attributes_) n += names_[a.name].attribute.size() + a.value.length + 1;
@@ -289,8 +315,11 @@ char* Document::writeSubtree(char* out, uint32_t root) const {
   for (;;) {
     const Node& x = nodes_[n];
     switch (x.kind) {
-      case Kind::Document: break;
-      case Kind::Text: out = put(out, std::string_view(arena_).substr(x.bytes.offset, x.bytes.length)); break;
+      case Kind::Document:
+        break;
+      case Kind::Text:
+        out = put(out, std::string_view(arena_).substr(x.bytes.offset, x.bytes.length));
+        break;
       case Kind::Instruction:
       case Kind::Declaration:
         out = put(out, "<?");
@@ -356,6 +385,8 @@ std::string Document::toUtf8() const {
   return out;
 }
 
-std::u16string Document::toUtf16() const { return utf8ToUtf16(toUtf8()); }
+std::u16string Document::toUtf16() const {
+  return utf8ToUtf16(toUtf8());
+}
 
 }  // namespace kelda::xmldom

@@ -12,7 +12,7 @@
 //   doc.setText(data, 1.5);
 //   doc.appendChild(book, data);
 //   doc.appendChild(doc.document(), book);
-//   doc.toUtf8();  // <?xml version="1.0"?>\n<Workbook xmlns="urn:...">  <Data>1.5</Data></Workbook>
+//   doc.toUtf8();  // <?xml version="1.0"?>\n<Workbook xmlns="urn:..."><Data>1.5</Data></Workbook>
 //
 // Output: no indentation; document-level nodes are separated by one line feed; an element
 // without content is written "<Name/>"; a processing instruction "<?target data?>".
@@ -111,7 +111,7 @@ class Document {
     uint32_t name = 0;  // element name or instruction target
     union {
       ElementLinks links = {kNone, kNone};  // Document, Element
-      Span bytes;          // Text, Instruction, Declaration: the data
+      Span bytes;                           // Text, Instruction, Declaration: the data
     };
     Kind kind;
   };

@@ -29,9 +29,8 @@ constexpr AsciiTable makeTable(Context context) {
   return t;
 }
 
-constexpr std::array<AsciiTable, 3> kTables = {makeTable(Context::Text),
-                                               makeTable(Context::Attribute),
-                                               makeTable(Context::Raw)};
+constexpr std::array<AsciiTable, 3> kTables = {
+    makeTable(Context::Text), makeTable(Context::Attribute), makeTable(Context::Raw)};
 
 void appendUtf8(std::string& out, uint32_t c) {
   if (c < 0x800) {
@@ -49,8 +48,12 @@ void appendUtf8(std::string& out, uint32_t c) {
   }
 }
 
-bool isHighSurrogate(uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool isHighSurrogate(uint32_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLowSurrogate(uint32_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 // Length of the well-formed UTF-8 sequence at s[i] and its code point, or 0 when the
 // byte starts none.
@@ -89,8 +92,10 @@ void appendEscaped(std::string& out, std::u16string_view text, Context context) 
     uint32_t c = text[i];
     if (c < 0x80) {
       std::string_view sub = table[c];
-      if (sub.empty()) out += char(c);
-      else out += sub;
+      if (sub.empty())
+        out += char(c);
+      else
+        out += sub;
     } else if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
       appendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
@@ -110,8 +115,10 @@ void appendEscaped(std::string& out, std::string_view utf8, Context context) {
     auto b = static_cast<unsigned char>(utf8[i]);
     if (b < 0x80) {
       std::string_view sub = table[b];
-      if (sub.empty()) out += char(b);
-      else out += sub;
+      if (sub.empty())
+        out += char(b);
+      else
+        out += sub;
       ++i;
       continue;
     }

@@ -25,8 +25,8 @@ uint32_t NameTable::intern(std::string_view name) {
   if (auto it = ids_.find(name); it != ids_.end()) return it->second;
   if (!isValidName(name)) throwInvalidArg("not an XML name: \"" + std::string(name) + "\"");
   auto id = static_cast<uint32_t>(entries_.size());
-  const Entry& e = entries_.emplace_back(Entry{"<" + std::string(name), "</" + std::string(name) + ">",
-                                            " " + std::string(name) + "=\""});
+  const Entry& e = entries_.emplace_back(Entry{
+      "<" + std::string(name), "</" + std::string(name) + ">", " " + std::string(name) + "=\""});
   ids_.emplace(e.name(), id);
   return id;
 }

@@ -67,8 +67,12 @@ char* writeFloating(char* out, F value) {
 
 }  // namespace
 
-char* writeNumber(char* out, double value) { return writeFloating(out, value); }
-char* writeNumber(char* out, float value) { return writeFloating(out, value); }
+char* writeNumber(char* out, double value) {
+  return writeFloating(out, value);
+}
+char* writeNumber(char* out, float value) {
+  return writeFloating(out, value);
+}
 char* writeNumber(char* out, int64_t value) {
   return std::to_chars(out, out + kMaxNumberText, value).ptr;
 }

@@ -21,12 +21,11 @@ class Value {
   Value(const char16_t* text) : Value(std::u16string_view(text)) {}
   Value(const std::u16string& text) : Value(std::u16string_view(text)) {}
   template <std::signed_integral T>
-    requires(!std::same_as<T, char>)
-  Value(T v) : kind_(Kind::Signed), signed_(v) {}
+  requires(!std::same_as<T, char>) Value(T v) : kind_(Kind::Signed), signed_(v) {}
   template <std::unsigned_integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char16_t> && !std::same_as<T, char32_t> &&
-             !std::same_as<T, char8_t> && !std::same_as<T, char>)
-  Value(T v) : kind_(Kind::Unsigned), unsigned_(v) {}
+  requires(!std::same_as<T, bool> && !std::same_as<T, char16_t> && !std::same_as<T, char32_t> &&
+           !std::same_as<T, char8_t> && !std::same_as<T, char>) Value(T v)
+      : kind_(Kind::Unsigned), unsigned_(v) {}
   Value(double v) : kind_(Kind::Double), double_(v) {}
   Value(float v) : kind_(Kind::Float), float_(v) {}
   Value(bool) = delete;
