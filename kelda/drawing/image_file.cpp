@@ -25,11 +25,6 @@ std::optional<ImageFile> ImageFile::open(const std::u16string& path) {
 
 ImageFile::ImageFile(ImageFile&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
-ImageFile& ImageFile::operator=(ImageFile&& other) noexcept {
-  std::swap(fd_, other.fd_);
-  return *this;
-}
-
 ImageFile::~ImageFile() {
   if (fd_ >= 0) ::close(fd_);
 }

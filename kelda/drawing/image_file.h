@@ -16,7 +16,7 @@ class ImageFile {
   static std::optional<ImageFile> open(const std::u16string& path);
 
   ImageFile(ImageFile&& other) noexcept;
-  ImageFile& operator=(ImageFile&& other) noexcept;
+  ImageFile& operator=(ImageFile&&) = delete;
   ImageFile(const ImageFile&) = delete;
   ImageFile& operator=(const ImageFile&) = delete;
   ~ImageFile();

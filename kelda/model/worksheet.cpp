@@ -33,10 +33,16 @@ int32_t CWorksheet::AddImage(const std::u16string& fileName, int32_t xPos, int32
   ImageEntry* entry = collection_->images().add(fileName);
   if (!entry) return -1;
   entry->addReference();
-  pictures_.push_back({0, uint16_t(xPos), uint16_t(xPosOffset), uint16_t(yPos),
-                       uint16_t(yPosOffset), uint16_t(width), uint16_t(widthOffset),
-                       uint16_t(height), uint16_t(heightOffset), entry->index(),
-                       pictureName(fileName)});
+  pictures_.push_back({.leftCol = uint16_t(xPos),
+                       .leftOffset = uint16_t(xPosOffset),
+                       .topRow = uint16_t(yPos),
+                       .topOffset = uint16_t(yPosOffset),
+                       .rightCol = uint16_t(width),
+                       .rightOffset = uint16_t(widthOffset),
+                       .bottomRow = uint16_t(height),
+                       .bottomOffset = uint16_t(heightOffset),
+                       .storeIndex = entry->index(),
+                       .name = pictureName(fileName)});
   return int32_t(pictures_.size() - 1);
 }
 

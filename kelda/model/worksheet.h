@@ -51,7 +51,7 @@ class CWorksheet final : public automation::SafeObject {
   // Registers the file in the workbook's image store and places a picture anchored
   // to cells (each value kept as its low 16 bits); returns the picture's position
   // in the sheet's picture list, or -1 when the file cannot be opened as a regular
-  // file or the sheet belongs to no workbook.
+  // file or the sheet is in no worksheet collection (a sheet the host made).
   int32_t AddImage(const std::u16string& fileName, int32_t xPos, int32_t yPos, int32_t width,
                    int32_t height, int32_t xPosOffset, int32_t yPosOffset, int32_t widthOffset,
                    int32_t heightOffset);

@@ -1,10 +1,10 @@
 #pragma once
 // The worksheet collection: the workbook's sheets in order, with the shared
 // string table that the cells of every sheet index into and the image store that
-// the pictures of every sheet share. Item and Remove match a
-// string against the sheet's Name; Add always appends a copy; Count can be
-// assigned; Clear also empties the shared string table; the enumerator does not
-// clone.
+// the pictures of every sheet share. Item and Remove match a string against the
+// sheet's Name; Add always appends a copy; Count can be assigned; Clear also
+// empties the shared string table (but not the image store); the enumerator does
+// not clone.
 #include "kelda/drawing/image_store.h"
 #include "kelda/model/keyed_collection.h"
 #include "kelda/model/shared_strings.h"
@@ -30,6 +30,7 @@ class CWorksheets final : public KeyedCollection<CWorksheets, CWorksheet> {
   void Clear();
   // Present on the collection by name, doing nothing.
   int32_t SetSheetProtect(bool, const std::u16string&) { return 0; }
+  // Present on the collection by name, doing nothing.
   int32_t AddImage(const std::u16string&, int32_t, int32_t, int32_t, int32_t) { return 0; }
 
   // ---- C++ API ----
