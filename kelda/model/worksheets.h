@@ -28,9 +28,8 @@ class CWorksheets final : public KeyedCollection<CWorksheets, CWorksheet> {
   void SetCount(int32_t n);
   // Destroys every worksheet and empties the shared string table.
   void Clear();
-  // Present on the collection by name, doing nothing.
+  // Present on the collection by name, doing nothing and returning 0.
   int32_t SetSheetProtect(bool, const std::u16string&) { return 0; }
-  // Present on the collection by name, doing nothing.
   int32_t AddImage(const std::u16string&, int32_t, int32_t, int32_t, int32_t) { return 0; }
 
   // ---- C++ API ----
