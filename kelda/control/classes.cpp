@@ -3,6 +3,8 @@
 #include <mutex>
 
 #include "kelda/control/control.h"
+#include "kelda/drawing/comment.h"
+#include "kelda/drawing/hyperlink.h"
 #include "kelda/ids.h"
 #include "kelda/model/cell.h"
 #include "kelda/model/worksheet.h"
@@ -19,6 +21,8 @@ const automation::ClassEntry kClasses[] = {
     {u"Kelda.KeldaCtrl.2", CLSID_Kelda, &create<CKeldaCtrl>},
     {u"Kelda.Cell.NEW", CLSID_Cell, &create<CCell>},
     {u"Kelda.Worksheet", CLSID_Worksheet, &create<CWorksheet>},
+    {u"Kelda.Hyperlink.NEW", CLSID_Hyperlink, &create<CHyperlink>},
+    {u"Kelda.Comment", CLSID_Comment, &create<CComment>},
 };
 
 }  // namespace
