@@ -2,7 +2,7 @@
 
 namespace kelda {
 
-CXLSReadWrite::CXLSReadWrite(automation::Object* owner) : worksheets(owner, this) {
+CXLSReadWrite::CXLSReadWrite(automation::Object* owner) : window(owner), worksheets(owner, this) {
   ResetContent();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "kelda/layout/workbook_window.h"
 #include "kelda/model/worksheets.h"
 
 namespace kelda {
@@ -40,6 +41,7 @@ class CXLSReadWrite {
   double maxChange = 0.001;
   int32_t referenceStyle = 1;  // XlReferenceStyle
 
+  CWorkbookWindow window;  // not changed by ResetContent
   CWorksheets worksheets;
 
  private:
