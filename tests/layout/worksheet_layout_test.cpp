@@ -102,6 +102,7 @@ TEST(WorksheetLayout, WorksheetsAddCopiesEveryLayoutObject) {
 
   // The copy's elements are its own: changing them leaves the host's sheet alone.
   auto copiedRow = invoke(part(u"RowFormats").get(), u"Item", {I(0)}).object();
+  ASSERT_TRUE(copiedRow);
   put(copiedRow.get(), u"Row", I(40));
   auto hostRow = invoke(invoke(host.get(), u"RowFormats").object().get(), u"Item", {I(0)}).object();
   EXPECT_EQ(invoke(hostRow.get(), u"Row").asInt(), 4);
