@@ -93,7 +93,7 @@ static VARIANT get(IDispatch* d, const OLECHAR* name) {
 
 int main(int argc, char** argv) {
   void* lib;
-  IDispatch *ctl, *sheets, *sheet, *cells, *cell, *stored;
+  IDispatch *ctl, *sheets, *sheet, *cells, *cell, *stored, *rowFormat, *rows;
   VARIANT v, args[2], result;
   IUnknown* unk;
   IEnumVARIANT* e = NULL;
@@ -173,6 +173,25 @@ int main(int argc, char** argv) {
   }
   cell->lpVtbl->Release(cell);
   cells->lpVtbl->Release(cells);
+
+  /* A row format: its FirstCol keeps the low 16 bits; Add without a key appends it. */
+  rowFormat = createObject(u"Kelda.RowFormat.NEW");
+  CHECK(rowFormat != NULL);
+  args[0] = i4(70000);
+  CHECK(call(rowFormat, u"FirstCol", DISPATCH_PROPERTYPUT, args, 1, NULL) == S_OK);
+  v = get(rowFormat, u"FirstCol");
+  CHECK(v.vt == VT_I4 && v.lVal == 4464);
+  v = get(sheet, u"RowFormats");
+  rows = v.pdispVal;
+  args[0].vt = VT_DISPATCH;
+  args[0].pdispVal = rowFormat;
+  memset(&result, 0, sizeof result);
+  CHECK(call(rows, u"Add", DISPATCH_METHOD, args, 1, &result) == S_OK);
+  CHECK(result.vt == VT_I4 && result.lVal == 0);
+  v = get(rows, u"Count");
+  CHECK(v.vt == VT_I4 && v.lVal == 1);
+  rows->lpVtbl->Release(rows);
+  rowFormat->lpVtbl->Release(rowFormat);
   sheet->lpVtbl->Release(sheet);
 
   /* Enumerate the sheets through _NewEnum. */
