@@ -3,6 +3,9 @@
 #include <mutex>
 
 #include "kelda/control/control.h"
+#include "kelda/format/cell_format.h"
+#include "kelda/format/font.h"
+#include "kelda/format/style.h"
 #include "kelda/ids.h"
 #include "kelda/layout/column_format.h"
 #include "kelda/layout/merged_cell.h"
@@ -28,6 +31,9 @@ const automation::ClassEntry kClasses[] = {
     {u"Kelda.MergedCell.NEW", CLSID_MergedCell, &create<CMergedCell>},
     {u"Kelda.HPageBreak.NEW", CLSID_HPageBreak, &create<CHPageBreak>},
     {u"Kelda.VPageBreak.NEW", CLSID_VPageBreak, &create<CVPageBreak>},
+    {u"Kelda.XFont.NEW", CLSID_XFont, &create<CXFont>},
+    {u"Kelda.CellFormat.NEW", CLSID_CellFormat, &create<CXFormat>},
+    {u"Kelda.Style.NEW", CLSID_Style, &create<CStyle>},
 };
 
 }  // namespace
