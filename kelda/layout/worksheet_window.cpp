@@ -1,8 +1,17 @@
 #include "kelda/layout/worksheet_window.h"
 
+#include "kelda/format/palette.h"
 #include "kelda/ids.h"
 
 namespace kelda {
+
+int32_t CWorksheetWindow::GridlineColor() const {
+  return CPalette::process().colorOr(f_.gridlineColorIndex, 0xC0C0C0);
+}
+
+void CWorksheetWindow::SetGridlineColor(int32_t rgb) {
+  f_.gridlineColorIndex = CPalette::process().ColorToIndex(rgb);
+}
 
 const automation::DispatchTable& CWorksheetWindow::dispatchTable() const {
   using namespace automation;
@@ -20,6 +29,7 @@ const automation::DispatchTable& CWorksheetWindow::dispatchTable() const {
       prop<&C::ScrollRow, &C::SetScrollRow>(9, u"ScrollRow"),
       prop<&C::ScrollColumn, &C::SetScrollColumn>(10, u"ScrollColumn"),
       prop<&C::GridlineColorIndex, &C::SetGridlineColorIndex>(11, u"GridlineColorIndex"),
+      prop<&C::GridlineColor, &C::SetGridlineColor>(12, u"GridlineColor"),
       prop<&C::NormalViewZoom, &C::SetNormalViewZoom>(13, u"NormalViewZoom"),
       prop<&C::PageBreakPreviewZoom, &C::SetPageBreakPreviewZoom>(14, u"PageBreakPreviewZoom"),
       readOnly<&C::Pane>(15, u"Pane"),

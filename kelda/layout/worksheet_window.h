@@ -56,6 +56,12 @@ class CWorksheetWindow final : public automation::Object {
   void SetScrollColumn(int32_t value) { f_.scrollColumn = value; }
   int32_t GridlineColorIndex() const { return f_.gridlineColorIndex; }
   void SetGridlineColorIndex(int32_t value) { f_.gridlineColorIndex = value; }
+  // The colour of GridlineColorIndex in the process palette; silver (0xC0C0C0) for
+  // an index the palette does not hold, the automatic default included.
+  int32_t GridlineColor() const;
+  // The palette index of a colour, without adding it to the palette: a colour the
+  // palette does not hold gives index 8.
+  void SetGridlineColor(int32_t rgb);
   // The zooms are 16-bit fields: a put keeps the low 16 bits.
   int32_t NormalViewZoom() const { return f_.normalViewZoom; }
   void SetNormalViewZoom(int32_t value) { f_.normalViewZoom = int16_t(value); }

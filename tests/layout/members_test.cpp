@@ -222,6 +222,35 @@ TEST(LayoutMembers, SettingThePaneTypeKeepsTheOtherKindsFields) {
   EXPECT_EQ(invoke(pane.get(), u"FrozenRows").asInt(), 2);
 }
 
+TEST(LayoutMembers, GridlineColorConvertsThroughThePaletteWithoutChangingIt) {
+  SheetFixture f;
+  auto window = f.get(u"WorksheetWindow");
+  EXPECT_EQ(idOf(window.get(), u"GridlineColor"), 12);
+  EXPECT_EQ(invoke(window.get(), u"GridlineColor").asInt(), 0xC0C0C0);  // index 64
+  struct {
+    int32_t rgb;
+    int32_t index;
+    int32_t readBack;
+  } cases[] = {
+      {0x0000FF, 10, 0x0000FF},
+      {0x123456, 8, 0x000000},  // in no slot: index 8, black in the default palette
+      {0xFFFFFF, 9, 0xFFFFFF},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(put(window.get(), u"GridlineColor", I(c.rgb)).ok());
+    EXPECT_EQ(invoke(window.get(), u"GridlineColorIndex").asInt(), c.index) << c.rgb;
+    EXPECT_EQ(invoke(window.get(), u"GridlineColor").asInt(), c.readBack) << c.rgb;
+  }
+  // The colour was not added to the palette.
+  for (int32_t slot = 0; slot < 56; ++slot) {
+    Call colour = invoke(f.ctl.get(), u"Colors", {I(slot)});
+    ASSERT_TRUE(colour.ok());
+    EXPECT_NE(colour.asInt(), 0x123456) << slot;
+  }
+  put(window.get(), u"GridlineColorIndex", I(99));
+  EXPECT_EQ(invoke(window.get(), u"GridlineColor").asInt(), 0xC0C0C0);
+}
+
 TEST(LayoutMembers, WorksheetWindowAnswersSheetMethodsByNameOnly) {
   SheetFixture f;
   auto window = f.get(u"WorksheetWindow");
