@@ -4,6 +4,7 @@
 // and the stored element of the worksheet collection.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "kelda/model/cells.h"
 #include "kelda/platform/automation/dispatch_table.h"
@@ -13,6 +14,11 @@ namespace kelda {
 
 class CWorksheets;
 class CXLSReadWrite;
+
+// The 16-bit verifier of a sheet protection password (the XOR method of the file
+// format): each unit's low byte, or its high byte when the low one is 0, folded
+// from the last to the first with the length; 0 for an empty password.
+uint16_t sheetPasswordVerifier(std::u16string_view password);
 
 class CWorksheet final : public automation::SafeObject {
  public:
@@ -40,13 +46,16 @@ class CWorksheet final : public automation::SafeObject {
 
   // Recomputes the used range from the cells.
   void CalcDimensions();
-  // Sets the protected flag; the text is not used. Always 0.
+  // Sets the protected flag and keeps the password's 16-bit verifier (0 for an empty
+  // password); the text itself is not kept. Always 0.
   int32_t SetSheetProtect(bool protect, const std::u16string& password);
 
   // ---- C++ API ----
   CCells& cells() { return cells_; }
   const CCells& cells() const { return cells_; }
   bool isProtected() const { return protected_; }
+  // The verifier of the protection password; 0 when there is none.
+  uint16_t passwordVerifier() const { return passwordVerifier_; }
   void setUsedRange(uint16_t firstRow, uint16_t lastRow, uint16_t firstCol, uint16_t lastCol);
   // Where this sheet's BOUNDSHEET position field lies while a file is written.
   uint32_t boundSheetPosition() const { return boundSheetPosition_; }
@@ -76,6 +85,7 @@ class CWorksheet final : public automation::SafeObject {
   uint16_t usedFirstCol_ = 0;
   uint16_t usedLastCol_ = 0;
   bool protected_ = false;
+  uint16_t passwordVerifier_ = 0;
   CCells cells_{this};
   std::u16string name_;
   bool transitionExpEval_ = false;
