@@ -24,7 +24,7 @@ TEST(RkEncoding, ChoosesTheFormOfEachValue) {
       {-536870911.0, true, 0x80000006},  // near the smallest integer form
       {536870912.5, false, 0},
       {10000000000.0, false, 0},
-      {0.3, false, 0},               // 0.3 x 100 is not whole
+      {1.0 / 3, false, 0},           // not whole even x 100
       {0.1, true, 0x40240001},       // 10.0, value / 100
       {1e308, false, 0},
   };
@@ -61,9 +61,9 @@ TEST(CellRecords, EachKindBecomesItsRecord) {
       {"float as RK", cell(0, 0, xlCellTypeFloat, Variant::fromDouble(0.5)), 0x027E,
        bytes({0x00, 0x00, 0x00, 0x00, 0x0F, 0x00,  // row, column, format
               0x00, 0x00, 0xE0, 0x3F})},             // RK 0x3FE00000
-      {"float as NUMBER", cell(0, 0, xlCellTypeFloat, Variant::fromDouble(0.3)), 0x0203,
+      {"float as NUMBER", cell(0, 0, xlCellTypeFloat, Variant::fromDouble(1.0 / 3)), 0x0203,
        bytes({0x00, 0x00, 0x00, 0x00, 0x0F, 0x00,                    // row, column, format
-              0x33, 0x33, 0x33, 0x33, 0x33, 0x33, 0xD3, 0x3F})},       // IEEE 754 0.3
+              0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0xD5, 0x3F})},       // IEEE 754 1/3
       {"integer keeps its low 16 bits", cell(0, 0, xlCellTypeInteger, Variant::fromInt32(-1)), 0x027E,
        bytes({0x00, 0x00, 0x00, 0x00, 0x0F, 0x00,  // row, column, format
               0xE0, 0xFF, 0xEF, 0x40})},             // 65535.0 in floating form
