@@ -1,9 +1,27 @@
 #include "kelda/biff/writer/xls_write.h"
 
+#include <optional>
+
 #include "kelda/biff/writer/emit.h"
 #include "kelda/control/workbook.h"
+#include "kelda/platform/automation/error.h"
+#include "kelda/platform/storage/atomic_file.h"
+#include "kelda/platform/storage/compound_writer.h"
 
 namespace kelda {
+
+bool CXLSWrite::write(const std::string& path) {
+  book_.fileFormat = 7;  // xlExcel2000, whatever happens next
+  std::optional<storage::AtomicFile> file;
+  try {
+    file.emplace(path);
+  } catch (const Error&) {
+    return false;
+  }
+  file->write(storage::buildCompoundFile(u"Workbook", buildStream()));
+  file->commit();
+  return true;
+}
 
 std::string CXLSWrite::buildStream() {
   biff::RecordStream out;

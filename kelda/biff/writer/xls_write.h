@@ -4,7 +4,7 @@
 // that was read is passed through.
 //
 //   kelda::CXLSWrite writer(book);
-//   std::string stream = writer.buildStream();  // the workbook stream alone
+//   bool written = writer.write("book.xls");
 //
 // Limits: strings that cannot be given their length field, or that would make a
 // record exceed 8224 bytes (a sheet name over 255 characters, a font name over 255,
@@ -20,6 +20,12 @@ class CXLSWrite {
  public:
   // The workbook must hold at least one worksheet; it is not owned.
   explicit CXLSWrite(CXLSReadWrite& book) : book_(book) {}
+
+  // Sets the workbook's FileFormat to 7, then writes the file at `path` atomically:
+  // the old file stays untouched unless the whole new one is in place. False when
+  // the file cannot be created there (no such folder, no rights); any later failure
+  // (a string that does not fit, the disk full) throws kelda::Error.
+  bool write(const std::string& path);
 
   // The workbook stream: the globals substream, then one substream per worksheet.
   // Updates each worksheet's used range and BOUNDSHEET position.
