@@ -3,6 +3,9 @@
 #include <mutex>
 
 #include "kelda/control/control.h"
+#include "kelda/format/cell_format.h"
+#include "kelda/format/font.h"
+#include "kelda/format/style.h"
 #include "kelda/ids.h"
 #include "kelda/model/cell.h"
 #include "kelda/model/worksheet.h"
@@ -19,6 +22,9 @@ const automation::ClassEntry kClasses[] = {
     {u"Kelda.KeldaCtrl.2", CLSID_Kelda, &create<CKeldaCtrl>},
     {u"Kelda.Cell.NEW", CLSID_Cell, &create<CCell>},
     {u"Kelda.Worksheet", CLSID_Worksheet, &create<CWorksheet>},
+    {u"Kelda.XFont.NEW", CLSID_XFont, &create<CXFont>},
+    {u"Kelda.CellFormat.NEW", CLSID_CellFormat, &create<CXFormat>},
+    {u"Kelda.Style.NEW", CLSID_Style, &create<CStyle>},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "kelda/control/control.h"
 
 #include "kelda/biff/writer/xls_write.h"
+#include "kelda/format/palette.h"
 #include "kelda/ids.h"
 #include "kelda/platform/automation/bstr.h"
 
@@ -43,6 +44,20 @@ bool CKeldaCtrl::write(const std::u16string& path) {
   return CXLSWrite(book_).write(toUtf8(path));
 }
 
+int32_t CKeldaCtrl::Colors(int32_t index) const { return CPalette::process().slot(index); }
+
+void CKeldaCtrl::SetColors(int32_t index, int32_t rgb) {
+  CPalette& palette = CPalette::process();
+  if (index >= 0) {
+    palette.setSlot(index, rgb);
+    touch();
+  } else if (index == -1) {
+    palette.StartCustomColors();
+  } else if (index == -2) {
+    palette.AddCustomColor(rgb);
+  }
+}
+
 const automation::DispatchTable& CKeldaCtrl::dispatchTable() const {
   using namespace automation;
   using C = CKeldaCtrl;
@@ -63,6 +78,12 @@ const automation::DispatchTable& CKeldaCtrl::dispatchTable() const {
       prop<&C::MaxChange, &C::SetMaxChange>(14, u"MaxChange"),
       prop<&C::ReferenceStyle, &C::SetReferenceStyle>(15, u"ReferenceStyle"),
       readOnly<&C::Worksheets>(17, u"Worksheets"),
+      method<&C::Write>(32, u"Write", 1),
+      readOnly<&C::XFonts>(18, u"XFonts"),
+      readOnly<&C::NumberFormats>(19, u"NumberFormats"),
+      readOnly<&C::Styles>(20, u"Styles"),
+      readOnly<&C::CellFormats>(21, u"CellFormats"),
+      prop<&C::Colors, &C::SetColors>(22, u"Colors"),
       method<&C::Write>(32, u"Write", 1),
       method<&C::ResetContent>(34, u"ResetContent"),
       method<&C::InitContent>(35, u"InitContent"),
