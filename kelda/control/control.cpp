@@ -78,7 +78,6 @@ const automation::DispatchTable& CKeldaCtrl::dispatchTable() const {
       prop<&C::MaxChange, &C::SetMaxChange>(14, u"MaxChange"),
       prop<&C::ReferenceStyle, &C::SetReferenceStyle>(15, u"ReferenceStyle"),
       readOnly<&C::Worksheets>(17, u"Worksheets"),
-      method<&C::Write>(32, u"Write", 1),
       readOnly<&C::XFonts>(18, u"XFonts"),
       readOnly<&C::NumberFormats>(19, u"NumberFormats"),
       readOnly<&C::Styles>(20, u"Styles"),

@@ -34,7 +34,8 @@ void writeGlobals(WriteContext& ctx);
 void writeBof(RecordStream& out, uint16_t substreamType);
 
 // ---- formatting.cpp ----
-void writeStyles(RecordStream& out);
+// FONT, FORMAT, XF, the six STYLE records and PALETTE.
+void writeFormatting(RecordStream& out, const CXLSReadWrite& book);
 
 // ---- cells.cpp ----
 // The RK value of a double, when it has one (multiplier 1 or 100, floating or integer form).

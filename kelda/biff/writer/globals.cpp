@@ -89,7 +89,7 @@ void writeGlobals(WriteContext& ctx) {
   out.flagRecord(kPrecision, !book.precisionAsDisplayed);
   out.u16Record(kRefreshAll, 0);
   out.flagRecord(kBookBool, !book.saveLinkValues);
-  writeStyles(out);
+  writeFormatting(out, book);
   out.flagRecord(kUseSelfs, book.acceptLabelsInFormulas);
   writeBoundSheets(ctx);
   out.record(kCountry, 4, [](RecordWriter& r) { r.u16(86).u16(86); });

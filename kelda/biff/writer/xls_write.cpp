@@ -31,7 +31,7 @@ std::string CXLSWrite::buildStream() {
     cells += book_.worksheets.at(i)->cells().store().cellCount();
   out.reserve(16384 + cells * 14);
 
-  biff::WriteContext ctx{out, book_, SIZE_MAX};
+  biff::WriteContext ctx{out, book_, book_.cellFormats.size()};
   biff::writeGlobals(ctx);
   for (size_t i = 0; i < book_.worksheets.size(); ++i) {
     CWorksheet& sheet = *book_.worksheets.at(i);
