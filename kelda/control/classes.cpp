@@ -6,6 +6,8 @@
 #include "kelda/format/cell_format.h"
 #include "kelda/format/font.h"
 #include "kelda/format/style.h"
+#include "kelda/drawing/comment.h"
+#include "kelda/drawing/hyperlink.h"
 #include "kelda/ids.h"
 #include "kelda/model/cell.h"
 #include "kelda/model/worksheet.h"
@@ -25,6 +27,8 @@ const automation::ClassEntry kClasses[] = {
     {u"Kelda.XFont.NEW", CLSID_XFont, &create<CXFont>},
     {u"Kelda.CellFormat.NEW", CLSID_CellFormat, &create<CXFormat>},
     {u"Kelda.Style.NEW", CLSID_Style, &create<CStyle>},
+    {u"Kelda.Hyperlink.NEW", CLSID_Hyperlink, &create<CHyperlink>},
+    {u"Kelda.Comment", CLSID_Comment, &create<CComment>},
 };
 
 }  // namespace

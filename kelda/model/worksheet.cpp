@@ -1,6 +1,7 @@
 #include "kelda/model/worksheet.h"
 
 #include "kelda/ids.h"
+#include "kelda/model/worksheets.h"
 
 namespace kelda {
 
@@ -40,6 +41,26 @@ int32_t CWorksheet::SetSheetProtect(bool protect, const std::u16string& password
   return 0;
 }
 
+int32_t CWorksheet::AddImage(const std::u16string& fileName, int32_t xPos, int32_t yPos,
+                             int32_t width, int32_t height, int32_t xPosOffset,
+                             int32_t yPosOffset, int32_t widthOffset, int32_t heightOffset) {
+  if (!collection_) return -1;
+  ImageEntry* entry = collection_->images().add(fileName);
+  if (!entry) return -1;
+  entry->addReference();
+  pictures_.push_back({.leftCol = uint16_t(xPos),
+                       .leftOffset = uint16_t(xPosOffset),
+                       .topRow = uint16_t(yPos),
+                       .topOffset = uint16_t(yPosOffset),
+                       .rightCol = uint16_t(width),
+                       .rightOffset = uint16_t(widthOffset),
+                       .bottomRow = uint16_t(height),
+                       .bottomOffset = uint16_t(heightOffset),
+                       .storeIndex = entry->index(),
+                       .name = pictureName(fileName)});
+  return int32_t(pictures_.size() - 1);
+}
+
 Ref<CWorksheet> CWorksheet::clone() const {
   Ref<CWorksheet> copy = make<CWorksheet>();
   copy->boundSheetPosition_ = boundSheetPosition_;
@@ -50,6 +71,8 @@ Ref<CWorksheet> CWorksheet::clone() const {
   copy->standardColWidth_ = standardColWidth_;
   copy->zoom_ = zoom_;
   copy->setUsedRange(usedFirstRow_, usedLastRow_, usedFirstCol_, usedLastCol_);
+  for (const auto& comment : comments_.elements()) copy->comments_.append(comment->clone());
+  for (const auto& link : hyperlinks_.elements()) copy->hyperlinks_.append(link->clone());
   return copy;
 }
 
@@ -66,9 +89,12 @@ const automation::DispatchTable& CWorksheet::dispatchTable() const {
       readOnly<&CWorksheet::UsedFirstCol>(8, u"UsedFirstCol"),
       readOnly<&CWorksheet::UsedLastRow>(9, u"UsedLastRow"),
       readOnly<&CWorksheet::UsedLastCol>(10, u"UsedLastCol"),
+      readOnly<&CWorksheet::Comments>(17, u"Comments"),
+      readOnly<&CWorksheet::Hyperlinks>(20, u"Hyperlinks"),
       readOnly<&CWorksheet::Cells>(21, u"Cells"),
       method<&CWorksheet::CalcDimensions>(30, u"CalcDimensions"),
       method<&CWorksheet::SetSheetProtect>(31, u"SetSheetProtect"),
+      method<&CWorksheet::AddImage>(32, u"AddImage"),
   });
   return table;
 }

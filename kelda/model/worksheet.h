@@ -5,7 +5,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "kelda/drawing/comments.h"
+#include "kelda/drawing/hyperlinks.h"
+#include "kelda/drawing/picture.h"
 #include "kelda/model/cells.h"
 #include "kelda/platform/automation/dispatch_table.h"
 #include "kelda/platform/automation/object_safety.h"
@@ -42,6 +46,8 @@ class CWorksheet final : public automation::SafeObject {
   int32_t UsedFirstCol() const { return usedFirstCol_; }
   int32_t UsedLastRow() const { return usedLastRow_; }
   int32_t UsedLastCol() const { return usedLastCol_; }
+  CComments* Comments() { return &comments_; }
+  CHyperlinks* Hyperlinks() { return &hyperlinks_; }
   CCells* Cells() { return &cells_; }
 
   // Recomputes the used range from the cells.
@@ -49,10 +55,23 @@ class CWorksheet final : public automation::SafeObject {
   // Sets the protected flag and keeps the password's 16-bit verifier (0 for an empty
   // password); the text itself is not kept. Always 0.
   int32_t SetSheetProtect(bool protect, const std::u16string& password);
+  // Registers the file in the workbook's image store and places a picture anchored
+  // to cells (each value kept as its low 16 bits); returns the picture's position
+  // in the sheet's picture list, or -1 when the file cannot be opened as a regular
+  // file or the sheet is in no worksheet collection (a sheet the host made).
+  int32_t AddImage(const std::u16string& fileName, int32_t xPos, int32_t yPos, int32_t width,
+                   int32_t height, int32_t xPosOffset, int32_t yPosOffset, int32_t widthOffset,
+                   int32_t heightOffset);
 
   // ---- C++ API ----
   CCells& cells() { return cells_; }
   const CCells& cells() const { return cells_; }
+  CComments& comments() { return comments_; }
+  const CComments& comments() const { return comments_; }
+  CHyperlinks& hyperlinks() { return hyperlinks_; }
+  const CHyperlinks& hyperlinks() const { return hyperlinks_; }
+  // The sheet's pictures in the order they were placed.
+  const std::vector<Picture>& pictures() const { return pictures_; }
   bool isProtected() const { return protected_; }
   // The verifier of the protection password; 0 when there is none.
   uint16_t passwordVerifier() const { return passwordVerifier_; }
@@ -79,6 +98,7 @@ class CWorksheet final : public automation::SafeObject {
 
   CWorksheets* collection_ = nullptr;
   CXLSReadWrite* workbook_ = nullptr;
+  std::vector<Picture> pictures_;
   uint32_t boundSheetPosition_ = 0;
   uint16_t usedFirstRow_ = 0;
   uint16_t usedLastRow_ = 0;
@@ -86,6 +106,8 @@ class CWorksheet final : public automation::SafeObject {
   uint16_t usedLastCol_ = 0;
   bool protected_ = false;
   uint16_t passwordVerifier_ = 0;
+  CComments comments_{this};
+  CHyperlinks hyperlinks_{this};
   CCells cells_{this};
   std::u16string name_;
   bool transitionExpEval_ = false;

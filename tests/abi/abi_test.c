@@ -93,7 +93,7 @@ static VARIANT get(IDispatch* d, const OLECHAR* name) {
 
 int main(int argc, char** argv) {
   void* lib;
-  IDispatch *ctl, *sheets, *sheet, *cells, *cell, *stored;
+  IDispatch *ctl, *sheets, *sheet, *cells, *cell, *stored, *link, *links;
   VARIANT v, args[2], result;
   IUnknown* unk;
   IEnumVARIANT* e = NULL;
@@ -173,6 +173,34 @@ int main(int argc, char** argv) {
   }
   cell->lpVtbl->Release(cell);
   cells->lpVtbl->Release(cells);
+
+  /* A hyperlink made from its ProgID, added to the sheet and read back. */
+  link = createObject(u"Kelda.Hyperlink.NEW");
+  CHECK(link != NULL);
+  args[0].vt = VT_BSTR;
+  args[0].bstrVal = sysAlloc(u"http://example.org/");
+  CHECK(call(link, u"Address", DISPATCH_PROPERTYPUT, args, 1, NULL) == S_OK);
+  variantClear(&args[0]);
+  v = get(sheet, u"Hyperlinks");
+  links = v.pdispVal;
+  args[0].vt = VT_DISPATCH;
+  args[0].pdispVal = link;
+  memset(&result, 0, sizeof result);
+  CHECK(call(links, u"Add", DISPATCH_METHOD, args, 1, &result) == S_OK);
+  CHECK(result.vt == VT_I4 && result.lVal == 0);
+  args[0] = i4(0);
+  memset(&result, 0, sizeof result);
+  CHECK(call(links, u"Item", DISPATCH_PROPERTYGET, args, 1, &result) == S_OK);
+  stored = result.pdispVal;
+  CHECK(result.vt == VT_DISPATCH && stored != NULL && stored != link);
+  if (stored) {
+    v = get(stored, u"Address");
+    CHECK(v.vt == VT_BSTR && memcmp(v.bstrVal, u"http://example.org/", 38) == 0);
+    variantClear(&v);
+    stored->lpVtbl->Release(stored);
+  }
+  link->lpVtbl->Release(link);
+  links->lpVtbl->Release(links);
   sheet->lpVtbl->Release(sheet);
 
   /* Enumerate the sheets through _NewEnum. */
