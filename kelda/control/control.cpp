@@ -77,6 +77,7 @@ const automation::DispatchTable& CKeldaCtrl::dispatchTable() const {
       prop<&C::MaxIterations, &C::SetMaxIterations>(13, u"MaxIterations"),
       prop<&C::MaxChange, &C::SetMaxChange>(14, u"MaxChange"),
       prop<&C::ReferenceStyle, &C::SetReferenceStyle>(15, u"ReferenceStyle"),
+      readOnly<&C::WorkbookWindow>(16, u"WorkbookWindow"),
       readOnly<&C::Worksheets>(17, u"Worksheets"),
       readOnly<&C::XFonts>(18, u"XFonts"),
       readOnly<&C::NumberFormats>(19, u"NumberFormats"),

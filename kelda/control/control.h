@@ -58,6 +58,7 @@ class CKeldaCtrl final : public automation::SafeObject {
   void SetReferenceStyle(int32_t v) { book_.referenceStyle = v; touch(); }
 
   // ---- tables ----
+  CWorkbookWindow* WorkbookWindow() { return &book_.window; }
   CWorksheets* Worksheets() { return &book_.worksheets; }
   CXFonts* XFonts() { return &book_.fonts; }
   CNumberFormats* NumberFormats() { return &book_.numberFormats; }

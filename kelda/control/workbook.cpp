@@ -5,7 +5,8 @@
 namespace kelda {
 
 CXLSReadWrite::CXLSReadWrite(automation::Object* owner)
-    : worksheets(owner, this),
+    : window(owner),
+      worksheets(owner, this),
       fonts(owner),
       numberFormats(owner),
       styles(owner),

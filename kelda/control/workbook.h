@@ -9,6 +9,7 @@
 #include "kelda/format/fonts.h"
 #include "kelda/format/number_formats.h"
 #include "kelda/format/styles.h"
+#include "kelda/layout/workbook_window.h"
 #include "kelda/model/worksheets.h"
 
 namespace kelda {
@@ -46,6 +47,7 @@ class CXLSReadWrite {
   double maxChange = 0.001;
   int32_t referenceStyle = 1;  // XlReferenceStyle
 
+  CWorkbookWindow window;  // not changed by ResetContent
   CWorksheets worksheets;
   CXFonts fonts;
   CNumberFormats numberFormats;
