@@ -42,7 +42,17 @@ void writeFormatting(RecordStream& out, const CXLSReadWrite& book);
 bool encodeRk(double x, uint32_t& rk);
 void writeCells(WriteContext& ctx, const CWorksheet& sheet);
 
+// ---- layout.cpp ----
+// PRINTHEADERS to SETUP of the sheet head.
+void writePageLayout(RecordStream& out, const CWorksheet& sheet);
+void writeColumnFormats(RecordStream& out, const CWorksheet& sheet);
+void writeRowFormats(RecordStream& out, const CWorksheet& sheet);
+// WINDOW2, SCL and PANE; `selected` is the workbook window's selected sheet.
+void writeSheetWindow(RecordStream& out, const CWorksheet& sheet, size_t position, int32_t selected);
+void writeMergedCells(RecordStream& out, const CWorksheet& sheet);
+
 // ---- sheet.cpp ----
+void writeDefaultRowHeight(RecordStream& out, double points);
 void writeSheetHead(WriteContext& ctx, const CWorksheet& sheet);
 void writeSheetTail(WriteContext& ctx, const CWorksheet& sheet, size_t position);
 

@@ -10,10 +10,9 @@ namespace {
 
 constexpr uint16_t kCalcMode = 0x000D, kCalcCount = 0x000C, kRefMode = 0x000F,
                    kIteration = 0x0011, kDelta = 0x0010, kSaveRecalc = 0x005F,
-                   kGridSet = 0x0082, kDefaultRowHeight = 0x0225, kProtect = 0x0012,
+                   kDefaultRowHeight = 0x0225, kProtect = 0x0012,
                    kScenProtect = 0x00DD, kObjProtect = 0x0063, kPassword = 0x0013,
-                   kDefColWidth = 0x0055, kDimensions = 0x0200, kScl = 0x00A0,
-                   kSelection = 0x001D, kEof = 0x000A;
+                   kDefColWidth = 0x0055, kDimensions = 0x0200, kSelection = 0x001D, kEof = 0x000A;
 
 void writeCalcSettings(RecordStream& out, const CXLSReadWrite& book) {
   out.u16Record(kCalcMode, uint16_t(book.calculation));
@@ -22,11 +21,6 @@ void writeCalcSettings(RecordStream& out, const CXLSReadWrite& book) {
   out.flagRecord(kIteration, book.iteration);
   out.record(kDelta, 8, [&](RecordWriter& r) { r.f64(book.maxChange); });
   out.flagRecord(kSaveRecalc, book.calculateBeforeSave);
-}
-
-void writeDefaultRowHeight(RecordStream& out, double points) {
-  uint16_t twips = points > 0 ? uint16_t(int32_t(points * 20)) : 285;
-  out.record(kDefaultRowHeight, 4, [&](RecordWriter& r) { r.u16(0x0001).u16(twips); });
 }
 
 // A protected sheet: contents, scenarios and objects, and the password's verifier
@@ -59,22 +53,28 @@ void writeSelection(RecordStream& out) {
 
 }  // namespace
 
+void writeDefaultRowHeight(RecordStream& out, double points) {
+  uint16_t twips = points > 0 ? uint16_t(int32_t(points * 20)) : 285;
+  out.record(kDefaultRowHeight, 4, [&](RecordWriter& r) { r.u16(0x0001).u16(twips); });
+}
+
 void writeSheetHead(WriteContext& ctx, const CWorksheet& sheet) {
   RecordStream& out = ctx.out;
   writeBof(out, 0x0010);
   writeCalcSettings(out, ctx.book);
-  out.u16Record(kGridSet, 1);
-  writeDefaultRowHeight(out, sheet.StandardRowHeight());
+  writePageLayout(out, sheet);
   writeProtection(out, sheet);
   out.u16Record(kDefColWidth, uint16_t(sheet.StandardColWidth() > 0 ? sheet.StandardColWidth() : 8));
+  writeColumnFormats(out, sheet);
   writeDimensions(out, sheet);
+  writeRowFormats(out, sheet);
 }
 
-void writeSheetTail(WriteContext& ctx, const CWorksheet& sheet, size_t) {
+void writeSheetTail(WriteContext& ctx, const CWorksheet& sheet, size_t position) {
   RecordStream& out = ctx.out;
-  if (sheet.Zoom() != 0 && sheet.Zoom() != 100)
-    out.record(kScl, 4, [&](RecordWriter& r) { r.u16(uint16_t(sheet.Zoom())).u16(100); });
+  writeSheetWindow(out, sheet, position, ctx.book.window.fields().selectedWorksheet);
   writeSelection(out);
+  writeMergedCells(out, sheet);
   out.emptyRecord(kEof);
 }
 
