@@ -1,5 +1,9 @@
 #include "kelda/model/cell_store.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -22,13 +26,9 @@ bool isScalar(VARTYPE vt) {
   }
 }
 
-template <class T>
-T* newTable(size_t& bytes) {
-  auto* t = new T();
-  std::memset(static_cast<void*>(t), 0, sizeof(T));
-  bytes += sizeof(T);
-  return t;
-}
+// Chunks grow from 16 KiB (small sheets stay small) to 2 MiB (huge-page sized).
+constexpr size_t kFirstChunkBytes = 16 * 1024;
+constexpr size_t kLargestChunkBytes = 2 * 1024 * 1024;
 
 }  // namespace
 
@@ -64,6 +64,33 @@ CellFields StoredCellRef::fields() const {
 
 CCellStorage::CCellStorage() = default;
 
+void CCellStorage::ChunkFree::operator()(void* p) const { std::free(p); }
+
+void* CCellStorage::allocateTable(size_t bytes) {
+  bytes = (bytes + 15) & ~size_t(15);
+  if (chunks_.empty() || chunkUsed_ + bytes > chunkBytes_) {
+    chunkBytes_ = chunks_.empty() ? kFirstChunkBytes : std::min(chunkBytes_ * 2, kLargestChunkBytes);
+    void* chunk = nullptr;
+    if (chunkBytes_ == kLargestChunkBytes) {
+      // Asking for huge pages makes a large sheet cost a few page faults, not thousands.
+      chunk = std::aligned_alloc(kLargestChunkBytes, kLargestChunkBytes);
+      if (chunk) {
+        madvise(chunk, kLargestChunkBytes, MADV_HUGEPAGE);
+        std::memset(chunk, 0, kLargestChunkBytes);
+      }
+    } else {
+      chunk = std::calloc(1, chunkBytes_);
+    }
+    if (!chunk) throw std::bad_alloc();
+    chunks_.emplace_back(chunk);
+    chunkUsed_ = 0;
+    tableBytes_ += chunkBytes_;
+  }
+  void* table = static_cast<char*>(chunks_.back().get()) + chunkUsed_;
+  chunkUsed_ += bytes;
+  return table;
+}
+
 CCellStorage::~CCellStorage() {
   // Views outlive the store only detached; CCells detaches them before this runs.
   clear();
@@ -86,11 +113,11 @@ CCellStorage::Compact* CCellStorage::slot(CellPlace place) const {
 
 CCellStorage::Compact& CCellStorage::makeSlot(CellPlace place) {
   Level2*& l2 = level1_[place.row >> 8];
-  if (!l2) l2 = newTable<Level2>(tableBytes_);
+  if (!l2) l2 = static_cast<Level2*>(allocateTable(sizeof(Level2)));
   Level3*& l3 = l2->rows[place.row & 0xFF];
-  if (!l3) l3 = newTable<Level3>(tableBytes_);
+  if (!l3) l3 = static_cast<Level3*>(allocateTable(sizeof(Level3)));
   Leaf*& leaf = l3->leaves[place.col >> 4];
-  if (!leaf) leaf = newTable<Leaf>(tableBytes_);
+  if (!leaf) leaf = static_cast<Leaf*>(allocateTable(sizeof(Leaf)));
   Compact& c = leaf->cells[place.col & 0xF];
   if (c.flags & kOccupied) release(c, place);
   return c;
@@ -158,6 +185,13 @@ bool CCellStorage::contains(int64_t row, int64_t col) const {
   return slot(CellPlace::of(row, col)) != nullptr;
 }
 
+std::optional<StoredCellRef> CCellStorage::find(int64_t row, int64_t col) const {
+  CellPlace place = CellPlace::of(row, col);
+  const Compact* c = slot(place);
+  if (!c) return std::nullopt;
+  return StoredCellRef(c, place);
+}
+
 bool CCellStorage::get(int64_t row, int64_t col, CellFields& out) const {
   CellPlace place = CellPlace::of(row, col);
   const Compact* c = slot(place);
@@ -185,13 +219,13 @@ void CCellStorage::clear() {
           Compact& c = leaf->cells[cl];
           if (c.flags & kOccupied) release(c, CellPlace{uint16_t(h << 8 | l), uint8_t(ch << 4 | cl)});
         }
-        delete leaf;
       }
-      delete l3;
     }
-    delete l2;
     level1_[h] = nullptr;
   }
+  chunks_.clear();
+  chunkUsed_ = 0;
+  chunkBytes_ = 0;
   count_ = 0;
   fullCount_ = 0;
   tableBytes_ = 0;

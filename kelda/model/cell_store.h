@@ -15,7 +15,9 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "kelda/model/cell_types.h"
 #include "kelda/platform/automation/variant.h"
@@ -79,6 +81,8 @@ class CCellStorage {
   void putDouble(uint16_t row, uint8_t col, uint16_t formatIndex, uint8_t type, double value);
 
   bool contains(int64_t row, int64_t col) const;
+  // Read access to the cell at a place, without copying its fields.
+  std::optional<StoredCellRef> find(int64_t row, int64_t col) const;
   // The cell at a place; false when the place is empty.
   bool get(int64_t row, int64_t col, CellFields& out) const;
   // Removes the cell at a place (its view, if any, is detached).
@@ -107,7 +111,7 @@ class CCellStorage {
   Range scan() const;
 
   size_t cellCount() const { return count_; }
-  // Bytes held by the tables and the full records (for the benchmarks).
+  // Bytes allocated for the tables and the full records (for the benchmarks).
   size_t memoryBytes() const;
 
   // Views: the live CCell object for a place, registered by CCells.
@@ -149,6 +153,15 @@ class CCellStorage {
   static Full* fullOf(const Compact& cell) { return reinterpret_cast<Full*>(cell.bits); }
   // Turns a compact cell into its full record (for a field that does not fit).
   Full& widen(Compact& cell, CellPlace place);
+
+  // Tables come zero-filled from large chunks that live until the store is cleared.
+  void* allocateTable(size_t bytes);
+  struct ChunkFree {
+    void operator()(void* p) const;
+  };
+  std::vector<std::unique_ptr<void, ChunkFree>> chunks_;
+  size_t chunkUsed_ = 0;
+  size_t chunkBytes_ = 0;
 
   std::array<Level2*, 256> level1_{};
   size_t count_ = 0;

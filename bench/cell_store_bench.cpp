@@ -1,0 +1,58 @@
+// The cell store on a 65,536 x 20 sheet of numbers: put, get and a row-order pass,
+// in nanoseconds per cell, and the bytes the store holds per cell.
+#include <benchmark/benchmark.h>
+
+#include "kelda/model/cell_store.h"
+
+namespace {
+
+constexpr int kRows = 65536;
+constexpr int kCols = 20;
+
+void fill(kelda::CCellStorage& store) {
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c)
+      store.putDouble(uint16_t(r), uint8_t(c), 15, kelda::xlCellTypeFloat, r * 0.5 + c);
+}
+
+void BM_CellStorePut(benchmark::State& state) {
+  for (auto _ : state) {
+    kelda::CCellStorage store;
+    fill(store);
+    benchmark::DoNotOptimize(store.cellCount());
+    state.counters["bytes_per_cell"] = double(store.memoryBytes()) / double(store.cellCount());
+  }
+  state.counters["ns_per_cell"] = benchmark::Counter(
+      double(kRows) * kCols, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CellStorePut)->Unit(benchmark::kMillisecond);
+
+void BM_CellStoreGet(benchmark::State& state) {
+  kelda::CCellStorage store;
+  fill(store);
+  for (auto _ : state) {
+    double sum = 0;
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kCols; ++c)
+        if (auto cell = store.find(r, c)) sum += cell->value().dblVal;
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["ns_per_cell"] = benchmark::Counter(
+      double(kRows) * kCols, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CellStoreGet)->Unit(benchmark::kMillisecond);
+
+void BM_CellStoreIterate(benchmark::State& state) {
+  kelda::CCellStorage store;
+  fill(store);
+  for (auto _ : state) {
+    double sum = 0;
+    store.forEach([&](const kelda::StoredCellRef& c) { sum += c.value().dblVal; });
+    benchmark::DoNotOptimize(sum);
+  }
+  state.counters["ns_per_cell"] = benchmark::Counter(
+      double(kRows) * kCols, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CellStoreIterate)->Unit(benchmark::kMillisecond);
+
+}  // namespace

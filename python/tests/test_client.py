@@ -1,0 +1,82 @@
+"""The Python client driving the automation interface of libkelda.so."""
+import gc
+import unittest
+
+import kelda
+
+
+class ClientTest(unittest.TestCase):
+    def setUp(self):
+        self.ctl = kelda.Dispatch("Kelda.KeldaCtrl.2")
+
+    def test_properties_read_and_assign(self):
+        self.assertEqual(self.ctl.MaxIterations, 100)
+        self.assertAlmostEqual(self.ctl.MaxChange, 0.001)
+        self.assertTrue(self.ctl.SaveLinkValues)
+        self.ctl.UserName = "Grüße ∑"
+        self.assertEqual(self.ctl.UserName, "Grüße ∑")
+        self.ctl.FileFormat = 262
+        self.assertEqual(self.ctl.FileFormat, 6)
+        self.ctl.MaxChange = "0.5"  # converted by the interface
+        self.assertEqual(self.ctl.MaxChange, 0.5)
+
+    def test_errors_carry_hresult_scode_and_description(self):
+        with self.assertRaises(kelda.AutomationError) as e:
+            self.ctl.Worksheets = 1
+        self.assertEqual(e.exception.hresult, 0x80020009)
+        self.assertEqual(e.exception.scode, 0x800A017F)
+        self.assertTrue(e.exception.description)
+        with self.assertRaises(AttributeError):
+            self.ctl.NoSuchThing
+        with self.assertRaises(kelda.AutomationError) as e:
+            self.ctl.Worksheets.Count = -1
+        self.assertEqual(e.exception.scode, 0x80070057)
+        with self.assertRaises(kelda.AutomationError):
+            kelda.Dispatch("Kelda.NoSuchClass")
+
+    def test_collections_items_and_iteration(self):
+        sheets = self.ctl.Worksheets
+        for name in ("a", "A", "a"):
+            sheet = kelda.Dispatch("Kelda.Worksheet")
+            sheet.Name = name
+            sheets.Add(sheet)
+        self.assertEqual(sheets.Count, 3)
+        self.assertEqual([s.Name for s in sheets], ["a", "A", "a"])
+        self.assertEqual(sheets.Item("A").Name, "A")
+        self.assertEqual(sheets(1.6).Name, "a")  # the default member
+        self.assertIsNone(sheets.Item(""))
+        self.assertIsNone(sheets.Item(3))
+        self.assertEqual(sheets.Item(0), sheets.Item("a"))  # one stored element
+        sheets.Remove("a")
+        self.assertEqual([s.Name for s in sheets], ["A", "a"])
+
+    def test_cells_values_of_every_kind(self):
+        sheets = self.ctl.Worksheets
+        sheets.Count = 1
+        cells = sheets.Item(0).Cells
+        values = [(0, 3, 2.5), (1, 4, self.ctl.AddSSTString("text")), (2, 5, True),
+                  (3, 0, None), (4, 2, 7)]
+        for row, kind, value in values:
+            cell = kelda.Dispatch("Kelda.Cell.NEW")
+            cell.Row, cell.Col, cell.Type, cell.Value = row, 2, kind, value
+            cells.Add(cell)
+        for row, kind, value in values:
+            stored = cells.Item(row, 2)
+            self.assertEqual(stored.Type, kind)
+            self.assertEqual(stored.Value, value)
+        self.assertEqual(self.ctl.GetSSTString(cells.Item(1, 2).Value), "text")
+        self.assertIsNone(cells.Item(9, 9))
+        cells.Remove(0, 2)
+        self.assertIsNone(cells.Item(0, 2))
+
+    def test_references_are_released(self):
+        sheets = self.ctl.Worksheets
+        sheets.Count = 2
+        held = [s for s in sheets]
+        del held, sheets, self.ctl
+        gc.collect()
+        self.assertTrue(kelda.can_unload())
+
+
+if __name__ == "__main__":
+    unittest.main()
