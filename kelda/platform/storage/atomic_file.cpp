@@ -1,0 +1,115 @@
+#include "kelda/platform/storage/atomic_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+#include "kelda/platform/automation/error.h"
+
+namespace kelda::storage {
+namespace {
+
+HRESULT storageErrorFor(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return STG_E_FILENOTFOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+      return STG_E_ACCESSDENIED;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return STG_E_MEDIUMFULL;
+    default:
+      return STG_E_WRITEFAULT;
+  }
+}
+
+std::string folderOf(const std::string& path) {
+  std::string folder = std::filesystem::path(path).parent_path().string();
+  return folder.empty() ? "." : folder;
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(std::string target) : target_(std::move(target)) {
+  static std::atomic<unsigned> counter{0};
+  const std::string stem = folderOf(target_) + "/." +
+                           std::filesystem::path(target_).filename().string() + ".kelda-" +
+                           std::to_string(::getpid()) + "-";
+  // The name is unique within this process; O_EXCL guards against anything else.
+  for (int attempt = 0; fd_ < 0; ++attempt) {
+    temporary_ = stem + std::to_string(counter++) + ".tmp";
+    fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0 && (errno != EEXIST || attempt == 100)) {
+      int error = errno;
+      temporary_.clear();
+      fail("cannot create a temporary file beside", error);
+    }
+  }
+}
+
+AtomicFile::~AtomicFile() {
+  discard();
+}
+
+void AtomicFile::discard() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+void AtomicFile::fail(const std::string& action, int error) {
+  discard();
+  throw Error(storageErrorFor(error),
+              action + " \"" + target_ + "\": " + std::generic_category().message(error));
+}
+
+void AtomicFile::write(std::string_view bytes) {
+  if (fd_ < 0) fail("cannot write", EBADF);
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      fail("cannot write", errno);
+    }
+    // A write that makes no progress means the disk is full.
+    if (written == 0) fail("cannot write", ENOSPC);
+    bytes.remove_prefix(static_cast<size_t>(written));
+  }
+}
+
+void AtomicFile::commit() {
+  if (fd_ < 0) fail("cannot write", EBADF);
+  // An existing target keeps its permissions; a new file gets 0666 less the umask, as the
+  // temporary file already has.
+  struct stat existing;
+  if (::stat(target_.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+      ::fchmod(fd_, existing.st_mode & 07777) != 0) {
+    fail("cannot set the permissions of", errno);
+  }
+  if (::fsync(fd_) != 0) fail("cannot flush", errno);
+  int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) fail("cannot write", errno);
+  if (::rename(temporary_.c_str(), target_.c_str()) != 0) fail("cannot replace", errno);
+  temporary_.clear();
+  // Make the rename itself durable; the new content is in place whatever this gives.
+  int folder = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    ::fsync(folder);
+    ::close(folder);
+  }
+}
+
+}  // namespace kelda::storage

@@ -1,0 +1,43 @@
+#pragma once
+// Replacing a file all at once: the new content goes to a temporary file in the target's
+// folder, is flushed to the disk and then renamed over the target, so readers see either the
+// old file or the whole new one. A failure at any step leaves the old target untouched and
+// removes the temporary file.
+//
+// Example:
+//   AtomicFile out("book.xls");
+//   out.write(bytes);
+//   out.commit();  // without commit, the destructor throws the temporary away
+#include <string>
+#include <string_view>
+
+namespace kelda::storage {
+
+class AtomicFile {
+ public:
+  // Creates the temporary file beside `target`. Throws kelda::Error (STG_E_FILENOTFOUND when
+  // the folder does not exist, STG_E_ACCESSDENIED, STG_E_MEDIUMFULL, STG_E_WRITEFAULT) with a
+  // message naming the path and the cause.
+  explicit AtomicFile(std::string target);
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Appends `bytes`; throws kelda::Error as above (STG_E_MEDIUMFULL when the disk is full).
+  void write(std::string_view bytes);
+  // Flushes the temporary file to the disk, gives it the target's permissions (or the usual
+  // ones for a new file) and renames it over the target. Throws kelda::Error on failure.
+  void commit();
+
+  const std::string& temporaryPath() const { return temporary_; }
+
+ private:
+  [[noreturn]] void fail(const std::string& action, int error);
+  void discard();
+
+  std::string target_;
+  std::string temporary_;
+  int fd_ = -1;
+};
+
+}  // namespace kelda::storage

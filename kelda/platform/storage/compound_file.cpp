@@ -1,0 +1,226 @@
+#include "kelda/platform/storage/compound_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <system_error>
+
+#include "kelda/platform/storage/allocation_table.h"
+#include "kelda/platform/storage/directory.h"
+#include "kelda/platform/storage/fat.h"
+#include "kelda/platform/storage/format.h"
+#include "kelda/platform/storage/header.h"
+#include "kelda/platform/storage/sector_file.h"
+
+namespace kelda::storage {
+namespace {
+
+uint64_t unitsFor(uint64_t bytes, uint32_t unitSize) {
+  return (bytes + unitSize - 1) / unitSize;
+}
+
+std::string nameText(const std::u16string& name) {
+  std::string text;
+  for (char16_t unit : name) {
+    if (unit >= 0x20 && unit < 0x7F) {
+      text += static_cast<char>(unit);
+    } else {
+      text += "\\u" + std::to_string(unit);
+    }
+  }
+  return "\"" + text + "\"";
+}
+
+// Reads the whole regular file at `path` into `bytes`; returns 0 or an errno value.
+int readWholeFile(const std::string& path, std::string& bytes) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  struct stat info;
+  int error = ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EISDIR;
+  if (error == 0) {
+    bytes.resize(static_cast<size_t>(info.st_size));
+    size_t done = 0;
+    while (error == 0) {
+      if (done == bytes.size()) bytes.resize(bytes.size() + 65536);  // the file grew
+      ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (got > 0) {
+        done += static_cast<size_t>(got);
+      } else if (got == 0) {
+        break;
+      } else if (errno != EINTR) {
+        error = errno;
+      }
+    }
+    bytes.resize(done);
+  }
+  ::close(fd);
+  return error;
+}
+
+}  // namespace
+
+// The steps of parse, sharing the file and the tables read so far.
+struct CompoundFile::Parser {
+  Parser(CompoundFile& target, std::string& reason) : out(target), why(reason) {}
+
+  CompoundFile& out;
+  std::string& why;
+  Header header;
+  SectorFile file{{}, 9};
+  std::optional<AllocationTable> fat;
+  std::vector<RawDirectoryEntry> entries;
+  std::vector<uint32_t> rootChildren;
+
+  bool run() {
+    std::optional<Header> parsed = parseHeader(out.bytes_, why, out.defects_);
+    if (!parsed) return false;
+    header = *parsed;
+    out.majorVersion_ = header.majorVersion;
+    file = SectorFile(out.bytes_, header.sectorShift);
+    fat = loadFat(header, file, why, out.defects_);
+    return fat && readDirectory() && readRootTree() && placeStreams();
+  }
+
+  // The contents of a structural chain, which must be whole.
+  std::optional<std::vector<uint32_t>> wholeChain(uint32_t start, const std::string& what) {
+    Chain chain = fat->follow(start, fat->size());
+    if (chain.end != Chain::End::complete) {
+      why = fat->describeEnd(chain, what, "sector");
+      return std::nullopt;
+    }
+    return std::move(chain.items);
+  }
+
+  bool readDirectory() {
+    auto sectors = wholeChain(header.firstDirectorySector, "the directory chain");
+    if (!sectors) return false;
+    StreamLayout layout = layoutOfSectors(file, *sectors, UINT64_MAX);
+    entries = parseDirectoryEntries(layout.read(out.bytes_), header.majorVersion, out.defects_);
+    if (entries.empty()) {
+      why = "the directory holds no entry (expected the root entry first)";
+      return false;
+    }
+    if (entries[0].type != kTypeRoot) {
+      why = "directory entry 0 has type " + std::to_string(entries[0].type) +
+            " (expected 5, the root storage)";
+      return false;
+    }
+    return true;
+  }
+
+  bool readRootTree() {
+    auto children = childrenInTreeOrder(entries, 0, why, out.defects_);
+    if (!children) return false;
+    rootChildren = std::move(*children);
+    return true;
+  }
+
+  bool livesInMiniStream(const RawDirectoryEntry& entry) const {
+    return entry.type == kTypeStream && entry.size > 0 && entry.size < kMiniStreamCutoff;
+  }
+
+  // The mini stream and the mini FAT, read only when a root stream lives there.
+  bool readMiniStream(MiniStream& mini, std::optional<AllocationTable>& miniFat) {
+    const RawDirectoryEntry& root = entries[0];
+    auto sectors = wholeChain(root.startSector, "the mini stream (the root entry's chain)");
+    if (!sectors) return false;
+    uint64_t held = layoutOfSectors(file, *sectors, UINT64_MAX).size();
+    if (root.size > held) {
+      why = "the root entry claims a mini stream of " + std::to_string(root.size) +
+            " bytes but its chain holds " + std::to_string(held);
+      return false;
+    }
+    mini = MiniStream(file, std::move(*sectors), root.size);
+    auto fatSectors = wholeChain(header.firstMiniFatSector, "the mini FAT chain");
+    if (!fatSectors) return false;
+    if (fatSectors->size() != header.miniFatSectorCount) {
+      out.defects_.push_back("header: " + std::to_string(header.miniFatSectorCount) +
+                             " mini FAT sectors claimed, the chain holds " +
+                             std::to_string(fatSectors->size()));
+    }
+    std::string table = layoutOfSectors(file, *fatSectors, UINT64_MAX).read(out.bytes_);
+    uint32_t count = mini.miniSectorCount();
+    std::vector<uint32_t> links(std::min<uint64_t>(table.size() / 4, count));
+    for (uint32_t i = 0; i < links.size(); ++i) links[i] = loadLe32(table, 4 * i);
+    miniFat.emplace(std::move(links), count, "mini FAT", out.defects_);
+    return true;
+  }
+
+  // Works out where each root stream's bytes are; faults in a stream's own chain become
+  // defects and shorten it.
+  bool placeStreams() {
+    MiniStream mini;
+    std::optional<AllocationTable> miniFat;
+    for (uint32_t id : rootChildren) {
+      if (livesInMiniStream(entries[id]) && !miniFat && !readMiniStream(mini, miniFat)) {
+        return false;
+      }
+    }
+    for (uint32_t id : rootChildren) {
+      const RawDirectoryEntry& entry = entries[id];
+      bool isStream = entry.type == kTypeStream;
+      out.rootEntries_.push_back({entry.name, isStream, entry.type == kTypeStorage, entry.size});
+      StreamLayout layout;
+      if (isStream && entry.size > 0) {
+        bool small = entry.size < kMiniStreamCutoff;
+        AllocationTable& table = small ? *miniFat : *fat;
+        Chain chain = table.follow(
+            entry.startSector, unitsFor(entry.size, small ? kMiniSectorSize : file.sectorSize()));
+        layout = small ? mini.layoutOf(chain.items, entry.size)
+                       : layoutOfSectors(file, chain.items, entry.size);
+        std::string what = "stream " + nameText(entry.name);
+        if (chain.end != Chain::End::complete) {
+          out.defects_.push_back(table.describeEnd(chain, what, small ? "mini sector" : "sector"));
+        }
+        if (layout.size() < entry.size) {
+          out.defects_.push_back(what + " claims " + std::to_string(entry.size) +
+                                 " bytes but its chain holds " + std::to_string(layout.size()));
+        }
+      }
+      out.layouts_.push_back(std::move(layout));
+    }
+    return true;
+  }
+};
+
+std::unique_ptr<CompoundFile> CompoundFile::parse(std::string bytes, std::string* why) {
+  std::unique_ptr<CompoundFile> file(new CompoundFile());
+  file->bytes_ = std::move(bytes);
+  std::string reason;
+  Parser parser(*file, reason);
+  if (parser.run()) return file;
+  if (why) *why = reason;
+  return nullptr;
+}
+
+std::unique_ptr<CompoundFile> CompoundFile::openFile(const std::string& path, std::string* why) {
+  std::string bytes;
+  if (int error = readWholeFile(path, bytes); error != 0) {
+    if (why) *why = "cannot read \"" + path + "\": " + std::generic_category().message(error);
+    return nullptr;
+  }
+  std::string reason;
+  auto file = parse(std::move(bytes), &reason);
+  if (!file && why) *why = "\"" + path + "\": " + reason;
+  return file;
+}
+
+std::optional<std::string> CompoundFile::readStream(std::u16string_view name) const {
+  for (size_t i = 0; i < rootEntries_.size(); ++i) {
+    if (rootEntries_[i].isStream && rootEntries_[i].name == name) {
+      return layouts_[i].read(bytes_);
+    }
+  }
+  return std::nullopt;
+}
+
+bool isCompoundFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char start[8];
+  return in.read(start, 8) && std::string_view(start, 8) == std::string_view(kSignature, 8);
+}
+
+}  // namespace kelda::storage

@@ -1,0 +1,72 @@
+#pragma once
+// Reading compound files (the OLE structured storage format, versions 3 and 4): the whole file
+// is held in memory, its structure is validated once at open, and the streams directly in the
+// root storage can then be read by name.
+//
+// Example:
+//   std::string why;
+//   auto file = kelda::storage::CompoundFile::openFile("book.xls", &why);
+//   if (!file) { report(why); return; }
+//   std::optional<std::string> workbook = file->readStream(u"Workbook");
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kelda/platform/storage/stream_layout.h"
+
+namespace kelda::storage {
+
+// True when the file exists and starts with the 8-byte compound file signature.
+bool isCompoundFile(const std::string& path);
+
+struct DirectoryEntry {
+  std::u16string name;
+  bool isStream;
+  bool isStorage;
+  uint64_t size;  // as declared by the entry (32 bits in version 3 files)
+};
+
+// A validated, read-only compound file held in memory.
+class CompoundFile {
+ public:
+  // Parses `bytes` (taken over). Returns null when they are not a readable compound file, with
+  // a one-sentence reason naming the expected and the found values in *why when `why` is not
+  // null. The structure (header, DIFAT, FAT, directory, root's sibling tree, mini FAT, mini
+  // stream) must be sound; faults in a single stream's chain only shorten that stream.
+  // Memory used stays proportional to the size of `bytes`, whatever the file claims.
+  static std::unique_ptr<CompoundFile> parse(std::string bytes, std::string* why = nullptr);
+  // Reads the file at `path` and parses it; a file that cannot be read gives null and a reason
+  // naming the path.
+  static std::unique_ptr<CompoundFile> openFile(const std::string& path,
+                                                std::string* why = nullptr);
+
+  uint16_t majorVersion() const { return majorVersion_; }
+
+  // The root storage's direct children in the directory's tree order (an in-order walk of the
+  // red-black tree).
+  const std::vector<DirectoryEntry>& rootEntries() const { return rootEntries_; }
+
+  // The bytes of a stream directly in the root, found by exact (case-sensitive) name; nullopt
+  // when there is none (the first in tree order when several share the name). A stream whose
+  // chain runs short or whose declared size exceeds its chain yields the bytes that are there.
+  std::optional<std::string> readStream(std::u16string_view name) const;
+
+  // Defects met while parsing that did not stop it (for diagnostics and strict tests), each a
+  // sentence naming the place.
+  const std::vector<std::string>& defects() const { return defects_; }
+
+ private:
+  struct Parser;
+  CompoundFile() = default;
+
+  std::string bytes_;
+  uint16_t majorVersion_ = 3;
+  std::vector<DirectoryEntry> rootEntries_;
+  std::vector<StreamLayout> layouts_;  // parallel to rootEntries_ (empty for storages)
+  std::vector<std::string> defects_;
+};
+
+}  // namespace kelda::storage
