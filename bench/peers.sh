@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs the peers it can, builds their drivers, and measures Kelda beside them.
+# Usage: bench/peers.sh BUILD_DIR [ROUNDS] [SCALE]
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=${1:-build}
+rounds=${2:-5}
+scale=${3:-1.0}
+pkgs=(libfreexl-dev libapache-poi-java python3-xlrd python3-xlwt default-jdk-headless)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing peers. Run as root: apt-get update && apt-get install -y ${missing[*]}" >&2
+    exit 1
+  fi
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+fi
+out="$build/peers"
+mkdir -p "$out/classes"
+cp=$(printf '%s:' /usr/share/java/{poi,commons-collections4,commons-math3,commons-codec}.jar)
+javac -d "$out/classes" -cp "$cp" "$here/peers/PoiPeer.java"
+gcc -O2 -o "$out/read_freexl" "$here/peers/read_freexl.c" -lfreexl
+/usr/bin/python3 "$here/peers/run.py" --kelda "$build/bench/kelda_peer" --freexl "$out/read_freexl" \
+  --classes "$out/classes" --out "$out" --rounds "$rounds" --scale "$scale" \
+  --markdown "$here/RESULTS.md"
