@@ -7,6 +7,9 @@ using namespace std::string_literals;
 
 #include "kelda/biff/reader/xls_read.h"
 #include "kelda/control/control.h"
+#include "kelda/layout/column_format.h"
+#include "kelda/layout/merged_cell.h"
+#include "kelda/layout/row_format.h"
 #include "tests/reader/biff_bytes.h"
 
 namespace kelda::test {
@@ -302,6 +305,37 @@ TEST(CellRecords, Biff2CellsAndTheirIxfe) {
   EXPECT_EQ(r.at(0, 1, 1).formatIndex, 63);
   EXPECT_EQ(r.at(0, 2, 0).type, xlCellTypeNumberFormula);
   EXPECT_EQ(r.at(0, 2, 0).value.get().dblVal, 9.0);
+}
+
+}  // namespace
+}  // namespace kelda::test
+
+namespace kelda::test {
+namespace {
+
+TEST(SheetRecords, SizesZoomRowsColumnsAndMergedRanges) {
+  std::string body = rec(0x0200, u32(0) + u32(65536) + u16(0) + u16(256) + u16(0)) + rec(0x0225, u16(0) + u16(255)) +
+                     rec(0x0099, u16(2432)) + rec(0x00A0, u16(3) + u16(4)) + rec(0x00A0, u16(1) + u16(0)) +
+                     rec(0x0208, u16(7) + u16(0) + u16(0) + u16(300) + zeros(4) + u16(0x0021) + u16(20)) +
+                     rec(0x007D, u16(0) + u16(256) + u16(2560) + u16(15) + u16(0x0201) + u16(0)) +
+                     rec(0x00E5, u16(3) + u16(1) + u16(2) + u16(0) + u16(3) + u16(5) + u16(6) + u16(1) + u16(1));
+  Reading r(book8({{"S", body}}));
+  CWorksheet* s = r.book().worksheets.at(0);
+  EXPECT_EQ(s->UsedLastRow(), 65535);
+  EXPECT_EQ(s->UsedLastCol(), 255);
+  EXPECT_EQ(s->StandardRowHeight(), 12.75);
+  EXPECT_EQ(s->StandardColWidth(), 10);
+  EXPECT_EQ(s->Zoom(), 75);  // the denominator-0 record leaves it
+  ASSERT_EQ(s->rowFormats().size(), 1u);
+  EXPECT_EQ(s->rowFormats().at(0)->Height(), 15.0);
+  EXPECT_TRUE(s->rowFormats().at(0)->Hidden());
+  ASSERT_EQ(s->columnFormats().size(), 1u);
+  EXPECT_EQ(s->columnFormats().at(0)->LastCol(), 255);
+  EXPECT_EQ(s->columnFormats().at(0)->Width(), 10.0);
+  EXPECT_EQ(s->columnFormats().at(0)->OutlineLevels(), 2);
+  ASSERT_EQ(s->mergedCells().size(), 2u);  // the count claims three; the record holds two
+  EXPECT_EQ(s->mergedCells().at(1)->FirstRow(), 5);
+  EXPECT_EQ(s->mergedCells().at(1)->LastCol(), 1);
 }
 
 }  // namespace

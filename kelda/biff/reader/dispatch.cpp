@@ -53,6 +53,18 @@ constexpr HandlerEntry kEntries[] = {
     {0x0006, {15, 14, 14, 14}, onFormula},
     {0x0206, {15, 14, 14, 14}, onFormula},
     {0x0406, {15, 14, 14, 14}, onFormula},
+    // sheet settings and layout
+    {0x0000, {8, 8, 8, 12}, onDimensions},
+    {0x0200, {8, 8, 8, 12}, onDimensions},
+    {0x0025, {2, 4, 4, 4}, onDefaultRowHeight},
+    {0x0225, {2, 4, 4, 4}, onDefaultRowHeight},
+    {0x0055, {2, 2, 2, 2}, onDefColWidth},
+    {0x0099, {2, 2, 2, 2}, onStandardWidth},
+    {0x00A0, {4, 4, 4, 4}, onScl},
+    {0x0008, {8, 16, 16, 16}, onRow},
+    {0x0208, {8, 16, 16, 16}, onRow},
+    {0x007D, {10, 10, 10, 10}, onColInfo},
+    {0x00E5, {2, 2, 2, 2}, onMergedCells},
 };
 
 // Every handled number is below this.

@@ -44,4 +44,14 @@ void onLabelSst(CXLSRead&, const Record&);
 void onBoolErr(CXLSRead&, const Record&);
 void onFormula(CXLSRead&, const Record&);
 
+// sheet_records.cpp: sheet settings and layout.
+void onDimensions(CXLSRead&, const Record&);
+void onDefaultRowHeight(CXLSRead&, const Record&);
+void onDefColWidth(CXLSRead&, const Record&);
+void onStandardWidth(CXLSRead&, const Record&);
+void onScl(CXLSRead&, const Record&);
+void onRow(CXLSRead&, const Record&);
+void onColInfo(CXLSRead&, const Record&);
+void onMergedCells(CXLSRead&, const Record&);
+
 }  // namespace kelda::biff

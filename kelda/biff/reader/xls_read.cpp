@@ -1,11 +1,15 @@
 #include "kelda/biff/reader/xls_read.h"
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "kelda/biff/reader/dispatch.h"
 #include "kelda/biff/reader/text.h"
 #include "kelda/control/workbook.h"
+#include "kelda/platform/automation/bstr.h"
 #include "kelda/platform/automation/error.h"
+#include "kelda/platform/storage/compound_file.h"
 
 namespace kelda::biff {
 
@@ -43,6 +47,28 @@ int detectVersion(std::span<const uint8_t> stream) {
 }
 
 CXLSRead::CXLSRead(CXLSReadWrite& book) : book_(book) {}
+
+ReadResult CXLSRead::read(const std::u16string& path) {
+  const std::string file = toUtf8(path);
+  book_.fileFormat = 0;
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return {ReadOutcome::NoSuchFile, S_OK, "cannot open " + file};
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  if (storage::isCompoundFile(file)) {
+    std::string why;
+    auto doc = storage::CompoundFile::parse(std::move(bytes), &why);
+    if (!doc) return {ReadOutcome::NotWorkbook, S_OK, file + " is not a readable compound document: " + why};
+    // "Workbook" (BIFF8) wins over "Book" (BIFF5, BIFF7).
+    auto stream = doc->readStream(u"Workbook");
+    if (!stream) stream = doc->readStream(u"Book");
+    if (!stream) return {ReadOutcome::NotWorkbook, S_OK, file + " holds no Workbook or Book stream"};
+    bytes = std::move(*stream);
+  }
+  ReadResult result = readStream({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+  stream_ = {};
+  return result;
+}
 
 ReadResult CXLSRead::readStream(std::span<const uint8_t> stream) {
   stream_ = stream;
