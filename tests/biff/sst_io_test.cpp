@@ -269,6 +269,29 @@ TEST(SSTWriteTest, ReadsBackWhatItWritesForManyRecordSizes) {
   }
 }
 
+// Every truncation and every single-byte change of a table reads without reading outside the
+// stream (the sanitizer build checks) and without more strings than the bytes can hold.
+TEST(SSTReadTest, SurvivesDamagedTables) {
+  CSST sst;
+  for (size_t n : {0u, 1u, 5u, 9u, 30u}) sst.Add(std::u16string(n, u'q'));
+  sst.setMaxRecordLength(16);
+  std::string bytes = writtenBytes(sst);
+  for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+    auto [table, consumed] = readFrom(bytes.substr(0, cut));
+    EXPECT_LE(table.size(), sst.size());
+    EXPECT_LE(consumed, cut);
+  }
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    for (uint8_t value : {0x00, 0x01, 0x0C, 0x3C, 0x7F, 0xFF}) {
+      std::string damaged = bytes;
+      damaged[at] = char(value);
+      auto [table, consumed] = readFrom(damaged);
+      EXPECT_LE(table.size() * 3, damaged.size());
+      EXPECT_LE(consumed, damaged.size());
+    }
+  }
+}
+
 TEST(SSTWriteTest, RefusesWhatCannotBeWritten) {
   CSST sst;
   sst.Add(u"fine");
