@@ -9,34 +9,6 @@ namespace {
 
 using automation::Variant;
 
-TEST(RkEncoding, ChoosesTheFormOfEachValue) {
-  struct Case {
-    double x;
-    bool encodable;
-    uint32_t rk;
-  } cases[] = {
-      {0.5, true, 0x3FE00000},         // floating form
-      {1.23, true, 0x405EC001},        // 123.0 floating, value / 100
-      {12345678.0, true, 0x02F1853A},  // integer form
-      {3.0, true, 0x40080000},         // floating form before integer form
-      {-1.0, true, 0xBFF00000},
-      {0.0, true, 0x00000000},
-      {-536870911.0, true, 0x80000006},  // near the smallest integer form
-      {536870912.5, false, 0},
-      {10000000000.0, false, 0},
-      {1.0 / 3, false, 0},           // not whole even x 100
-      {0.1, true, 0x40240001},       // 10.0, value / 100
-      {1e308, false, 0},
-  };
-  for (const auto& c : cases) {
-    uint32_t rk = 0;
-    EXPECT_EQ(biff::encodeRk(c.x, rk), c.encodable) << c.x;
-    if (c.encodable) {
-      EXPECT_EQ(rk, c.rk) << c.x;
-    }
-  }
-}
-
 CellFields cell(int32_t row, int32_t col, uint8_t type, Variant value, int32_t format = 15) {
   CellFields f;
   f.formatIndex = format;

@@ -1,8 +1,5 @@
 // Cell records: one record per stored cell, in the store's row-major order.
-#include <cmath>
-#include <cstring>
-#include <limits>
-
+#include "kelda/biff/codecs.h"
 #include "kelda/biff/writer/emit.h"
 #include "kelda/model/worksheet.h"
 #include "kelda/platform/automation/error.h"
@@ -26,31 +23,7 @@ int32_t integerOf(const VARIANT& v) {
   }
 }
 
-uint64_t bitsOf(double d) {
-  uint64_t bits;
-  std::memcpy(&bits, &d, 8);
-  return bits;
-}
-
 }  // namespace
-
-bool encodeRk(double x, uint32_t& rk) {
-  for (uint32_t hundredth : {0u, 1u}) {
-    double multiplier = hundredth ? 100.0 : 1.0;
-    if (x >= std::numeric_limits<double>::max() / multiplier) return false;
-    double a = x * multiplier;
-    uint64_t bits = bitsOf(a);
-    if ((bits & 0xFFFFFFFFu) == 0 && (bits & (3ull << 32)) == 0) {
-      rk = uint32_t(bits >> 32) | hundredth;
-      return true;
-    }
-    if (a >= -536870912.0 && a <= 536870911.0 && std::fabs(std::trunc(a) - a) <= 0x1p-52) {
-      rk = uint32_t(int32_t(std::trunc(a))) * 4u + 2u + hundredth;
-      return true;
-    }
-  }
-  return false;
-}
 
 void writeCells(WriteContext& ctx, const CWorksheet& sheet) {
   RecordStream& out = ctx.out;
@@ -71,16 +44,14 @@ void writeCells(WriteContext& ctx, const CWorksheet& sheet) {
         out.record(kBlank, 6, head);
         break;
       case xlCellTypeInteger: {
-        uint32_t rk;
-        encodeRk(double(uint16_t(integerOf(v))), rk);  // every 16-bit value has one
+        uint32_t rk = *encodeRK(double(uint16_t(integerOf(v))));  // every 16-bit value has one
         out.record(kRk, 10, [&](RecordWriter& r) { head(r); r.u32(rk); });
         break;
       }
       case xlCellTypeFloat: {
         double x = numberOf(v);
-        uint32_t rk;
-        if (encodeRk(x, rk))
-          out.record(kRk, 10, [&](RecordWriter& r) { head(r); r.u32(rk); });
+        if (auto rk = encodeRK(x))
+          out.record(kRk, 10, [&](RecordWriter& r) { head(r); r.u32(*rk); });
         else
           out.record(kNumber, 14, [&](RecordWriter& r) { head(r); r.f64(x); });
         break;

@@ -1,5 +1,6 @@
 // The workbook globals substream: settings, window, formatting tables, one
 // BOUNDSHEET per worksheet, the drawing group and the shared string table.
+#include "kelda/biff/codecs.h"
 #include "kelda/biff/writer/continued_record.h"
 #include "kelda/biff/writer/emit.h"
 #include "kelda/control/workbook.h"
@@ -49,22 +50,6 @@ void writeBoundSheets(WriteContext& ctx) {
   }
 }
 
-// SST and its CONTINUE records; every text in UTF-16, its 3-byte header never cut.
-void writeSharedStrings(RecordStream& out, const CSST& sst) {
-  ContinuedRecord r(out, kSst);
-  r.u32(sst.totalReferences());
-  r.u32(uint32_t(sst.size()));
-  for (size_t i = 0; i < sst.size(); ++i) {
-    std::u16string_view text = sst.Get(int64_t(i));
-    requireFits(text.size(), 0xFFFF, "shared string", text);
-    r.keepTogether(3);
-    r.u16(uint16_t(text.size()));
-    r.u8(1);
-    r.chars(text);
-  }
-  r.close();
-}
-
 // The workbook window: position and size in twips, the shown parts, the selected tab.
 void writeWindow1(RecordStream& out, const CWorkbookWindow::Fields& w) {
   uint16_t flags = uint16_t((w.visible ? 0 : 1) | (w.windowState == xlMinimized ? 1 : 0) << 1 |
@@ -77,6 +62,25 @@ void writeWindow1(RecordStream& out, const CWorkbookWindow::Fields& w) {
 }
 
 }  // namespace
+
+void writeSST(RecordStream& out, const CSST& sst) {
+  size_t limit = sst.maxRecordLength();
+  if (limit < 8)
+    throwInvalidArg("the shared string table cannot be written with records of at most " +
+                    std::to_string(limit) + " bytes (8 or more are needed)");
+  for (size_t i = 0; i < sst.size(); ++i) stringCount16(sst.Get(int64_t(i)));  // all fit, or none is written
+  ContinuedRecord r(out, kSst, limit);
+  r.u32(sst.totalReferences());
+  r.u32(uint32_t(sst.size()));
+  for (size_t i = 0; i < sst.size(); ++i) {
+    std::u16string_view text = sst.Get(int64_t(i));
+    r.keepTogether(3);
+    r.u16(uint16_t(text.size()));
+    r.u8(1);
+    r.chars(text);
+  }
+  r.close();
+}
 
 void writeBof(RecordStream& out, uint16_t substreamType) {
   out.record(kBof, 16, [&](RecordWriter& r) {
@@ -106,7 +110,8 @@ void writeGlobals(WriteContext& ctx) {
   writeBoundSheets(ctx);
   out.record(kCountry, 4, [](RecordWriter& r) { r.u16(86).u16(86); });
   out.record(kRecalcId, 8, [](RecordWriter& r) { r.u16(kRecalcId).u16(0).u32(0x16960); });
-  writeSharedStrings(out, book.worksheets.sharedStrings());
+  writeDrawingGroup(out, book.worksheets);
+  writeSST(out, book.worksheets.sharedStrings());
   out.emptyRecord(kEof);
 }
 
