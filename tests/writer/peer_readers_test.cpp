@@ -3,6 +3,7 @@
 // every sheet to text with the same values. A reader that is not installed is skipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -150,7 +151,34 @@ TEST_F(PeerReaders, PoiReadsEveryCellFormatSheetAndProtection) {
       << out;
   // POI shows the General format as "General" and blank cells with their format.
   checkDump("POI", out, true);
-  EXPECT_NE(out.find("protected\t1\tcc1a"), std::string::npos) << out;
+  // Every other feature of the showcase, as POI reports it (its row and column breaks
+  // name the row or column before the break; absolute file links are URLs to it).
+  const char* facts[] = {
+      "protected\t1\tcc1a",
+      "stored\tjpeg\t9303",  // the whole file, after the group's CONTINUE records
+      "stored\tpng\t2319",
+      "style\t0\t3\t0\tTHIN,MEDIUM,DASHED,DOTTED\t10,11,12,13\tSOLID_FOREGROUND,13",
+      "row\t0\t5\t30.0\t2",
+      "col\t0\t3\t5120\tfalse",
+      "col\t0\t4\t5120\tfalse",
+      "col\t0\t6\t2048\ttrue",
+      "merged\t0\tA10:C11",
+      "link\t0\t4\t0\tURL\thttp://example.com/kelda\tKelda site",
+      "link\t0\t4\t1\tURL\tC:\\data\\report.xls\tReport",
+      "link\t0\t4\t2\tURL\t\\\\server\\share\\book.xls\tShare",
+      "link\t0\t4\t3\tDOCUMENT\t'文字 text'!A1\tGo to text",
+      "link\t0\t4\t4\tURL\tC:\\données\\文字.xls\tnull",  // the path from the Unicode extension
+      "picture\t0\tjpeg\t9303\t6,8,9,16,512,128\t1025",
+      "picture\t0\tpng\t2319\t1,20,3,26,0,0\t1026",
+      "picture\t1\tjpeg\t9303\t2,2,5,10,0,0\t2049",  // the second drawing's own cluster
+      "setup\t0\tlandscape\t9\tKelda|Showcase &P|文字\t0.5\ttrue",
+      "breaks\t0\t[19]\t[4]",
+      "pane\t0\tfrozen\t1\t2\t2\t1",
+      "pane\t1\tsplit\t1800\t1200\t0\t0",  // twips
+  };
+  auto found = lines(out);
+  for (const char* fact : facts)
+    EXPECT_NE(std::find(found.begin(), found.end(), fact), found.end()) << "POI does not report: " << fact;
 }
 
 TEST_F(PeerReaders, LibreOfficeConvertsEverySheet) {
