@@ -4,6 +4,15 @@
 #include "kelda/model/worksheets.h"
 
 namespace kelda {
+namespace {
+
+// Appends a copy of every element of one collection to another.
+template <class Collection>
+void copyElements(const Collection& from, Collection& to) {
+  for (const auto& element : from.elements()) to.append(element->clone());
+}
+
+}  // namespace
 
 CWorksheet::CWorksheet() = default;
 CWorksheet::~CWorksheet() = default;
@@ -58,6 +67,14 @@ Ref<CWorksheet> CWorksheet::clone() const {
   copy->setUsedRange(usedFirstRow_, usedLastRow_, usedFirstCol_, usedLastCol_);
   for (const auto& comment : comments_.elements()) copy->comments_.append(comment->clone());
   for (const auto& link : hyperlinks_.elements()) copy->hyperlinks_.append(link->clone());
+  copy->outlineSettings_.fields() = outlineSettings_.fields();
+  copyElements(hPageBreaks_, copy->hPageBreaks_);
+  copyElements(vPageBreaks_, copy->vPageBreaks_);
+  copy->pageSetup_.fields() = pageSetup_.fields();
+  copyElements(columnFormats_, copy->columnFormats_);
+  copyElements(rowFormats_, copy->rowFormats_);
+  copy->worksheetWindow_.assign(worksheetWindow_);
+  copyElements(mergedCells_, copy->mergedCells_);
   return copy;
 }
 
@@ -74,7 +91,15 @@ const automation::DispatchTable& CWorksheet::dispatchTable() const {
       readOnly<&CWorksheet::UsedFirstCol>(8, u"UsedFirstCol"),
       readOnly<&CWorksheet::UsedLastRow>(9, u"UsedLastRow"),
       readOnly<&CWorksheet::UsedLastCol>(10, u"UsedLastCol"),
+      readOnly<&CWorksheet::OutlineSettings>(11, u"OutlineSettings"),
+      readOnly<&CWorksheet::HPageBreaks>(12, u"HPageBreaks"),
+      readOnly<&CWorksheet::VPageBreaks>(13, u"VPageBreaks"),
+      readOnly<&CWorksheet::PageSetup>(14, u"PageSetup"),
+      readOnly<&CWorksheet::ColumnFormats>(15, u"ColumnFormats"),
+      readOnly<&CWorksheet::RowFormats>(16, u"RowFormats"),
       readOnly<&CWorksheet::Comments>(17, u"Comments"),
+      readOnly<&CWorksheet::WorksheetWindow>(18, u"WorksheetWindow"),
+      readOnly<&CWorksheet::MergedCells>(19, u"MergedCells"),
       readOnly<&CWorksheet::Hyperlinks>(20, u"Hyperlinks"),
       readOnly<&CWorksheet::Cells>(21, u"Cells"),
       method<&CWorksheet::CalcDimensions>(30, u"CalcDimensions"),
