@@ -2,6 +2,7 @@
 
 #include "kelda/format/palette.h"
 #include "kelda/ids.h"
+#include "kelda/xml/spreadsheet_writer.h"
 
 namespace kelda {
 
@@ -21,6 +22,12 @@ void CKeldaCtrl::SetColors(int32_t index, int32_t rgb) {
     palette.AddCustomColor(rgb);
   }
 }
+
+std::u16string CKeldaCtrl::WriteXML() { return xml::writeXmlUtf16(book_); }
+
+std::string CKeldaCtrl::writeXml() { return xml::writeXml(book_); }
+
+void CKeldaCtrl::writeXml(std::string& out) { xml::writeXml(book_, out); }
 
 const automation::DispatchTable& CKeldaCtrl::dispatchTable() const {
   using namespace automation;
@@ -48,6 +55,7 @@ const automation::DispatchTable& CKeldaCtrl::dispatchTable() const {
       readOnly<&C::Styles>(20, u"Styles"),
       readOnly<&C::CellFormats>(21, u"CellFormats"),
       prop<&C::Colors, &C::SetColors>(22, u"Colors"),
+      method<&C::WriteXML>(33, u"WriteXML"),
       method<&C::ResetContent>(34, u"ResetContent"),
       method<&C::InitContent>(35, u"InitContent"),
       method<&C::AddSSTString>(36, u"AddSSTString"),

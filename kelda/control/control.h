@@ -82,12 +82,18 @@ class CKeldaCtrl final : public automation::SafeObject {
   std::u16string GetSSTString(int32_t index) const {
     return std::u16string(book_.worksheets.sharedStrings().Get(index));
   }
+  // The whole workbook as XML Spreadsheet 2003 text; only the used range of each
+  // worksheet is recomputed (kelda/xml/spreadsheet_writer.h).
+  std::u16string WriteXML();
   // There is no about box to show here.
   void AboutBox() {}
 
   // ---- C++ API ----
   CXLSReadWrite& workbook() { return book_; }
   const CXLSReadWrite& workbook() const { return book_; }
+  // WriteXML's document as UTF-8, for tools that write it to a file.
+  std::string writeXml();
+  void writeXml(std::string& out);
   // Whether a property was assigned through the control (the container's flag).
   bool modified() const { return modified_; }
   void setModified(bool value) { modified_ = value; }
