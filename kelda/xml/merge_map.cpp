@@ -51,6 +51,8 @@ void MergeMap::apply(const Event& e, uint16_t row) {
 }
 
 void MergeMap::seek(uint16_t row) {
+  if (row == row_) return;
+  row_ = row;
   for (uint8_t c : started_) start_[c] = -1;
   started_.clear();
   for (; next_ < events_.size() && events_[next_].row <= row; ++next_) apply(events_[next_], row);

@@ -20,7 +20,8 @@ class MergeMap {
   explicit MergeMap(const CMergedCells& merged);
 
   bool empty() const { return events_.empty(); }
-  // Moves to a row; rows must not decrease from one call to the next.
+  // Moves to a row (staying on the current one costs nothing); rows must not decrease
+  // from one call to the next.
   void seek(uint16_t row);
   // Whether the column of the current row lies under a range without starting it.
   bool covered(uint8_t col) const { return cover_[col] != 0; }
@@ -48,6 +49,7 @@ class MergeMap {
   std::vector<Span> spans_;
   std::vector<Event> events_;  // sorted by row, then kind, then collection order
   size_t next_ = 0;
+  int32_t row_ = -1;  // the current row
   std::array<uint32_t, 256> cover_{};
   std::array<int32_t, 256> start_;
   std::vector<uint8_t> started_;  // columns of start_ set for the current row
