@@ -114,6 +114,10 @@ void exportRows(ExportContext& ctx, NodeId table, const CWorksheet& sheet, const
   ctx.set(table, "x:FullRows", 1);
   if (rows.empty()) return;
 
+  // Room for a "Cell" and a "Data" with their text per stored cell, so that a large
+  // sheet does not grow the document step by step.
+  const size_t cells = sheet.cells().store().cellCount();
+  ctx.doc.reserve(rows.size() + 3 * cells, 4 * rows.size() + 2 * cells, 8 * rows.size() + 16 * cells);
   std::vector<RowSlot> slots;
   slots.reserve(rows.size());
   for (const Ref<CRowFormat>& r : rows.elements()) {
