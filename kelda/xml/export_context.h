@@ -50,7 +50,9 @@ class ExportContext {
   void set(NodeId element, std::string_view name, const Value& value) {
     doc.setAttribute(element, name, value);
   }
-  void set(NodeId element, Name name, const Value& value) { doc.setAttribute(element, name, value); }
+  void set(NodeId element, Name name, const Value& value) {
+    doc.setAttribute(element, name, value);
+  }
 
   xmldom::Document doc;
   // Names used once per row or cell.

@@ -11,26 +11,41 @@ namespace kelda::xml {
 
 // XlHorizAlignment 0-7.
 inline constexpr std::array<std::string_view, 8> kHorizontalAlignments = {
-    "General", "Left", "Center", "Right", "Fill", "Justify", "CenterAcrossSelection", "Distributed"};
+    "General",    "Left", "Center", "Right", "Fill", "Justify", "CenterAcrossSelection",
+    "Distributed"};
 
 // XlVertAlignment 0-4.
-inline constexpr std::array<std::string_view, 5> kVerticalAlignments = {
-    "Top", "Center", "Bottom", "Justify", "Distributed"};
+inline constexpr std::array<std::string_view, 5> kVerticalAlignments = {"Top", "Center", "Bottom",
+                                                                        "Justify", "Distributed"};
 
 // XlLineStyle 0-13: the border's line style and its weight ("" for none or hair).
 inline constexpr std::array<std::string_view, 14> kLineStyles = {
-    "",       "Continuous", "Continuous", "Dash",       "Dot",        "Continuous", "Double",
-    "Continuous", "Dash",   "DashDot",    "DashDot",    "DashDotDot", "DashDotDot", "SlantDashDot"};
-inline constexpr std::array<std::string_view, 14> kLineWeights = {
-    "", "1", "2", "1", "1", "3", "3", "", "2", "1", "2", "1", "2", "2"};
+    "",           "Continuous", "Continuous", "Dash",        "Dot",
+    "Continuous", "Double",     "Continuous", "Dash",        "DashDot",
+    "DashDot",    "DashDotDot", "DashDotDot", "SlantDashDot"};
+inline constexpr std::array<std::string_view, 14> kLineWeights = {"", "1", "2", "1", "1", "3", "3",
+                                                                  "", "2", "1", "2", "1", "2", "2"};
 
 // XlPattern 0-18.
-inline constexpr std::array<std::string_view, 19> kPatterns = {
-    "",          "Solid",          "Gray50",         "Gray75",
-    "Gray25",    "HorzStripe",     "VertStripe",     "ReverseDiagStripe",
-    "DiagStripe", "DiagCross",     "ThickDiagCross", "ThinHorzStripe",
-    "ThinVertStripe", "ThinReverseDiagStripe", "ThinDiagStripe", "ThinHorzCross",
-    "ThinDiagCross", "Gray125",    "Gray0625"};
+inline constexpr std::array<std::string_view, 19> kPatterns = {"",
+                                                               "Solid",
+                                                               "Gray50",
+                                                               "Gray75",
+                                                               "Gray25",
+                                                               "HorzStripe",
+                                                               "VertStripe",
+                                                               "ReverseDiagStripe",
+                                                               "DiagStripe",
+                                                               "DiagCross",
+                                                               "ThickDiagCross",
+                                                               "ThinHorzStripe",
+                                                               "ThinVertStripe",
+                                                               "ThinReverseDiagStripe",
+                                                               "ThinDiagStripe",
+                                                               "ThinHorzCross",
+                                                               "ThinDiagCross",
+                                                               "Gray125",
+                                                               "Gray0625"};
 
 // XlDisplayDrawingObjects 0-2.
 inline constexpr std::array<std::string_view, 3> kDrawingObjects = {"DisplayShapes", "PlaceHolders",

@@ -12,8 +12,10 @@ MergeMap::MergeMap(const CMergedCells& merged) {
   start_.fill(-1);
   for (const Ref<CMergedCell>& m : merged.elements()) {
     const CMergedCell::Fields& f = m->fields();
-    const int64_t r0 = std::max<int64_t>(f.firstRow, 0), r1 = std::min<int64_t>(f.lastRow, kLastRow);
-    const int64_t c0 = std::max<int64_t>(f.firstCol, 0), c1 = std::min<int64_t>(f.lastCol, kLastCol);
+    const int64_t r0 = std::max<int64_t>(f.firstRow, 0),
+                  r1 = std::min<int64_t>(f.lastRow, kLastRow);
+    const int64_t c0 = std::max<int64_t>(f.firstCol, 0),
+                  c1 = std::min<int64_t>(f.lastCol, kLastCol);
     if (r0 > r1 || c0 > c1) continue;  // reversed, or wholly outside the grid
     const uint32_t range = uint32_t(ranges_.size());
     const bool topLeft = f.firstRow == r0 && f.firstCol == c0;

@@ -57,8 +57,10 @@ void exportWorkbookSettings(ExportContext& ctx, NodeId workbook, const CXLSReadW
   }
   // Automatic calculation (1) is the format's default; a mode it has no word for is
   // left out like one beyond any other table.
-  if (book.calculation == 0) ctx.addText(wb, "Calculation", "ManualCalculation");
-  else if (book.calculation == 65535) ctx.addText(wb, "Calculation", "SemiAutomaticCalculation");
+  if (book.calculation == 0)
+    ctx.addText(wb, "Calculation", "ManualCalculation");
+  else if (book.calculation == 65535)
+    ctx.addText(wb, "Calculation", "SemiAutomaticCalculation");
   if (!book.calculateBeforeSave) ctx.add(wb, "DoNotCalculateBeforeSave");
   if (book.maxIterations != 100) ctx.addText(wb, "MaxIterations", book.maxIterations);
   if (book.maxChange != 0.001) ctx.addText(wb, "MaxChange", book.maxChange);

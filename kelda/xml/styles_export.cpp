@@ -20,10 +20,10 @@ struct BorderPlace {
   int32_t border;  // XlBordersIndex
   std::string_view position;
 };
-constexpr BorderPlace kBorderOrder[] = {{xlEdgeBottom, "Bottom"},  {xlEdgeLeft, "Left"},
-                                        {xlEdgeRight, "Right"},    {xlEdgeTop, "Top"},
-                                        {xlDiagonalDown, "DiagonalLeft"},
-                                        {xlDiagonalUp, "DiagonalRight"}};
+constexpr BorderPlace kBorderOrder[] = {
+    {xlEdgeBottom, "Bottom"},         {xlEdgeLeft, "Left"},
+    {xlEdgeRight, "Right"},           {xlEdgeTop, "Top"},
+    {xlDiagonalDown, "DiagonalLeft"}, {xlDiagonalUp, "DiagonalRight"}};
 
 void setColor(ExportContext& ctx, NodeId element, std::string_view name, int32_t index) {
   ctx.set(element, name, std::string_view(ColorText(CPalette::process().IndexToColor(index))));
@@ -86,7 +86,8 @@ void exportFont(ExportContext& ctx, NodeId style, const CXFormat& format, const 
   NodeId element = ctx.add(style, "Font");
   ctx.set(element, "ss:FontName", font->Name());
   ctx.set(element, "ss:Size", float(font->pointSize()));
-  if (font->ColorIndex() != kAutomaticFontColor) setColor(ctx, element, "ss:Color", font->ColorIndex());
+  if (font->ColorIndex() != kAutomaticFontColor)
+    setColor(ctx, element, "ss:Color", font->ColorIndex());
 }
 
 void exportInterior(ExportContext& ctx, NodeId style, const CXFormat& format) {

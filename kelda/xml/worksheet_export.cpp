@@ -20,11 +20,21 @@ constexpr uint32_t kNoRow = UINT32_MAX;
 // holds none.
 bool integerOf(const VARIANT& v, int64_t& out) {
   switch (v.vt) {
-    case VT_UI1: out = v.bVal; return true;
-    case VT_I2: out = v.iVal; return true;
-    case VT_UI2: out = v.uiVal; return true;
-    case VT_I4: out = v.lVal; return true;
-    case VT_UI4: out = v.ulVal; return true;
+    case VT_UI1:
+      out = v.bVal;
+      return true;
+    case VT_I2:
+      out = v.iVal;
+      return true;
+    case VT_UI2:
+      out = v.uiVal;
+      return true;
+    case VT_I4:
+      out = v.lVal;
+      return true;
+    case VT_UI4:
+      out = v.ulVal;
+      return true;
     default: {
       int32_t n;
       if (automation::tryToInt32(v, n) != S_OK) return false;
@@ -105,7 +115,8 @@ void exportColumns(ExportContext& ctx, NodeId table, const CWorksheet& sheet, in
   }
 }
 
-void exportRows(ExportContext& ctx, NodeId table, const CWorksheet& sheet, const CXLSReadWrite& book) {
+void exportRows(ExportContext& ctx, NodeId table, const CWorksheet& sheet,
+                const CXLSReadWrite& book) {
   const CRowFormats& rows = sheet.rowFormats();
   int64_t lastRow = sheet.UsedLastRow();
   if (!rows.empty()) lastRow = std::max<int64_t>(lastRow, rows.elements().back()->Row());
@@ -117,7 +128,8 @@ void exportRows(ExportContext& ctx, NodeId table, const CWorksheet& sheet, const
   // Room for a "Cell" and a "Data" with their text per stored cell, so that a large
   // sheet does not grow the document step by step.
   const size_t cells = sheet.cells().store().cellCount();
-  ctx.doc.reserve(rows.size() + 3 * cells, 4 * rows.size() + 2 * cells, 8 * rows.size() + 16 * cells);
+  ctx.doc.reserve(rows.size() + 3 * cells, 4 * rows.size() + 2 * cells,
+                  8 * rows.size() + 16 * cells);
   std::vector<RowSlot> slots;
   slots.reserve(rows.size());
   for (const Ref<CRowFormat>& r : rows.elements()) {
@@ -155,7 +167,9 @@ void exportRows(ExportContext& ctx, NodeId table, const CWorksheet& sheet, const
     const int32_t format = ref.formatIndex();
     const bool styled = format >= int32_t(kFirstStyleFormat) && size_t(format) < formatCount;
     std::string_view style;
-    if (styled) style = {styleId, size_t(std::to_chars(styleId + 1, std::end(styleId), format).ptr - styleId)};
+    if (styled)
+      style = {styleId,
+               size_t(std::to_chars(styleId + 1, std::end(styleId), format).ptr - styleId)};
     for (; slot != kNoRow; slot = slots[slot].next) {
       const RowSlot& s = slots[slot];
       if (place.col < s.firstCol || place.col > s.lastCol) continue;

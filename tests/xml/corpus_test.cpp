@@ -52,8 +52,9 @@ for line in open(sys.argv[1], encoding='utf-8'):
         print(path, e); bad += 1
 sys.exit(1 if bad else 0)
 )";
-  const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + (dir / "expected.txt").string() +
-                              "' > '" + (dir / "report.txt").string() + "' 2>&1";
+  const std::string command = "/usr/bin/python3 '" + script.string() + "' '" +
+                              (dir / "expected.txt").string() + "' > '" +
+                              (dir / "report.txt").string() + "' 2>&1";
   EXPECT_EQ(std::system(command.c_str()), 0) << readFile(dir / "report.txt");
 }
 

@@ -37,7 +37,8 @@ std::string utf8(std::u16string_view text) {
 TEST(XmlGolden, ShowcaseMatchesReviewedText) {
   machine::ScopedUtcClock clock(fixedTime());
   Ref<CKeldaCtrl> ctl = showcaseWorkbook();
-  const std::string expected = readFile(std::filesystem::path(KELDA_SOURCE_DIR) / "tests/xml/golden/showcase.xml");
+  const std::string expected =
+      readFile(std::filesystem::path(KELDA_SOURCE_DIR) / "tests/xml/golden/showcase.xml");
   EXPECT_EQ(oneTagPerLine(ctl->writeXml()) + "\n", expected);
 }
 

@@ -2,9 +2,9 @@
 // fonts, fills, borders, number formats and alignment. Skipped without soffice.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <fstream>
-#include <unistd.h>
 
 #include "tests/support/paths.h"
 #include "tests/xml/showcase.h"
@@ -15,17 +15,20 @@ namespace {
 namespace fs = std::filesystem;
 using automation::Variant;
 
-bool haveSoffice() { return fs::exists("/usr/bin/soffice"); }
+bool haveSoffice() {
+  return fs::exists("/usr/bin/soffice");
+}
 
 // Converts the XML Spreadsheet file with LibreOffice's own import filter; returns the
 // converted file's text, or empty when the conversion failed.
 std::string convert(const fs::path& xml, const std::string& format, const std::string& extension) {
   const fs::path dir = xml.parent_path();
   const fs::path profile = dir / "profile";
-  const std::string command = "cd '" + dir.string() + "' && HOME='" + dir.string() +
-                              "' /usr/bin/soffice -env:UserInstallation=file://" + profile.string() +
-                              " --headless --norestore --infilter='MS Excel 2003 XML' --convert-to '" + format + "'" +
-                              " --outdir '" + dir.string() + "' '" + xml.string() + "' >/dev/null 2>&1";
+  const std::string command =
+      "cd '" + dir.string() + "' && HOME='" + dir.string() +
+      "' /usr/bin/soffice -env:UserInstallation=file://" + profile.string() +
+      " --headless --norestore --infilter='MS Excel 2003 XML' --convert-to '" + format + "'" +
+      " --outdir '" + dir.string() + "' '" + xml.string() + "' >/dev/null 2>&1";
   if (std::system(command.c_str()) != 0) return {};
   const fs::path out = fs::path(xml).replace_extension(extension);
   return fs::exists(out) ? readFile(out) : std::string();
@@ -43,8 +46,8 @@ Ref<CKeldaCtrl> valuesWorkbook() {
   int32_t s21, s22;
   CXFormat& boxed = addFormat(*ctl, &s21);
   boxed.SetFontIndex(font);
-  boxed.SetHorizAlignment(2);  // centre
-  boxed.interior().setFill({1, 64, 13});  // solid yellow
+  boxed.SetHorizAlignment(2);                         // centre
+  boxed.interior().setFill({1, 64, 13});              // solid yellow
   boxed.borders().at(xlEdgeBottom).setLine({10, 5});  // thick red
   CXFormat& fixed = addFormat(*ctl, &s22);
   fixed.SetNumberFormatIndex(4);  // #,##0.00
@@ -78,7 +81,8 @@ fs::path exportTo(CKeldaCtrl& ctl, const std::string& name) {
 TEST(XmlLibreOffice, ImportsTheCellValues) {
   if (!haveSoffice()) GTEST_SKIP() << "soffice is not installed";
   Ref<CKeldaCtrl> ctl = valuesWorkbook();
-  const std::string csv = convert(exportTo(*ctl, "xml_lo_values"), "csv:Text - txt - csv (StarCalc):44,34,76", ".csv");
+  const std::string csv =
+      convert(exportTo(*ctl, "xml_lo_values"), "csv:Text - txt - csv (StarCalc):44,34,76", ".csv");
   ASSERT_FALSE(csv.empty()) << "LibreOffice did not convert the export";
   EXPECT_EQ(csv,
             "Name,1.5,42,TRUE,#DIV/0!\n"
@@ -91,10 +95,10 @@ TEST(XmlLibreOffice, ImportsTheStyles) {
   Ref<CKeldaCtrl> ctl = valuesWorkbook();
   const std::string fods = convert(exportTo(*ctl, "xml_lo_styles"), "fods", ".fods");
   ASSERT_FALSE(fods.empty()) << "LibreOffice did not convert the export";
-  for (const char* part : {"style:font-name=\"Arial\"", "fo:font-size=\"14pt\"", "fo:color=\"#0000ff\"",
-                           "fo:background-color=\"#ffff00\"", "fo:text-align=\"center\"",
-                           "number:decimal-places=\"2\"", "number:grouping=\"true\"",
-                           "table:number-columns-spanned=\"2\""})
+  for (const char* part : {"style:font-name=\"Arial\"", "fo:font-size=\"14pt\"",
+                           "fo:color=\"#0000ff\"", "fo:background-color=\"#ffff00\"",
+                           "fo:text-align=\"center\"", "number:decimal-places=\"2\"",
+                           "number:grouping=\"true\"", "table:number-columns-spanned=\"2\""})
     EXPECT_NE(fods.find(part), std::string::npos) << part;
   // The thick bottom border in red.
   EXPECT_NE(fods.find("fo:border-bottom=\""), std::string::npos);

@@ -12,7 +12,8 @@ struct Range {
 };
 
 // The map of the rows 0 to 5, columns 0 to 5: '.' free, '#' left out, 'S' starts a range.
-std::string picture(std::initializer_list<Range> ranges, std::initializer_list<uint16_t> rows = {0, 1, 2, 3, 4, 5}) {
+std::string picture(std::initializer_list<Range> ranges,
+                    std::initializer_list<uint16_t> rows = {0, 1, 2, 3, 4, 5}) {
   Ref<CWorksheet> sheet = make<CWorksheet>();
   for (const Range& r : ranges) addMerge(*sheet, r.firstRow, r.firstCol, r.lastRow, r.lastCol);
   xml::MergeMap map(sheet->mergedCells());
@@ -39,12 +40,24 @@ TEST(MergeMap, Shapes) {
       {"one cell", {{3, 3, 3, 3}}, "......\n......\n......\n...S..\n......\n......\n"},
       {"reversed rows", {{3, 1, 1, 2}}, "......\n......\n......\n......\n......\n......\n"},
       {"reversed columns", {{1, 3, 2, 1}}, "......\n......\n......\n......\n......\n......\n"},
-      {"top-left above the grid", {{-2, 1, 1, 2}}, ".##...\n.##...\n......\n......\n......\n......\n"},
-      {"top-left left of the grid", {{1, -1, 1, 1}}, "......\n##....\n......\n......\n......\n......\n"},
-      {"past the last column", {{0, 250, 0, 400}}, "......\n......\n......\n......\n......\n......\n"},
-      {"inside another", {{0, 0, 3, 3}, {1, 1, 2, 2}}, "S###..\n####..\n####..\n####..\n......\n......\n"},
-      {"same top-left twice", {{0, 0, 1, 1}, {0, 0, 0, 2}}, "S##...\n##....\n......\n......\n......\n......\n"},
-      {"touching", {{0, 0, 1, 0}, {2, 0, 3, 0}}, "S.....\n#.....\nS.....\n#.....\n......\n......\n"},
+      {"top-left above the grid",
+       {{-2, 1, 1, 2}},
+       ".##...\n.##...\n......\n......\n......\n......\n"},
+      {"top-left left of the grid",
+       {{1, -1, 1, 1}},
+       "......\n##....\n......\n......\n......\n......\n"},
+      {"past the last column",
+       {{0, 250, 0, 400}},
+       "......\n......\n......\n......\n......\n......\n"},
+      {"inside another",
+       {{0, 0, 3, 3}, {1, 1, 2, 2}},
+       "S###..\n####..\n####..\n####..\n......\n......\n"},
+      {"same top-left twice",
+       {{0, 0, 1, 1}, {0, 0, 0, 2}},
+       "S##...\n##....\n......\n......\n......\n......\n"},
+      {"touching",
+       {{0, 0, 1, 0}, {2, 0, 3, 0}},
+       "S.....\n#.....\nS.....\n#.....\n......\n......\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(picture(c.ranges), c.expected) << c.name;
 }

@@ -6,7 +6,9 @@ namespace kelda::test {
 
 using automation::Variant;
 
-machine::UtcTime fixedTime() { return {2004, 3, 5, 7, 8, 9}; }
+machine::UtcTime fixedTime() {
+  return {2004, 3, 5, 7, 8, 9};
+}
 
 Ref<CKeldaCtrl> newWorkbook() {
   Ref<CKeldaCtrl> ctl = make<CKeldaCtrl>();
@@ -36,7 +38,8 @@ CColumnFormat& addColumns(CWorksheet& sheet, int32_t firstCol, int32_t lastCol, 
   return stored;
 }
 
-void addMerge(CWorksheet& sheet, int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol) {
+void addMerge(CWorksheet& sheet, int32_t firstRow, int32_t firstCol, int32_t lastRow,
+              int32_t lastCol) {
   Ref<CMergedCell> m = make<CMergedCell>();
   m->fields() = {u"", firstRow, firstCol, lastRow, lastCol};
   sheet.mergedCells().append(std::move(m));
@@ -50,7 +53,8 @@ CXFormat& addFormat(CKeldaCtrl& ctl, int32_t* position) {
   return stored;
 }
 
-void putCell(CWorksheet& sheet, int32_t row, int32_t col, uint8_t type, Variant value, int32_t format) {
+void putCell(CWorksheet& sheet, int32_t row, int32_t col, uint8_t type, Variant value,
+             int32_t format) {
   sheet.cells().add({format, row, col, type, std::move(value)});
 }
 
@@ -58,8 +62,8 @@ void putFloat(CWorksheet& sheet, int32_t row, int32_t col, double value, int32_t
   putCell(sheet, row, col, xlCellTypeFloat, Variant::fromDouble(value), format);
 }
 
-void putString(CKeldaCtrl& ctl, CWorksheet& sheet, int32_t row, int32_t col, std::u16string_view text,
-               int32_t format) {
+void putString(CKeldaCtrl& ctl, CWorksheet& sheet, int32_t row, int32_t col,
+               std::u16string_view text, int32_t format) {
   int32_t index = ctl.AddSSTString(std::u16string(text));
   putCell(sheet, row, col, xlCellTypeString, Variant::fromUInt32(uint32_t(index)), format);
 }

@@ -20,7 +20,8 @@ CRowFormat& addRow(CWorksheet& sheet, uint16_t row, uint16_t firstCol = 0, uint1
 // Appends a column format.
 CColumnFormat& addColumns(CWorksheet& sheet, int32_t firstCol, int32_t lastCol, double width);
 // Appends a merged range.
-void addMerge(CWorksheet& sheet, int32_t firstRow, int32_t firstCol, int32_t lastRow, int32_t lastCol);
+void addMerge(CWorksheet& sheet, int32_t firstRow, int32_t firstCol, int32_t lastRow,
+              int32_t lastCol);
 // Appends a copy of the default cell format (15) and returns it with its position.
 CXFormat& addFormat(CKeldaCtrl& ctl, int32_t* position = nullptr);
 

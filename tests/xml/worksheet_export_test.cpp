@@ -25,18 +25,21 @@ const char* const kRowHead = "<Row ss:Index=\"1\" ss:AutoFitHeight=\"0\" ss:Heig
 
 TEST(XmlWorksheet, CellsOnlyInRowsWithRowFormatsAndTheirSpan) {
   EXPECT_EQ(tableOf([](CKeldaCtrl&, CWorksheet& s) { putFloat(s, 4, 3, 1); }),
-            "<Table ss:ExpandedColumnCount=\"4\" ss:ExpandedRowCount=\"5\" x:FullColumns=\"1\" x:FullRows=\"1\"/>\n");
-  EXPECT_EQ(tableOf([](CKeldaCtrl&, CWorksheet& s) {
-              addRow(s, 0, 0, 3);
-              putFloat(s, 0, 0, 1);
-              putFloat(s, 0, 2, 2);
-              putFloat(s, 0, 4, 3);
-            }),
-            std::string("<Table ss:ExpandedColumnCount=\"5\" ss:ExpandedRowCount=\"1\" x:FullColumns=\"1\" "
-                        "x:FullRows=\"1\">\n") +
-                kRowHead +
-                "<Cell ss:Index=\"1\">\n<Data ss:Type=\"Number\">1</Data>\n</Cell>\n"
-                "<Cell ss:Index=\"3\">\n<Data ss:Type=\"Number\">2</Data>\n</Cell>\n</Row>\n</Table>\n");
+            "<Table ss:ExpandedColumnCount=\"4\" ss:ExpandedRowCount=\"5\" x:FullColumns=\"1\" "
+            "x:FullRows=\"1\"/>\n");
+  EXPECT_EQ(
+      tableOf([](CKeldaCtrl&, CWorksheet& s) {
+        addRow(s, 0, 0, 3);
+        putFloat(s, 0, 0, 1);
+        putFloat(s, 0, 2, 2);
+        putFloat(s, 0, 4, 3);
+      }),
+      std::string(
+          "<Table ss:ExpandedColumnCount=\"5\" ss:ExpandedRowCount=\"1\" x:FullColumns=\"1\" "
+          "x:FullRows=\"1\">\n") +
+          kRowHead +
+          "<Cell ss:Index=\"1\">\n<Data ss:Type=\"Number\">1</Data>\n</Cell>\n"
+          "<Cell ss:Index=\"3\">\n<Data ss:Type=\"Number\">2</Data>\n</Cell>\n</Row>\n</Table>\n");
 }
 
 TEST(XmlWorksheet, ExpandedCountsTakeTheLastFormatsInCollectionOrder) {
@@ -47,7 +50,8 @@ TEST(XmlWorksheet, ExpandedCountsTakeTheLastFormatsInCollectionOrder) {
     addRow(s, 7);
     putFloat(s, 20, 8, 1);
   });
-  EXPECT_NE(table.find("ss:ExpandedColumnCount=\"9\" ss:ExpandedRowCount=\"21\""), std::string::npos);
+  EXPECT_NE(table.find("ss:ExpandedColumnCount=\"9\" ss:ExpandedRowCount=\"21\""),
+            std::string::npos);
   // The rows keep their collection order.
   EXPECT_LT(table.find("<Row ss:Index=\"301\""), table.find("<Row ss:Index=\"8\""));
 }
@@ -59,10 +63,13 @@ TEST(XmlWorksheet, ColumnWidthsInPointsThroughTheWidthOfZero) {
     addColumns(s, 3, 3, 8.43);
     addColumns(s, 5, 4, 2);  // reversed: no span
   });
-  EXPECT_NE(table.find("<Column ss:Index=\"1\" ss:AutoFitWidth=\"0\" ss:Width=\"6\"/>"), std::string::npos);
-  EXPECT_NE(table.find("<Column ss:Index=\"4\" ss:AutoFitWidth=\"0\" ss:Width=\"50.580000000000005\"/>"),
+  EXPECT_NE(table.find("<Column ss:Index=\"1\" ss:AutoFitWidth=\"0\" ss:Width=\"6\"/>"),
             std::string::npos);
-  EXPECT_NE(table.find("<Column ss:Index=\"6\" ss:AutoFitWidth=\"0\" ss:Width=\"12\"/>"), std::string::npos);
+  EXPECT_NE(
+      table.find("<Column ss:Index=\"4\" ss:AutoFitWidth=\"0\" ss:Width=\"50.580000000000005\"/>"),
+      std::string::npos);
+  EXPECT_NE(table.find("<Column ss:Index=\"6\" ss:AutoFitWidth=\"0\" ss:Width=\"12\"/>"),
+            std::string::npos);
 }
 
 TEST(XmlWorksheet, DataByKind) {
@@ -133,11 +140,13 @@ TEST(XmlWorksheet, TwoRowFormatsForOneRowBothTakeTheCells) {
     putFloat(s, 0, 0, 1);
     putFloat(s, 0, 1, 2);
   });
-  EXPECT_EQ(table.substr(table.find("<Row")),
-            std::string(kRowHead) + "<Cell ss:Index=\"1\">\n<Data ss:Type=\"Number\">1</Data>\n</Cell>\n</Row>\n"
-            "<Row ss:Index=\"2\" ss:AutoFitHeight=\"0\" ss:Height=\"12.75\"/>\n"
-            "<Row ss:Index=\"1\" ss:AutoFitHeight=\"0\" ss:Height=\"12.75\" ss:Hidden=\"1\">\n"
-            "<Cell ss:Index=\"2\">\n<Data ss:Type=\"Number\">2</Data>\n</Cell>\n</Row>\n</Table>\n");
+  EXPECT_EQ(
+      table.substr(table.find("<Row")),
+      std::string(kRowHead) +
+          "<Cell ss:Index=\"1\">\n<Data ss:Type=\"Number\">1</Data>\n</Cell>\n</Row>\n"
+          "<Row ss:Index=\"2\" ss:AutoFitHeight=\"0\" ss:Height=\"12.75\"/>\n"
+          "<Row ss:Index=\"1\" ss:AutoFitHeight=\"0\" ss:Height=\"12.75\" ss:Hidden=\"1\">\n"
+          "<Cell ss:Index=\"2\">\n<Data ss:Type=\"Number\">2</Data>\n</Cell>\n</Row>\n</Table>\n");
 }
 
 TEST(XmlWorksheet, MergedRangesKeepOnlyTheirTopLeftCell) {
@@ -163,9 +172,11 @@ TEST(XmlWorksheet, MergeAttributesOnlyWhenTheRangeSpansMoreThanOneCell) {
     addMerge(s, 0, 7, 0, 7);  // one cell
     for (int c : {0, 1, 5, 7}) putCell(s, 0, c, xlCellTypeBlank, Variant());
   });
-  EXPECT_NE(table.find("<Cell ss:Index=\"1\" ss:MergeAcross=\"3\"/>\n<Cell ss:Index=\"6\" ss:MergeDown=\"4\"/>\n"
-                       "<Cell ss:Index=\"8\"/>\n</Row>"),
-            std::string::npos)
+  EXPECT_NE(
+      table.find(
+          "<Cell ss:Index=\"1\" ss:MergeAcross=\"3\"/>\n<Cell ss:Index=\"6\" ss:MergeDown=\"4\"/>\n"
+          "<Cell ss:Index=\"8\"/>\n</Row>"),
+      std::string::npos)
       << table;
 }
 
@@ -176,17 +187,23 @@ TEST(XmlWorksheet, Options) {
   sheet.worksheetWindow().fields().scrollRow = 0;
   sheet.worksheetWindow().fields().scrollColumn = 3;
   const std::string xml = oneTagPerLine(ctl->writeXml());
-  EXPECT_NE(xml.find("<WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\">\n<Selected/>\n"
-                     "<LeftColumnVisible>3</LeftColumnVisible>\n<ProtectObjects>FALSE</ProtectObjects>\n"
-                     "<ProtectScenarios>FALSE</ProtectScenarios>\n</WorksheetOptions>"),
-            std::string::npos)
+  EXPECT_NE(
+      xml.find("<WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\">\n<Selected/>\n"
+               "<LeftColumnVisible>3</LeftColumnVisible>\n<ProtectObjects>FALSE</ProtectObjects>\n"
+               "<ProtectScenarios>FALSE</ProtectScenarios>\n</WorksheetOptions>"),
+      std::string::npos)
       << xml;
 }
 
 TEST(XmlWorksheet, TextThatXmlCannotCarryBecomesReplacementCharacters) {
   Ref<CKeldaCtrl> ctl = newWorkbook();
-  ctl->Worksheets()->appendNew(std::u16string(u"a\x0B" u"b") + char16_t(0xD800) + u"c\uFFFE");
-  EXPECT_NE(ctl->writeXml().find("ss:Name=\"a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD\""), std::string::npos);
+  ctl->Worksheets()->appendNew(std::u16string(u"a\x0B"
+                                              u"b") +
+                               char16_t(0xD800) + u"c\uFFFE");
+  EXPECT_NE(ctl->writeXml().find("ss:Name=\"a\xEF\xBF\xBD"
+                                 "b\xEF\xBF\xBD"
+                                 "c\xEF\xBF\xBD\""),
+            std::string::npos);
 }
 
 }  // namespace
