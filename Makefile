@@ -38,8 +38,10 @@ test-asan: $(ASAN_BUILD)/CMakeCache.txt
 demo: build
 	$(BUILD)/tools/kelda demo out/demo
 
+# Micro-benchmarks, then Kelda beside the peer readers and writers (bench/RESULTS.md).
 bench: build
 	$(BUILD)/bench/kelda_bench
+	bash bench/peers.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) out
