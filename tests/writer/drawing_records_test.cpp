@@ -26,7 +26,8 @@ void artRecords(std::string_view bytes, std::vector<Art>& out) {
     uint16_t vi = u16At(bytes, 0), type = u16At(bytes, 2);
     uint32_t length = u32At(bytes, 4);
     bool container = (vi & 0xF) == 0xF;
-    std::string_view data = bytes.substr(8, container ? std::min<size_t>(length, bytes.size() - 8) : length);
+    std::string_view data =
+        bytes.substr(8, container ? std::min<size_t>(length, bytes.size() - 8) : length);
     out.push_back({uint16_t(vi & 0xF), uint16_t(vi >> 4), type, std::string(data)});
     if (container) {
       artRecords(data, out);
@@ -48,7 +49,9 @@ std::vector<Art> ofType(const std::vector<Art>& all, uint16_t type) {
   return out;
 }
 
-std::string fileBytes(const fs::path& p) { return readFile(p); }
+std::string fileBytes(const fs::path& p) {
+  return readFile(p);
+}
 
 fs::path writeFile(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
@@ -63,8 +66,10 @@ std::string drawingGroup(std::string_view stream, std::vector<size_t>* lengths =
   std::string group;
   bool inGroup = false;
   for (const auto& r : recordsOf(stream)) {
-    if (r.type == 0x00EB) inGroup = true;
-    else if (r.type != 0x003C) inGroup = false;
+    if (r.type == 0x00EB)
+      inGroup = true;
+    else if (r.type != 0x003C)
+      inGroup = false;
     if (!inGroup) continue;
     group += r.data;
     if (lengths) lengths->push_back(r.data.size());
@@ -75,7 +80,8 @@ std::string drawingGroup(std::string_view stream, std::vector<size_t>* lengths =
 TEST(DrawingRecords, AWorkbookWithoutPicturesHasNoDrawing) {
   auto ctl = newBook({u"A", u"B"});
   std::string stream = streamOf(*ctl);
-  for (uint16_t type : {0x00EB, 0x00EC, 0x005D}) EXPECT_TRUE(recordsOf(stream, type).empty()) << type;
+  for (uint16_t type : {0x00EB, 0x00EC, 0x005D})
+    EXPECT_TRUE(recordsOf(stream, type).empty()) << type;
 }
 
 class PicturesOnTwoSheets : public ::testing::Test {
@@ -185,9 +191,9 @@ TEST_F(PicturesOnTwoSheets, BlipStoreHoldsEachFileOnceWithItsUses) {
     const auto& e = entries[i];
     EXPECT_EQ(bse.version, 2);
     EXPECT_EQ(bse.instance, e.blipType);
-    EXPECT_EQ(uint8_t(bse.data[0]), e.blipType);  // Windows type
-    EXPECT_EQ(uint8_t(bse.data[1]), e.blipType);  // Mac type
-    EXPECT_EQ(u16At(bse.data, 18), 0x00FF);       // tag
+    EXPECT_EQ(uint8_t(bse.data[0]), e.blipType);             // Windows type
+    EXPECT_EQ(uint8_t(bse.data[1]), e.blipType);             // Mac type
+    EXPECT_EQ(u16At(bse.data, 18), 0x00FF);                  // tag
     EXPECT_EQ(u32At(bse.data, 20), 8 + 17 + e.file.size());  // the picture record with its header
     EXPECT_EQ(u32At(bse.data, 24), e.uses);
     std::string_view blip = std::string_view(bse.data).substr(36);
@@ -204,24 +210,27 @@ TEST_F(PicturesOnTwoSheets, PictureShapeAndObjByteForByte) {
   for (const auto& r : recordsOf(stream_, 0x00EC)) drawings.push_back(r.data);
   ASSERT_EQ(drawings.size(), 3u);
   // The second picture of sheet A: the PNG (store entry 2), named after its file.
-  EXPECT_EQ(drawings[1], bytes({
-                             0x0F, 0x00, 0x04, 0xF0, 0x64, 0x00, 0x00, 0x00,  // shape container, 100 bytes
-                             0xB2, 0x04, 0x0A, 0xF0, 0x08, 0x00, 0x00, 0x00,  // shape, picture frame (75)
-                             0x02, 0x04, 0x00, 0x00,                          // id 1026
-                             0x00, 0x0A, 0x00, 0x00,                          // has anchor, has type
-                             0x43, 0x00, 0x0B, 0xF0, 0x2A, 0x00, 0x00, 0x00,  // options, 4 properties
-                             0x04, 0x41, 0x02, 0x00, 0x00, 0x00,              // blip: store entry 2
-                             0x05, 0xC1, 0x12, 0x00, 0x00, 0x00,              // name: 18 bytes
-                             0xBF, 0x01, 0x00, 0x00, 0x01, 0x00,              // fill booleans
-                             0xBF, 0x03, 0x08, 0x00, 0x08, 0x00,              // group booleans
-                             'g', 0, 'r', 0, 'a', 0, 'd', 0, 'i', 0,          // "gradient"
-                             'e', 0, 'n', 0, 't', 0, 0, 0,                    //
-                             0x00, 0x00, 0x10, 0xF0, 0x12, 0x00, 0x00, 0x00,  // client anchor
-                             0x02, 0x00,                                      // moves with the cells
-                             0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // left column and offset, top row and offset
-                             0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,  // right column and offset, bottom row and offset
-                             0x00, 0x00, 0x11, 0xF0, 0x00, 0x00, 0x00, 0x00,  // client data
-                         }));
+  EXPECT_EQ(drawings[1],
+            bytes({
+                0x0F, 0x00, 0x04, 0xF0, 0x64, 0x00, 0x00, 0x00,  // shape container, 100 bytes
+                0xB2, 0x04, 0x0A, 0xF0, 0x08, 0x00, 0x00, 0x00,  // shape, picture frame (75)
+                0x02, 0x04, 0x00, 0x00,                          // id 1026
+                0x00, 0x0A, 0x00, 0x00,                          // has anchor, has type
+                0x43, 0x00, 0x0B, 0xF0, 0x2A, 0x00, 0x00, 0x00,  // options, 4 properties
+                0x04, 0x41, 0x02, 0x00, 0x00, 0x00,              // blip: store entry 2
+                0x05, 0xC1, 0x12, 0x00, 0x00, 0x00,              // name: 18 bytes
+                0xBF, 0x01, 0x00, 0x00, 0x01, 0x00,              // fill booleans
+                0xBF, 0x03, 0x08, 0x00, 0x08, 0x00,              // group booleans
+                'g',  0,    'r',  0,    'a',  0,    'd',  0,    'i', 0,  // "gradient"
+                'e',  0,    'n',  0,    't',  0,    0,    0,             //
+                0x00, 0x00, 0x10, 0xF0, 0x12, 0x00, 0x00, 0x00,          // client anchor
+                0x02, 0x00,                                              // moves with the cells
+                0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // left column and offset, top row
+                                                                 // and offset
+                0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,  // right column and offset, bottom
+                                                                 // row and offset
+                0x00, 0x00, 0x11, 0xF0, 0x00, 0x00, 0x00, 0x00,  // client data
+            }));
   auto objs = recordsOf(stream_, 0x005D);
   ASSERT_EQ(objs.size(), 3u);
   EXPECT_EQ(objs[1].data, bytes({
@@ -229,7 +238,7 @@ TEST_F(PicturesOnTwoSheets, PictureShapeAndObjByteForByte) {
                               0x08, 0x00,              // a picture
                               0x02, 0x00,              // object id 2
                               0x11, 0x60,              // locked, printed, automatic fill and line
-                              0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  //
+                              0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0,  //
                               0x07, 0x00, 0x02, 0x00,  // clipboard format, 2 bytes
                               0xFF, 0xFF,              //   neither metafile nor bitmap
                               0x08, 0x00, 0x02, 0x00,  // picture options, 2 bytes
@@ -244,15 +253,16 @@ TEST(DrawingRecords, EachPictureTypeHasItsRecordAndHeader) {
   std::string dib = "BM" + std::string(12, '\x07') + info;
   std::string emf(88, '\0');
   auto put32 = [](std::string& s, size_t at, int32_t v) { std::memcpy(s.data() + at, &v, 4); };
-  put32(emf, 0, 1);                                    // header record
-  for (int i = 0; i < 4; ++i) put32(emf, 8 + 4 * size_t(i), 10 * (i + 1));      // bounds 10 20 30 40
-  for (int i = 0; i < 4; ++i) put32(emf, 24 + 4 * size_t(i), 100 * (i + 1));   // frame 100 200 300 400
+  put32(emf, 0, 1);                                                         // header record
+  for (int i = 0; i < 4; ++i) put32(emf, 8 + 4 * size_t(i), 10 * (i + 1));  // bounds 10 20 30 40
+  for (int i = 0; i < 4; ++i)
+    put32(emf, 24 + 4 * size_t(i), 100 * (i + 1));  // frame 100 200 300 400
   emf.replace(40, 4, " EMF");
   std::string wmf = bytes({0xD7, 0xCD, 0xC6, 0x9A, 0x00, 0x00,  // placeable key, handle
                            0x00, 0x00, 0x00, 0x00,              // left, top
                            0xA0, 0x05, 0xD0, 0x02,              // right 1440, bottom 720
                            0xA0, 0x05,                          // 1440 units per inch
-                           0, 0, 0, 0, 0, 0}) +                 // reserved, checksum
+                           0,    0,    0,    0,    0,    0}) +  // reserved, checksum
                     bytes({0x01, 0x00, 0x09, 0x00, 0x00, 0x03, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
   struct Case {
     const char* name;
@@ -264,17 +274,19 @@ TEST(DrawingRecords, EachPictureTypeHasItsRecordAndHeader) {
   } cases[] = {
       {"dib.bmp", dib, 0xF01F, 0x7A8, 7, bytes({0xFF}), info},  // without the file header
       {"pic.emf", emf, 0xF01A, 0x3D4, 4,
-       bytes({88, 0, 0, 0,                                          // size
-              10, 0, 0, 0, 20, 0, 0, 0, 30, 0, 0, 0, 40, 0, 0, 0,   // bounds
-              0x40, 0x19, 0x01, 0x00, 0x40, 0x19, 0x01, 0x00,       // 200 x 200 hundredths of a mm in EMUs
-              88, 0, 0, 0,                                          // bytes saved
-              0xFE, 0xFE}),                                         // not compressed, no filter
+       bytes(
+           {88,   0,    0,    0,                                                       // size
+            10,   0,    0,    0,    20,   0,    0,    0,    30, 0, 0, 0, 40, 0, 0, 0,  // bounds
+            0x40, 0x19, 0x01, 0x00, 0x40, 0x19, 0x01, 0x00,  // 200 x 200 hundredths of a mm in EMUs
+            88,   0,    0,    0,                             // bytes saved
+            0xFE, 0xFE}),                                    // not compressed, no filter
        emf},
       {"pic.wmf", wmf, 0xF01B, 0x216, 4,
-       bytes({18, 0, 0, 0,                                          // size without the placeable header
-              0, 0, 0, 0, 0, 0, 0, 0, 0xA0, 0x05, 0, 0, 0xD0, 0x02, 0, 0,  // bounds
-              0xE0, 0xF3, 0x0D, 0x00, 0xF0, 0xF9, 0x06, 0x00,       // 1 x 0.5 inches in EMUs
-              18, 0, 0, 0, 0xFE, 0xFE}),
+       bytes({18,   0,    0,    0,  // size without the placeable header
+              0,    0,    0,    0,    0,    0,    0,    0,
+              0xA0, 0x05, 0,    0,    0xD0, 0x02, 0,    0,     // bounds
+              0xE0, 0xF3, 0x0D, 0x00, 0xF0, 0xF9, 0x06, 0x00,  // 1 x 0.5 inches in EMUs
+              18,   0,    0,    0,    0xFE, 0xFE}),
        wmf.substr(22)},
   };
   for (const auto& c : cases) {
@@ -300,7 +312,8 @@ TEST(DrawingRecords, LengthsFollowTheBytesReadAtWriteTime) {
   auto path = writeFile(dir / "grows.png", fileBytes(kData / "gradient.png"));
   auto ctl = newBook();
   ctl->Worksheets()->at(0)->AddImage(fromUtf8(path.string()), 0, 0, 1, 1, 0, 0, 0, 0);
-  std::ofstream(path, std::ios::binary | std::ios::app) << std::string(5000, 'x');  // grows after it was added
+  std::ofstream(path, std::ios::binary | std::ios::app)
+      << std::string(5000, 'x');  // grows after it was added
   auto bses = ofType(artOf(drawingGroup(streamOf(*ctl))), 0xF007);
   ASSERT_EQ(bses.size(), 1u);
   EXPECT_EQ(u32At(bses[0].data, 20), 25 + 2319 + 5000u);

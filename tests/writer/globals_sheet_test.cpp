@@ -74,15 +74,18 @@ TEST(SheetRecords, EmptySheetHasAnEmptyRangeAndProtectionKeepsTheVerifier) {
   ctl->Worksheets()->at(0)->SetSheetProtect(true, u"abcdefghij");
   std::string stream = streamOf(*ctl);
   EXPECT_EQ(only(stream, 0x0200, 1), std::string(14, '\0'));  // DIMENSIONS 0, 0, 0, 0
-  EXPECT_EQ(only(stream, 0x0012, 1), bytes({0x01, 0x00}));     // PROTECT
-  EXPECT_EQ(only(stream, 0x0013, 1), bytes({0xF1, 0xFE}));     // PASSWORD verifier
+  EXPECT_EQ(only(stream, 0x0012, 1), bytes({0x01, 0x00}));    // PROTECT
+  EXPECT_EQ(only(stream, 0x0013, 1), bytes({0xF1, 0xFE}));    // PASSWORD verifier
 }
 
 TEST(SheetRecords, PasswordVerifiers) {
   struct Case {
     std::u16string password;
     uint16_t verifier;
-  } cases[] = {{u"", 0}, {u"abc", 0xCC1A}, {u"password", 0x83AF}, {u"admin", 0xC724},
+  } cases[] = {{u"", 0},
+               {u"abc", 0xCC1A},
+               {u"password", 0x83AF},
+               {u"admin", 0xC724},
                {u"1111.2222.3333.1234", 0xB86B}};
   for (const auto& c : cases) EXPECT_EQ(sheetPasswordVerifier(c.password), c.verifier);
 }
@@ -120,7 +123,8 @@ TEST(SheetRecords, SetupFlags) {
       {"defaults: portrait, no comments, errors blank", [](CPageSetup::Fields&) {}, 0x0602},
       {"landscape", [](CPageSetup::Fields& p) { p.printOrientation = xlLandscape; }, 0x0600},
       {"over then down", [](CPageSetup::Fields& p) { p.printOrder = 1; }, 0x0603},
-      {"black and white, draft", [](CPageSetup::Fields& p) { p.blackAndWhite = p.draftQuality = true; }, 0x061A},
+      {"black and white, draft",
+       [](CPageSetup::Fields& p) { p.blackAndWhite = p.draftQuality = true; }, 0x061A},
       {"own first page number", [](CPageSetup::Fields& p) { p.autoPageNumber = false; }, 0x0682},
       {"comments as displayed", [](CPageSetup::Fields& p) { p.printComments = 1; }, 0x0402},
       {"errors as #N/A", [](CPageSetup::Fields& p) { p.printErrors = 3; }, 0x0E02},

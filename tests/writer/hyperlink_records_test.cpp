@@ -32,10 +32,10 @@ std::vector<Rec> linkRecords(const HyperlinkFields& f) {
   return out;
 }
 
-const std::string kUrlMoniker = bytes({0xE0, 0xC9, 0xEA, 0x79, 0xF9, 0xBA, 0xCE, 0x11, 0x8C, 0x82, 0x00,
-                                       0xAA, 0x00, 0x4B, 0xA9, 0x0B});
-const std::string kFileMoniker = bytes({0x03, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x00, 0x00,
-                                        0x00, 0x00, 0x00, 0x00, 0x46});
+const std::string kUrlMoniker = bytes({0xE0, 0xC9, 0xEA, 0x79, 0xF9, 0xBA, 0xCE, 0x11, 0x8C, 0x82,
+                                       0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B});
+const std::string kFileMoniker = bytes({0x03, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x00,
+                                        0x00, 0x00, 0x00, 0x00, 0x00, 0x46});
 
 TEST(HyperlinkRecords, FlagsAndTargetOfEachKind) {
   struct Case {
@@ -46,18 +46,20 @@ TEST(HyperlinkRecords, FlagsAndTargetOfEachKind) {
     bool tip;
   } cases[] = {
       {"URL", linkOf(xlHyperlinkURL, u"http://a.b/"), 0x03, kUrlMoniker, false},
-      {"URL with text and tip", linkOf(xlHyperlinkURL, u"http://a.b/", u"", u"A", u"T"), 0x17, kUrlMoniker,
-       true},
-      {"URL with a location", linkOf(xlHyperlinkURL, u"http://a.b/", u"top", u"A"), 0x1F, kUrlMoniker, false},
+      {"URL with text and tip", linkOf(xlHyperlinkURL, u"http://a.b/", u"", u"A", u"T"), 0x17,
+       kUrlMoniker, true},
+      {"URL with a location", linkOf(xlHyperlinkURL, u"http://a.b/", u"top", u"A"), 0x1F,
+       kUrlMoniker, false},
       {"absolute file", linkOf(xlHyperlinkFile, u"C:\\data\\b.xls"), 0x03, kFileMoniker, false},
       {"file without a folder", linkOf(xlHyperlinkFile, u"b.xls"), 0x01, kFileMoniker, false},
-      {"relative file", linkOf(xlHyperlinkFile, u"..\\data\\b.xls", u"", u"", u"T"), 0x01, kUrlMoniker, true},
+      {"relative file", linkOf(xlHyperlinkFile, u"..\\data\\b.xls", u"", u"", u"T"), 0x01,
+       kUrlMoniker, true},
       {"relative file, slashes", linkOf(xlHyperlinkFile, u"../b.xls"), 0x01, kUrlMoniker, false},
       {"UNC", linkOf(xlHyperlinkUNC, u"\\\\srv\\s\\b.xls"), 0x103, "", false},
       {"UNC with text", linkOf(xlHyperlinkUNC, u"\\\\srv\\s\\b.xls", u"", u"A"), 0x117, "", false},
       {"workbook", linkOf(xlHyperlinkWorkbook, u"", u"Sheet1!A1"), 0x08, "", false},
-      {"workbook with text and tip", linkOf(xlHyperlinkWorkbook, u"", u"Sheet1!A1", u"A", u"T"), 0x1C, "",
-       true},
+      {"workbook with text and tip", linkOf(xlHyperlinkWorkbook, u"", u"Sheet1!A1", u"A", u"T"),
+       0x1C, "", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -90,19 +92,20 @@ TEST(HyperlinkRecords, LinksWithoutATargetAreLeftOut) {
 TEST(HyperlinkRecords, UrlWithTextAndTipByteForByte) {
   auto recs = linkRecords(linkOf(xlHyperlinkURL, u"h:", u"", u"A", u"T"));
   ASSERT_EQ(recs.size(), 2u);
-  EXPECT_EQ(recs[0].data, bytes({
-                              0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00,  // rows 1-2, columns 3-4
-                              0xD0, 0xC9, 0xEA, 0x79, 0xF9, 0xBA, 0xCE, 0x11,  // standard link
-                              0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B,  //
-                              0x02, 0x00, 0x00, 0x00,                          // stream version 2
-                              0x17, 0x00, 0x00, 0x00,                          // moniker, absolute, text
-                              0x02, 0x00, 0x00, 0x00,                          // text: 2 units with the zero
-                              'A', 0x00, 0x00, 0x00,                           // "A"
-                              0xE0, 0xC9, 0xEA, 0x79, 0xF9, 0xBA, 0xCE, 0x11,  // URL moniker
-                              0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B,  //
-                              0x06, 0x00, 0x00, 0x00,                          // 6 bytes with the zero
-                              'h', 0x00, ':', 0x00, 0x00, 0x00,                // "h:"
-                          }));
+  EXPECT_EQ(recs[0].data,
+            bytes({
+                0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00,  // rows 1-2, columns 3-4
+                0xD0, 0xC9, 0xEA, 0x79, 0xF9, 0xBA, 0xCE, 0x11,  // standard link
+                0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B,  //
+                0x02, 0x00, 0x00, 0x00,                          // stream version 2
+                0x17, 0x00, 0x00, 0x00,                          // moniker, absolute, text
+                0x02, 0x00, 0x00, 0x00,                          // text: 2 units with the zero
+                'A',  0x00, 0x00, 0x00,                          // "A"
+                0xE0, 0xC9, 0xEA, 0x79, 0xF9, 0xBA, 0xCE, 0x11,  // URL moniker
+                0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B,  //
+                0x06, 0x00, 0x00, 0x00,                          // 6 bytes with the zero
+                'h',  0x00, ':',  0x00, 0x00, 0x00,              // "h:"
+            }));
   EXPECT_EQ(recs[1].data, bytes({
                               0x00, 0x08,                                      // HLINKTOOLTIP again
                               0x01, 0x00, 0x02, 0x00, 0x03, 0x00, 0x04, 0x00,  // the same range
@@ -113,9 +116,10 @@ TEST(HyperlinkRecords, UrlWithTextAndTipByteForByte) {
 TEST(HyperlinkRecords, FileMonikerKeepsAPathThe8BitPageCannotHold) {
   struct Case {
     std::u16string path;
-    std::string ansi;    // the 8-bit path written (code page 1252)
-    bool unicode;        // the Unicode extension follows
-  } cases[] = {{u"C:\\caf\u00E9.xls", "C:\\caf\xE9.xls", false}, {u"C:\\\u6587.xls", "C:\\?.xls", true}};
+    std::string ansi;  // the 8-bit path written (code page 1252)
+    bool unicode;      // the Unicode extension follows
+  } cases[] = {{u"C:\\caf\u00E9.xls", "C:\\caf\xE9.xls", false},
+               {u"C:\\\u6587.xls", "C:\\?.xls", true}};
   for (const auto& c : cases) {
     auto recs = linkRecords(linkOf(xlHyperlinkFile, c.path));
     ASSERT_EQ(recs.size(), 1u);
@@ -137,7 +141,8 @@ TEST(HyperlinkRecords, FileMonikerKeepsAPathThe8BitPageCannotHold) {
     EXPECT_EQ(u32At(moniker, at), 6 + unicodeBytes);
     EXPECT_EQ(u32At(moniker, at + 4), unicodeBytes);
     EXPECT_EQ(u16At(moniker, at + 8), 3);  // key
-    EXPECT_EQ(moniker.substr(at + 10), std::string(reinterpret_cast<const char*>(c.path.data()), unicodeBytes));
+    EXPECT_EQ(moniker.substr(at + 10),
+              std::string(reinterpret_cast<const char*>(c.path.data()), unicodeBytes));
   }
 }
 

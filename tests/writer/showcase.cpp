@@ -49,7 +49,8 @@ Showcase makeShowcase() {
   put(0, 0, 1, xlCellTypeFloat, Variant::fromDouble(1.23), 15, "n:1.23", "General", false);
   put(0, 0, 2, xlCellTypeFloat, Variant::fromDouble(1.0 / 3), boldFormat, "n:0.3333333333333333",
       "0.000", true);
-  put(0, 1, 0, xlCellTypeFloat, Variant::fromDouble(12345678.0), 15, "n:1.2345678E7", "General", false);
+  put(0, 1, 0, xlCellTypeFloat, Variant::fromDouble(12345678.0), 15, "n:1.2345678E7", "General",
+      false);
   put(0, 1, 1, xlCellTypeFloat, Variant::fromDouble(-1e20), 15, "n:-1.0E20", "General", false);
   put(0, 1, 2, xlCellTypeInteger, Variant::fromInt32(65535), 15, "n:65535.0", "General", false);
   put(0, 2, 0, xlCellTypeBoolean, Variant::fromInt32(1), 15, "b:true", "General", false);
@@ -124,8 +125,8 @@ Showcase makeShowcase() {
   split.activePaneID = 3;
 
   // Links of all four kinds, each with a tip.
-  auto link = [&](uint8_t type, int32_t row, int32_t col, std::u16string address, std::u16string sub,
-                  std::u16string text, std::u16string tip) {
+  auto link = [&](uint8_t type, int32_t row, int32_t col, std::u16string address,
+                  std::u16string sub, std::u16string text, std::u16string tip) {
     HyperlinkFields f;
     f.type = type;
     f.firstRow = f.lastRow = row;

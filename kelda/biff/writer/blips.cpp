@@ -71,11 +71,16 @@ MetafileFrame placeableFrame(std::string_view wmf) {
 // The record instance of each picture type (one picture id before the data).
 uint16_t blipInstance(BlipType type) {
   switch (type) {
-    case msoblipEMF: return 0x3D4;
-    case msoblipWMF: return 0x216;
-    case msoblipPNG: return 0x6E0;
-    case msoblipDIB: return 0x7A8;
-    default: return 0x46A;  // JPEG
+    case msoblipEMF:
+      return 0x3D4;
+    case msoblipWMF:
+      return 0x216;
+    case msoblipPNG:
+      return 0x6E0;
+    case msoblipDIB:
+      return 0x7A8;
+    default:
+      return 0x46A;  // JPEG
   }
 }
 
@@ -90,7 +95,8 @@ std::string blipStoreEntry(const ImageEntry& entry, uint32_t references) {
   if (type == msoblipDIB && data.size() >= kBitmapFileHeader && data.starts_with("BM"))
     data.remove_prefix(kBitmapFileHeader);
   if (type == msoblipEMF) frame = emfFrame(data);
-  if (type == msoblipWMF && uint32_t(s32At(data, 0)) == kPlaceableKey && data.size() >= kPlaceableHeader) {
+  if (type == msoblipWMF && uint32_t(s32At(data, 0)) == kPlaceableKey &&
+      data.size() >= kPlaceableHeader) {
     frame = placeableFrame(data);
     data.remove_prefix(kPlaceableHeader);
   }
@@ -112,7 +118,8 @@ std::string blipStoreEntry(const ImageEntry& entry, uint32_t references) {
 
   ArtBytes bse;
   bse.header(2, uint16_t(type), kBse, uint32_t(36 + blip.size()));
-  bse.u8(uint8_t(type)).u8(metafile ? 4 : uint8_t(type));  // Windows type; Mac type (PICT for metafiles)
+  bse.u8(uint8_t(type))
+      .u8(metafile ? 4 : uint8_t(type));  // Windows type; Mac type (PICT for metafiles)
   bse.raw(uid.data(), uid.size());
   bse.u16(0x00FF).u32(uint32_t(blip.size())).u32(references);
   bse.u32(0).u8(0).u8(0).u8(0).u8(0);  // delay offset, usage, name length, unused

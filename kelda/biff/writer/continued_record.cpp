@@ -42,6 +42,8 @@ void ContinuedRecord::chars(std::u16string_view text) {
   }
 }
 
-void ContinuedRecord::close() { out_.patch16(lengthAt_, uint16_t(used_)); }
+void ContinuedRecord::close() {
+  out_.patch16(lengthAt_, uint16_t(used_));
+}
 
 }  // namespace kelda::biff

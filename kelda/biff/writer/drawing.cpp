@@ -17,7 +17,7 @@ constexpr uint16_t kDggContainer = 0xF000, kBStoreContainer = 0xF001, kDgContain
                    kSpgrContainer = 0xF003, kSpContainer = 0xF004, kDgg = 0xF006, kDg = 0xF008,
                    kSpgr = 0xF009, kSp = 0xF00A, kOpt = 0xF00B, kClientAnchor = 0xF010,
                    kClientData = 0xF011, kSplitMenuColors = 0xF11E;
-constexpr uint16_t kPictureFrame = 75;  // shape type
+constexpr uint16_t kPictureFrame = 75;                            // shape type
 constexpr uint32_t kGroupShape = 0x0005, kPictureShape = 0x0A00;  // group+patriarch; anchor+type
 
 // The drawing group: drawing ids, clusters and shape counts, the blip store with
@@ -27,7 +27,8 @@ std::string drawingGroup(const CWorksheets& sheets, const std::vector<SheetDrawi
   std::vector<uint32_t> uses(entries.size(), 0);
   for (size_t i = 0; i < sheets.size(); ++i)
     for (const Picture& p : sheets.at(i)->pictures())
-      if (p.storeIndex >= 1 && size_t(p.storeIndex) <= uses.size()) ++uses[size_t(p.storeIndex - 1)];
+      if (p.storeIndex >= 1 && size_t(p.storeIndex) <= uses.size())
+        ++uses[size_t(p.storeIndex - 1)];
 
   uint32_t clusters = 0, shapes = 0, drawings = 0, maxId = 0;
   ArtBytes idcls;
@@ -59,7 +60,8 @@ std::string drawingGroup(const CWorksheets& sheets, const std::vector<SheetDrawi
   group.header(0xF, 0, kDggContainer, uint32_t(dgg.size() + storeRecord + rest.size()));
   group.append(dgg.bytes());
   if (!entries.empty())
-    group.header(0xF, uint16_t(entries.size()), kBStoreContainer, uint32_t(store.size())).append(store.bytes());
+    group.header(0xF, uint16_t(entries.size()), kBStoreContainer, uint32_t(store.size()))
+        .append(store.bytes());
   group.append(rest.bytes());
   return group.bytes();
 }
@@ -110,7 +112,8 @@ std::vector<SheetDrawingIds> planDrawings(const CWorksheets& sheets) {
 
 void writeDrawingGroup(RecordStream& out, const CWorksheets& sheets) {
   auto plan = planDrawings(sheets);
-  if (std::none_of(plan.begin(), plan.end(), [](const auto& d) { return d.drawingId != 0; })) return;
+  if (std::none_of(plan.begin(), plan.end(), [](const auto& d) { return d.drawingId != 0; }))
+    return;
   std::string group = drawingGroup(sheets, plan);
   ContinuedRecord r(out, kMsoDrawingGroup);
   r.bytes(group.data(), group.size());
@@ -140,7 +143,8 @@ void writeSheetDrawing(RecordStream& out, const CWorksheets& sheets, size_t posi
 
   for (size_t i = 0; i < shapes.size(); ++i) {
     std::string data = i == 0 ? head.bytes() + shapes[0] : shapes[i];
-    out.record(kMsoDrawing, data.size(), [&](RecordWriter& r) { r.bytes(data.data(), data.size()); });
+    out.record(kMsoDrawing, data.size(),
+               [&](RecordWriter& r) { r.bytes(data.data(), data.size()); });
     writePictureObj(out, uint16_t(i + 1));
   }
 }

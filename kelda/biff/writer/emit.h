@@ -54,7 +54,8 @@ void writePageLayout(RecordStream& out, const CWorksheet& sheet);
 void writeColumnFormats(RecordStream& out, const CWorksheet& sheet);
 void writeRowFormats(RecordStream& out, const CWorksheet& sheet);
 // WINDOW2, SCL and PANE; `selected` is the workbook window's selected sheet.
-void writeSheetWindow(RecordStream& out, const CWorksheet& sheet, size_t position, int32_t selected);
+void writeSheetWindow(RecordStream& out, const CWorksheet& sheet, size_t position,
+                      int32_t selected);
 void writeMergedCells(RecordStream& out, const CWorksheet& sheet);
 
 // ---- hyperlinks.cpp ----
