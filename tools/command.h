@@ -32,13 +32,12 @@ struct Command {
 };
 
 // Every subcommand, in the order `kelda --help` lists them.
-std::span<const Command> commands();
+std::span<const Command* const> commands();
 
 // The subcommands themselves (one file each).
 extern const Command kInfoCommand;
 extern const Command kCatCommand;
 extern const Command kConvertCommand;
-extern const Command kXmlCommand;
 extern const Command kDemoCommand;
 
 }  // namespace kelda::tools

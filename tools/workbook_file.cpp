@@ -9,16 +9,9 @@
 
 namespace kelda::tools {
 
-std::optional<std::string> readWorkbook(CKeldaCtrl& ctl, const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) return "it is a directory, not a workbook file";
-  if (!std::filesystem::exists(path, ec)) return "no such file";
-  biff::ReadResult result;
-  try {
-    result = ctl.read(fromUtf8(path));
-  } catch (const std::exception& e) {
-    return std::string("reading stopped: ") + e.what();
-  }
+namespace {
+
+std::optional<std::string> failureReason(const biff::ReadResult& result) {
   switch (result.outcome) {
     case biff::ReadOutcome::Read: return std::nullopt;
     case biff::ReadOutcome::NoSuchFile: return "the file cannot be read";
@@ -34,9 +27,27 @@ std::optional<std::string> readWorkbook(CKeldaCtrl& ctl, const std::string& path
   return "reading failed";
 }
 
+}  // namespace
+
+std::optional<ReadFailure> readWorkbook(CKeldaCtrl& ctl, const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec))
+    return ReadFailure{false, "it is a directory, not a workbook file"};
+  if (!std::filesystem::exists(path, ec)) return ReadFailure{false, "no such file"};
+  biff::ReadResult result;
+  try {
+    result = ctl.read(fromUtf8(path));
+  } catch (const std::exception& e) {
+    return ReadFailure{false, std::string("reading stopped: ") + e.what()};
+  }
+  auto why = failureReason(result);
+  if (!why) return std::nullopt;
+  return ReadFailure{result.outcome == biff::ReadOutcome::Encrypted, *why};
+}
+
 Ref<CKeldaCtrl> openWorkbook(const std::string& path) {
   auto ctl = make<CKeldaCtrl>();
-  if (auto why = readWorkbook(*ctl, path)) fail(kUnreadable, path + ": " + *why);
+  if (auto failure = readWorkbook(*ctl, path)) fail(kUnreadable, path + ": " + failure->reason);
   return ctl;
 }
 

@@ -9,8 +9,14 @@
 
 namespace kelda::tools {
 
-// Reads `path` into `ctl`; the reason it could not be read, or nullopt.
-std::optional<std::string> readWorkbook(CKeldaCtrl& ctl, const std::string& path);
+// Why a file could not be read.
+struct ReadFailure {
+  bool encrypted;      // the read stopped at the encryption record
+  std::string reason;  // one sentence
+};
+
+// Reads `path` into `ctl`; nullopt when it was read.
+std::optional<ReadFailure> readWorkbook(CKeldaCtrl& ctl, const std::string& path);
 
 // A new control holding the file; a file that cannot be read ends the command with
 // exit code 2 and "FILE: reason".
