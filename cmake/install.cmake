@@ -28,7 +28,7 @@ install(FILES ${CMAKE_BINARY_DIR}/KeldaConfig.cmake ${CMAKE_BINARY_DIR}/KeldaCon
 configure_file(${CMAKE_SOURCE_DIR}/cmake/kelda.pc.in ${CMAKE_BINARY_DIR}/kelda.pc.in @ONLY)
 install(CODE "
   file(READ \"${CMAKE_BINARY_DIR}/kelda.pc.in\" pc)
-  string(REPLACE \"@PREFIX@\" \"\${CMAKE_INSTALL_PREFIX}\" pc \"\${pc}\")
+  string(REPLACE \"%PREFIX%\" \"\${CMAKE_INSTALL_PREFIX}\" pc \"\${pc}\")
   file(WRITE \"${CMAKE_BINARY_DIR}/kelda.pc\" \"\${pc}\")")
 install(FILES ${CMAKE_BINARY_DIR}/kelda.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
