@@ -43,8 +43,10 @@ demo: build
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# Micro-benchmarks, then Kelda beside the peer readers and writers (bench/RESULTS.md).
 bench: build
 	$(BUILD)/bench/kelda_bench
+	bash bench/peers.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) out
