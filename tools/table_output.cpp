@@ -56,7 +56,7 @@ class RowWriter {
   void endRow() {
     if (format_ == TableFormat::Json) out_ += rowsWritten_ == 0 ? "\n  [" : ",\n  [";
     for (size_t c = 0; c < row_.size(); ++c) {
-      if (c > 0) out_ += format_ == TableFormat::Tsv ? '\t' : ',';
+      if (c > 0) out_ += format_ == TableFormat::Tsv ? "\t" : format_ == TableFormat::Csv ? "," : ", ";
       switch (format_) {
         case TableFormat::Csv: appendCsvField(out_, row_[c].text); break;
         case TableFormat::Tsv: appendTsvField(out_, row_[c].text); break;
