@@ -5,7 +5,7 @@ set -euo pipefail
 want=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev python3)
 if [ "${1:-}" = test ]; then
   # Independent readers that check what we read and write.
-  want+=(python3-olefile python3-xlrd)
+  want+=(python3-olefile python3-xlrd libreoffice-calc-nogui)
 fi
 missing=()
 for p in "${want[@]}"; do

@@ -7,6 +7,7 @@
 #include "kelda/ids.h"
 #include "kelda/platform/automation/bstr.h"
 #include "kelda/platform/automation/error.h"
+#include "kelda/xml/spreadsheet_writer.h"
 
 namespace kelda {
 
@@ -77,6 +78,12 @@ void CKeldaCtrl::SetColors(int32_t index, int32_t rgb) {
   }
 }
 
+std::u16string CKeldaCtrl::WriteXML() { return xml::writeXmlUtf16(book_); }
+
+std::string CKeldaCtrl::writeXml() { return xml::writeXml(book_); }
+
+void CKeldaCtrl::writeXml(std::string& out) { xml::writeXml(book_, out); }
+
 const automation::DispatchTable& CKeldaCtrl::dispatchTable() const {
   using namespace automation;
   using C = CKeldaCtrl;
@@ -105,6 +112,7 @@ const automation::DispatchTable& CKeldaCtrl::dispatchTable() const {
       prop<&C::Colors, &C::SetColors>(22, u"Colors"),
       method<&C::Read>(31, u"Read", 1),
       method<&C::Write>(32, u"Write", 1),
+      method<&C::WriteXML>(33, u"WriteXML"),
       method<&C::ResetContent>(34, u"ResetContent"),
       method<&C::InitContent>(35, u"InitContent"),
       method<&C::AddSSTString>(36, u"AddSSTString"),

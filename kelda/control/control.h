@@ -99,6 +99,9 @@ class CKeldaCtrl final : public automation::SafeObject {
   // reach the host as automation errors. The old file is untouched unless the
   // write succeeds.
   bool Write(const automation::Variant& fileName);
+  // The whole workbook as XML Spreadsheet 2003 text; only the used range of each
+  // worksheet is recomputed (kelda/xml/spreadsheet_writer.h).
+  std::u16string WriteXML();
   // There is no about box to show here.
   void AboutBox() {}
 
@@ -110,6 +113,9 @@ class CKeldaCtrl final : public automation::SafeObject {
   biff::ReadResult read(const std::u16string& path);
   CXLSReadWrite& workbook() { return book_; }
   const CXLSReadWrite& workbook() const { return book_; }
+  // WriteXML's document as UTF-8, for tools that write it to a file.
+  std::string writeXml();
+  void writeXml(std::string& out);
   // Write with a path as it is given (no conversion, no trimming).
   bool write(const std::u16string& path);
   // Whether a property was assigned through the control (the container's flag).

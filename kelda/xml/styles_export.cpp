@@ -1,0 +1,149 @@
+// "Styles": the Default style from font 0, then the cell formats from position 21 on.
+#include <string>
+
+#include "kelda/control/workbook.h"
+#include "kelda/format/palette.h"
+#include "kelda/platform/automation/error.h"
+#include "kelda/xml/export_context.h"
+#include "kelda/xml/lookup_tables.h"
+
+namespace kelda::xml {
+
+namespace {
+
+// The first cell format that becomes a style: 0 to 20 are the default style and the
+// built-in formats of every workbook.
+constexpr size_t kFirstStyleFormat = 21;
+
+// Borders in the order of the format, with the position each is written as.
+struct BorderPlace {
+  int32_t border;  // XlBordersIndex
+  std::string_view position;
+};
+constexpr BorderPlace kBorderOrder[] = {
+    {xlEdgeBottom, "Bottom"},         {xlEdgeLeft, "Left"},
+    {xlEdgeRight, "Right"},           {xlEdgeTop, "Top"},
+    {xlDiagonalDown, "DiagonalLeft"}, {xlDiagonalUp, "DiagonalRight"}};
+
+void setColor(ExportContext& ctx, NodeId element, std::string_view name, int32_t index) {
+  ctx.set(element, name, std::string_view(ColorText(CPalette::process().IndexToColor(index))));
+}
+
+void exportDefaultStyle(ExportContext& ctx, NodeId styles, const CXFont& font0) {
+  NodeId style = ctx.add(styles, "Style");
+  ctx.set(style, "ss:ID", "Default");
+  ctx.set(style, "ss:Name", "Normal");
+  ctx.set(ctx.add(style, "Alignment"), "ss:Vertical", "Center");
+  ctx.add(style, "Borders");
+  NodeId font = ctx.add(style, "Font");
+  ctx.set(font, "ss:FontName", font0.Name());
+  // The character set belongs to the Excel namespace, where readers look for it.
+  ctx.set(font, "x:CharSet", font0.CharSet());
+  ctx.set(font, "ss:Size", float(font0.pointSize()));
+  ctx.add(style, "Interior");
+  ctx.add(style, "NumberFormat");
+  ctx.add(style, "Protection");
+}
+
+void exportAlignment(ExportContext& ctx, NodeId style, const CXFormat& format) {
+  if (format.HorizAlignment() == 0) return;
+  NodeId alignment = ctx.add(style, "Alignment");
+  std::string_view horizontal = lookup(kHorizontalAlignments, format.HorizAlignment());
+  if (!horizontal.empty()) ctx.set(alignment, "ss:Horizontal", horizontal);
+  std::string_view vertical = lookup(kVerticalAlignments, format.VertAlignment());
+  if (!vertical.empty()) ctx.set(alignment, "ss:Vertical", vertical);
+}
+
+void exportBorders(ExportContext& ctx, NodeId style, const CXFormat& format) {
+  NodeId borders{};
+  bool haveBorders = false;
+  for (const BorderPlace& place : kBorderOrder) {
+    const BorderLine& line = format.borders().at(size_t(place.border)).line();
+    std::string_view lineStyle = lookup(kLineStyles, line.lineStyle);
+    if (lineStyle.empty()) continue;  // no line, or a style the format has no word for
+    if (!haveBorders) {
+      borders = ctx.add(style, "Borders");
+      haveBorders = true;
+    }
+    NodeId border = ctx.add(borders, "Border");
+    ctx.set(border, "ss:Position", place.position);
+    ctx.set(border, "ss:LineStyle", lineStyle);
+    std::string_view weight = lookup(kLineWeights, line.lineStyle);
+    if (!weight.empty()) ctx.set(border, "ss:Weight", weight);
+    if (line.colorIndex != 0 && line.colorIndex != kAutomaticForeground)
+      setColor(ctx, border, "ss:Color", line.colorIndex);
+  }
+}
+
+void exportFont(ExportContext& ctx, NodeId style, const CXFormat& format, const CXLSReadWrite& book,
+                size_t position) {
+  const int32_t index = format.FontIndex();
+  if (index == 0) return;
+  const CXFont* font = index > 0 ? book.fonts.at(size_t(index)) : nullptr;
+  if (!font)
+    throwInvalidArg("cell format " + std::to_string(position) + " names font " +
+                    std::to_string(index) + ", which is not in the font table");
+  NodeId element = ctx.add(style, "Font");
+  ctx.set(element, "ss:FontName", font->Name());
+  ctx.set(element, "ss:Size", float(font->pointSize()));
+  if (font->ColorIndex() != kAutomaticFontColor)
+    setColor(ctx, element, "ss:Color", font->ColorIndex());
+}
+
+void exportInterior(ExportContext& ctx, NodeId style, const CXFormat& format) {
+  const Fill& fill = format.interior().fill();
+  std::string_view pattern = lookup(kPatterns, fill.pattern);
+  if (pattern.empty()) return;  // no fill, or a pattern the format has no word for
+  NodeId interior = ctx.add(style, "Interior");
+  // A solid fill shows its pattern colour; the automatic colours are white.
+  if (fill.pattern == xlPatternSolid) {
+    setColor(ctx, interior, "ss:Color", fill.patternColorIndex);
+    ctx.set(interior, "ss:Pattern", pattern);
+  } else {
+    setColor(ctx, interior, "ss:Color", fill.colorIndex);
+    ctx.set(interior, "ss:Pattern", pattern);
+    setColor(ctx, interior, "ss:PatternColor", fill.patternColorIndex);
+  }
+}
+
+void exportNumberFormat(ExportContext& ctx, NodeId style, const CXFormat& format,
+                        const CXLSReadWrite& book, size_t position) {
+  const int32_t id = format.NumberFormatIndex();
+  if (id == 0) return;
+  if (id < 0 || size_t(id) >= book.numberFormats.size())
+    throwInvalidArg("cell format " + std::to_string(position) + " names number format " +
+                    std::to_string(id) + ", which is not in the number-format list");
+  ctx.set(ctx.add(style, "NumberFormat"), "ss:Format", book.numberFormats.at(size_t(id)));
+}
+
+void exportProtection(ExportContext& ctx, NodeId style, const CXFormat& format) {
+  const uint8_t protection = format.CellProtection();
+  if (protection < 2) return;
+  NodeId element = ctx.add(style, "Protection");
+  if (protection & 2) ctx.set(element, "x:HideFormula", "1");
+  if (!(protection & 1)) ctx.set(element, "ss:Protected", "0");
+}
+
+}  // namespace
+
+void exportStyles(ExportContext& ctx, NodeId workbook, const CXLSReadWrite& book,
+                  const CXFont& font0) {
+  NodeId styles = ctx.add(workbook, "Styles");
+  exportDefaultStyle(ctx, styles, font0);
+  std::string id = "s";
+  for (size_t i = kFirstStyleFormat; i < book.cellFormats.size(); ++i) {
+    const CXFormat& format = *book.cellFormats.at(i);
+    NodeId style = ctx.add(styles, "Style");
+    id.resize(1);
+    id += std::to_string(i);
+    ctx.set(style, "ss:ID", id);
+    exportAlignment(ctx, style, format);
+    exportBorders(ctx, style, format);
+    exportFont(ctx, style, format, book, i);
+    exportInterior(ctx, style, format);
+    exportNumberFormat(ctx, style, format, book, i);
+    exportProtection(ctx, style, format);
+  }
+}
+
+}  // namespace kelda::xml

@@ -1,0 +1,222 @@
+// One "Worksheet": the table of columns, rows and cells, then the view options.
+#include <algorithm>
+#include <charconv>
+#include <vector>
+
+#include "kelda/control/workbook.h"
+#include "kelda/platform/machine/screen.h"
+#include "kelda/xml/export_context.h"
+#include "kelda/xml/lookup_tables.h"
+#include "kelda/xml/merge_map.h"
+
+namespace kelda::xml {
+
+namespace {
+
+constexpr size_t kFirstStyleFormat = 21;
+constexpr uint32_t kNoRow = UINT32_MAX;
+
+// The integer a cell value holds, converted as a host's value would be; false when it
+// holds none.
+bool integerOf(const VARIANT& v, int64_t& out) {
+  switch (v.vt) {
+    case VT_UI1:
+      out = v.bVal;
+      return true;
+    case VT_I2:
+      out = v.iVal;
+      return true;
+    case VT_UI2:
+      out = v.uiVal;
+      return true;
+    case VT_I4:
+      out = v.lVal;
+      return true;
+    case VT_UI4:
+      out = v.ulVal;
+      return true;
+    default: {
+      int32_t n;
+      if (automation::tryToInt32(v, n) != S_OK) return false;
+      out = n;
+      return true;
+    }
+  }
+}
+
+bool doubleOf(const VARIANT& v, double& out) {
+  if (v.vt == VT_R8) {
+    out = v.dblVal;
+    return true;
+  }
+  VARIANT d;
+  VariantInit(&d);
+  if (VariantChangeType(&d, &v, 0, VT_R8) != S_OK) return false;
+  out = d.dblVal;
+  return true;
+}
+
+// The "Data" of a cell, by kind. Blank cells, cells of no kind and formula cells have
+// none; nor has a cell whose value is not of its kind's form.
+void exportData(ExportContext& ctx, NodeId cell, const StoredCellRef& ref, const CSST& strings) {
+  const VARIANT& v = ref.value();
+  int64_t n;
+  double x;
+  auto data = [&](std::string_view type, const Value& text) {
+    NodeId e = ctx.add(cell, ctx.data);
+    ctx.set(e, ctx.type, type);
+    ctx.doc.setText(e, text);
+  };
+  switch (ref.type()) {
+    case xlCellTypeInteger:
+      if (integerOf(v, n)) data("Number", uint16_t(n));
+      break;
+    case xlCellTypeFloat:
+      if (doubleOf(v, x)) data("Number", x);
+      break;
+    case xlCellTypeString:
+      if (integerOf(v, n)) data("String", strings.Get(n));
+      break;
+    case xlCellTypeBoolean:
+      if (integerOf(v, n)) data("Boolean", int16_t(n));
+      break;
+    case xlCellTypeError:
+      // Readers refuse an error without its text; a code that names no error has none.
+      if (integerOf(v, n) && !errorText(n).empty()) data("Error", errorText(n));
+      break;
+    default:
+      break;
+  }
+}
+
+// The rows of the table that take the cells of one sheet row: each row format's element
+// with its column span, chained in collection order per row number.
+struct RowSlot {
+  NodeId element;
+  uint16_t firstCol, lastCol;
+  uint32_t next;
+};
+
+void exportColumns(ExportContext& ctx, NodeId table, const CWorksheet& sheet, int zeroWidth) {
+  const CColumnFormats& columns = sheet.columnFormats();
+  int64_t lastCol = sheet.UsedLastCol();
+  if (!columns.empty()) lastCol = std::max<int64_t>(lastCol, columns.elements().back()->LastCol());
+  ctx.set(table, "ss:ExpandedColumnCount", lastCol + 1);
+  for (const Ref<CColumnFormat>& c : columns.elements()) {
+    const CColumnFormat::Fields& f = c->fields();
+    NodeId column = ctx.add(table, "Column");
+    ctx.set(column, ctx.index, int64_t(f.firstCol) + 1);
+    if (f.hidden) ctx.set(column, ctx.hidden, 1);
+    ctx.set(column, "ss:AutoFitWidth", 0);
+    // Characters to points through the pixel width of "0" on the screen.
+    ctx.set(column, "ss:Width", f.width * zeroWidth * 72 / machine::screenDpiY());
+    const int64_t span = int64_t(f.lastCol) - f.firstCol;
+    if (span >= 1) ctx.set(column, "ss:Span", span);
+  }
+}
+
+void exportRows(ExportContext& ctx, NodeId table, const CWorksheet& sheet,
+                const CXLSReadWrite& book) {
+  const CRowFormats& rows = sheet.rowFormats();
+  int64_t lastRow = sheet.UsedLastRow();
+  if (!rows.empty()) lastRow = std::max<int64_t>(lastRow, rows.elements().back()->Row());
+  ctx.set(table, "ss:ExpandedRowCount", lastRow + 1);
+  ctx.set(table, "x:FullColumns", 1);
+  ctx.set(table, "x:FullRows", 1);
+  if (rows.empty()) return;
+
+  // Room for a "Cell" and a "Data" with their text per stored cell, so that a large
+  // sheet does not grow the document step by step.
+  const size_t cells = sheet.cells().store().cellCount();
+  ctx.doc.reserve(rows.size() + 3 * cells, 4 * rows.size() + 2 * cells,
+                  8 * rows.size() + 16 * cells);
+  std::vector<RowSlot> slots;
+  slots.reserve(rows.size());
+  for (const Ref<CRowFormat>& r : rows.elements()) {
+    const CRowFormat::Fields& f = r->fields();
+    NodeId row = ctx.add(table, ctx.row);
+    ctx.set(row, ctx.index, uint32_t(f.row) + 1);
+    ctx.set(row, ctx.autoFitHeight, 0);
+    ctx.set(row, ctx.height, f.height);
+    if (f.hidden) ctx.set(row, ctx.hidden, 1);
+    slots.push_back({row, f.firstCol, f.lastCol, kNoRow});
+  }
+  // Chains built back to front keep the collection order within one row number.
+  std::vector<uint32_t> first(size_t(0x10000), kNoRow);
+  for (size_t i = slots.size(); i-- > 0;) {
+    uint32_t& head = first[rows.elements()[i]->fields().row];
+    slots[i].next = head;
+    head = uint32_t(i);
+  }
+
+  const size_t formatCount = book.cellFormats.size();
+  const CSST& strings = book.worksheets.sharedStrings();
+  MergeMap merges(sheet.mergedCells());
+  char styleId[16] = {'s'};
+  sheet.cells().store().forEach([&](const StoredCellRef& ref) {
+    const CellPlace place = ref.place();
+    uint32_t slot = first[place.row];
+    if (slot == kNoRow) return;
+    const CMergedCell::Fields* merge = nullptr;
+    if (!merges.empty()) {
+      merges.seek(place.row);
+      if (merges.covered(place.col)) return;
+      merge = merges.startsAt(place.col);
+    }
+    // Only formats that became styles are named; any other index keeps the default.
+    const int32_t format = ref.formatIndex();
+    const bool styled = format >= int32_t(kFirstStyleFormat) && size_t(format) < formatCount;
+    std::string_view style;
+    if (styled)
+      style = {styleId,
+               size_t(std::to_chars(styleId + 1, std::end(styleId), format).ptr - styleId)};
+    for (; slot != kNoRow; slot = slots[slot].next) {
+      const RowSlot& s = slots[slot];
+      if (place.col < s.firstCol || place.col > s.lastCol) continue;
+      NodeId cell = ctx.add(s.element, ctx.cell);
+      ctx.set(cell, ctx.index, unsigned(place.col) + 1);
+      if (merge) {
+        const int64_t across = int64_t(merge->lastCol) - merge->firstCol;
+        const int64_t down = int64_t(merge->lastRow) - merge->firstRow;
+        if (across >= 1) ctx.set(cell, ctx.mergeAcross, across);
+        if (down >= 1) ctx.set(cell, ctx.mergeDown, down);
+      }
+      if (styled) ctx.set(cell, ctx.styleId, style);
+      exportData(ctx, cell, ref, strings);
+    }
+  });
+}
+
+void exportOptions(ExportContext& ctx, NodeId worksheet, const CWorksheet& sheet) {
+  NodeId options = ctx.add(worksheet, "WorksheetOptions");
+  ctx.set(options, "xmlns", "urn:schemas-microsoft-com:office:excel");
+  const CWorksheetWindow::Fields& w = sheet.worksheetWindow().fields();
+  if (sheet.TransitionExpEval()) ctx.add(options, "TransitionExpressionEvaluation");
+  if (sheet.TransitionFormEntry()) ctx.add(options, "TransitionFormulaEntry");
+  ctx.add(options, "Selected");
+  if (w.displayFormulas) ctx.add(options, "DisplayFormulas");
+  if (!w.displayGridlines) ctx.add(options, "DoNotDisplayGridlines");
+  if (!w.displayZeros) ctx.add(options, "DoNotDisplayZeros");
+  if (!w.displayHeadings) ctx.add(options, "DoNotDisplayHeadings");
+  if (!w.displayOutline) ctx.add(options, "DoNotDisplayOutline");
+  if (w.gridlineColorIndex != 64) ctx.addText(options, "GridlineColorIndex", w.gridlineColorIndex);
+  if (w.scrollRow != 0) ctx.addText(options, "TopRowVisible", w.scrollRow);
+  if (w.scrollColumn != 0) ctx.addText(options, "LeftColumnVisible", w.scrollColumn);
+  ctx.addText(options, "ProtectObjects", "FALSE");
+  ctx.addText(options, "ProtectScenarios", "FALSE");
+}
+
+}  // namespace
+
+void exportWorksheet(ExportContext& ctx, NodeId workbook, CWorksheet& sheet,
+                     const CXLSReadWrite& book, int zeroWidth) {
+  sheet.CalcDimensions();
+  NodeId worksheet = ctx.add(workbook, "Worksheet");
+  ctx.set(worksheet, "ss:Name", sheet.Name());
+  NodeId table = ctx.add(worksheet, "Table");
+  exportColumns(ctx, table, sheet, zeroWidth);
+  exportRows(ctx, table, sheet, book);
+  exportOptions(ctx, worksheet, sheet);
+}
+
+}  // namespace kelda::xml

@@ -1,0 +1,210 @@
+// Worksheet tables: columns, rows, the cells they take, merged ranges, data and options.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/xml/showcase.h"
+
+namespace kelda::test {
+namespace {
+
+using automation::Variant;
+
+// The "Table" element of the first worksheet after the change, one item per line.
+std::string tableOf(const std::function<void(CKeldaCtrl&, CWorksheet&)>& change) {
+  Ref<CKeldaCtrl> ctl = newWorkbook();
+  CWorksheet& sheet = ctl->Worksheets()->appendNew(u"S");
+  change(*ctl, sheet);
+  const std::string xml = oneTagPerLine(ctl->writeXml());
+  const size_t from = xml.find("<Table ");
+  const size_t to = xml.find("<WorksheetOptions");
+  return xml.substr(from, to - from);
+}
+
+const char* const kRowHead = "<Row ss:Index=\"1\" ss:AutoFitHeight=\"0\" ss:Height=\"12.75\">\n";
+
+TEST(XmlWorksheet, CellsOnlyInRowsWithRowFormatsAndTheirSpan) {
+  EXPECT_EQ(tableOf([](CKeldaCtrl&, CWorksheet& s) { putFloat(s, 4, 3, 1); }),
+            "<Table ss:ExpandedColumnCount=\"4\" ss:ExpandedRowCount=\"5\" x:FullColumns=\"1\" "
+            "x:FullRows=\"1\"/>\n");
+  EXPECT_EQ(
+      tableOf([](CKeldaCtrl&, CWorksheet& s) {
+        addRow(s, 0, 0, 3);
+        putFloat(s, 0, 0, 1);
+        putFloat(s, 0, 2, 2);
+        putFloat(s, 0, 4, 3);
+      }),
+      std::string(
+          "<Table ss:ExpandedColumnCount=\"5\" ss:ExpandedRowCount=\"1\" x:FullColumns=\"1\" "
+          "x:FullRows=\"1\">\n") +
+          kRowHead +
+          "<Cell ss:Index=\"1\">\n<Data ss:Type=\"Number\">1</Data>\n</Cell>\n"
+          "<Cell ss:Index=\"3\">\n<Data ss:Type=\"Number\">2</Data>\n</Cell>\n</Row>\n</Table>\n");
+}
+
+TEST(XmlWorksheet, ExpandedCountsTakeTheLastFormatsInCollectionOrder) {
+  const std::string table = tableOf([](CKeldaCtrl&, CWorksheet& s) {
+    addColumns(s, 10, 40, 1);
+    addColumns(s, 2, 5, 1);
+    addRow(s, 300);
+    addRow(s, 7);
+    putFloat(s, 20, 8, 1);
+  });
+  EXPECT_NE(table.find("ss:ExpandedColumnCount=\"9\" ss:ExpandedRowCount=\"21\""),
+            std::string::npos);
+  // The rows keep their collection order.
+  EXPECT_LT(table.find("<Row ss:Index=\"301\""), table.find("<Row ss:Index=\"8\""));
+}
+
+TEST(XmlWorksheet, ColumnWidthsInPointsThroughTheWidthOfZero) {
+  // Font 0 is SimSun 12 pt: "0" is 8 px wide at 96 DPI, so one character is 6 points.
+  const std::string table = tableOf([](CKeldaCtrl&, CWorksheet& s) {
+    addColumns(s, 0, 0, 1);
+    addColumns(s, 3, 3, 8.43);
+    addColumns(s, 5, 4, 2);  // reversed: no span
+  });
+  EXPECT_NE(table.find("<Column ss:Index=\"1\" ss:AutoFitWidth=\"0\" ss:Width=\"6\"/>"),
+            std::string::npos);
+  EXPECT_NE(
+      table.find("<Column ss:Index=\"4\" ss:AutoFitWidth=\"0\" ss:Width=\"50.580000000000005\"/>"),
+      std::string::npos);
+  EXPECT_NE(table.find("<Column ss:Index=\"6\" ss:AutoFitWidth=\"0\" ss:Width=\"12\"/>"),
+            std::string::npos);
+}
+
+TEST(XmlWorksheet, DataByKind) {
+  struct DataCase {
+    uint8_t type;
+    Variant value;
+    const char* data;  // the Data element, or "" for none
+  };
+  const DataCase cases[] = {
+      {xlCellTypeInteger, Variant::fromInt32(70000), "<Data ss:Type=\"Number\">4464</Data>"},
+      {xlCellTypeInteger, Variant::fromDouble(65535), "<Data ss:Type=\"Number\">65535</Data>"},
+      {xlCellTypeFloat, Variant::fromDouble(-0.1), "<Data ss:Type=\"Number\">-0.1</Data>"},
+      {xlCellTypeFloat, Variant::fromDouble(1e21), "<Data ss:Type=\"Number\">1e+21</Data>"},
+      {xlCellTypeFloat, Variant::fromString(u"2.5"), "<Data ss:Type=\"Number\">2.5</Data>"},
+      {xlCellTypeFloat, Variant::fromString(u"many"), ""},
+      {xlCellTypeString, Variant::fromUInt32(0), "<Data ss:Type=\"String\">first</Data>"},
+      {xlCellTypeString, Variant::fromUInt32(7), "<Data ss:Type=\"String\"/>"},
+      {xlCellTypeString, Variant::fromInt32(-1), "<Data ss:Type=\"String\"/>"},
+      {xlCellTypeBoolean, Variant::fromUInt8(0), "<Data ss:Type=\"Boolean\">0</Data>"},
+      {xlCellTypeBoolean, Variant::fromInt32(0x1FFFF), "<Data ss:Type=\"Boolean\">-1</Data>"},
+      {xlCellTypeError, Variant::fromUInt8(0x00), "<Data ss:Type=\"Error\">#NULL!</Data>"},
+      {xlCellTypeError, Variant::fromUInt8(0x0F), "<Data ss:Type=\"Error\">#VALUE!</Data>"},
+      {xlCellTypeError, Variant::fromUInt8(0x17), "<Data ss:Type=\"Error\">#REF!</Data>"},
+      {xlCellTypeError, Variant::fromUInt8(0x1D), "<Data ss:Type=\"Error\">#NAME?</Data>"},
+      {xlCellTypeError, Variant::fromUInt8(0x24), "<Data ss:Type=\"Error\">#NUM!</Data>"},
+      {xlCellTypeError, Variant::fromUInt8(0x2A), "<Data ss:Type=\"Error\">#N/A</Data>"},
+      {xlCellTypeError, Variant::fromUInt8(0x2B), ""},
+      {xlCellTypeBlank, Variant(), ""},
+      {xlCellTypeNone, Variant::fromDouble(1), ""},
+      {xlCellTypeNumberFormula, Variant::fromDouble(1), ""},
+      {xlCellTypeStringFormula, Variant::fromUInt32(0), ""},
+      {xlCellTypeBooleanFormula, Variant::fromUInt8(1), ""},
+      {xlCellTypeErrorFormula, Variant::fromUInt8(7), ""},
+  };
+  for (const DataCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.type) << " " << c.data);
+    const std::string table = tableOf([&](CKeldaCtrl& ctl, CWorksheet& s) {
+      ctl.AddSSTString(u"first");
+      addRow(s, 0);
+      putCell(s, 0, 0, c.type, c.value);
+    });
+    const std::string cell = *c.data ? std::string("<Cell ss:Index=\"1\">\n") + c.data + "\n</Cell>"
+                                     : std::string("<Cell ss:Index=\"1\"/>");
+    EXPECT_NE(table.find(kRowHead + cell + "\n</Row>"), std::string::npos) << table;
+  }
+}
+
+TEST(XmlWorksheet, StyleIdOnlyForFormatsThatBecameStyles) {
+  const std::string table = tableOf([](CKeldaCtrl& ctl, CWorksheet& s) {
+    addFormat(ctl);
+    addRow(s, 0);
+    putCell(s, 0, 0, xlCellTypeBlank, Variant(), 21);
+    putCell(s, 0, 1, xlCellTypeBlank, Variant(), 20);
+    putCell(s, 0, 2, xlCellTypeBlank, Variant(), 22);
+    putCell(s, 0, 3, xlCellTypeBlank, Variant(), -1);
+  });
+  EXPECT_NE(table.find("<Cell ss:Index=\"1\" ss:StyleID=\"s21\"/>\n<Cell ss:Index=\"2\"/>\n"
+                       "<Cell ss:Index=\"3\"/>\n<Cell ss:Index=\"4\"/>\n"),
+            std::string::npos)
+      << table;
+}
+
+TEST(XmlWorksheet, TwoRowFormatsForOneRowBothTakeTheCells) {
+  const std::string table = tableOf([](CKeldaCtrl&, CWorksheet& s) {
+    addRow(s, 0, 0, 0);
+    addRow(s, 1);
+    addRow(s, 0, 1, 1).fields().hidden = true;
+    putFloat(s, 0, 0, 1);
+    putFloat(s, 0, 1, 2);
+  });
+  EXPECT_EQ(
+      table.substr(table.find("<Row")),
+      std::string(kRowHead) +
+          "<Cell ss:Index=\"1\">\n<Data ss:Type=\"Number\">1</Data>\n</Cell>\n</Row>\n"
+          "<Row ss:Index=\"2\" ss:AutoFitHeight=\"0\" ss:Height=\"12.75\"/>\n"
+          "<Row ss:Index=\"1\" ss:AutoFitHeight=\"0\" ss:Height=\"12.75\" ss:Hidden=\"1\">\n"
+          "<Cell ss:Index=\"2\">\n<Data ss:Type=\"Number\">2</Data>\n</Cell>\n</Row>\n</Table>\n");
+}
+
+TEST(XmlWorksheet, MergedRangesKeepOnlyTheirTopLeftCell) {
+  const std::string table = tableOf([](CKeldaCtrl&, CWorksheet& s) {
+    addRow(s, 1, 1, 2);
+    addRow(s, 2, 1, 2);
+    addMerge(s, 1, 1, 2, 2);  // B2:C3
+    for (int r = 1; r <= 2; ++r)
+      for (int c = 1; c <= 2; ++c) putFloat(s, r, c, r * 10 + c);
+  });
+  EXPECT_NE(table.find("<Cell ss:Index=\"2\" ss:MergeAcross=\"1\" ss:MergeDown=\"1\">\n"
+                       "<Data ss:Type=\"Number\">11</Data>"),
+            std::string::npos);
+  EXPECT_EQ(table.find("<Cell ss:Index=\"3\""), std::string::npos);
+  EXPECT_EQ(table.find(">21<"), std::string::npos);
+}
+
+TEST(XmlWorksheet, MergeAttributesOnlyWhenTheRangeSpansMoreThanOneCell) {
+  const std::string table = tableOf([](CKeldaCtrl&, CWorksheet& s) {
+    addRow(s, 0);
+    addMerge(s, 0, 0, 0, 3);  // across only
+    addMerge(s, 0, 5, 4, 5);  // down only
+    addMerge(s, 0, 7, 0, 7);  // one cell
+    for (int c : {0, 1, 5, 7}) putCell(s, 0, c, xlCellTypeBlank, Variant());
+  });
+  EXPECT_NE(
+      table.find(
+          "<Cell ss:Index=\"1\" ss:MergeAcross=\"3\"/>\n<Cell ss:Index=\"6\" ss:MergeDown=\"4\"/>\n"
+          "<Cell ss:Index=\"8\"/>\n</Row>"),
+      std::string::npos)
+      << table;
+}
+
+TEST(XmlWorksheet, Options) {
+  Ref<CKeldaCtrl> ctl = newWorkbook();
+  CWorksheet& sheet = ctl->Worksheets()->appendNew(u"S");
+  sheet.worksheetWindow().fields().gridlineColorIndex = 64;
+  sheet.worksheetWindow().fields().scrollRow = 0;
+  sheet.worksheetWindow().fields().scrollColumn = 3;
+  const std::string xml = oneTagPerLine(ctl->writeXml());
+  EXPECT_NE(
+      xml.find("<WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\">\n<Selected/>\n"
+               "<LeftColumnVisible>3</LeftColumnVisible>\n<ProtectObjects>FALSE</ProtectObjects>\n"
+               "<ProtectScenarios>FALSE</ProtectScenarios>\n</WorksheetOptions>"),
+      std::string::npos)
+      << xml;
+}
+
+TEST(XmlWorksheet, TextThatXmlCannotCarryBecomesReplacementCharacters) {
+  Ref<CKeldaCtrl> ctl = newWorkbook();
+  ctl->Worksheets()->appendNew(std::u16string(u"a\x0B"
+                                              u"b") +
+                               char16_t(0xD800) + u"c\uFFFE");
+  EXPECT_NE(ctl->writeXml().find("ss:Name=\"a\xEF\xBF\xBD"
+                                 "b\xEF\xBF\xBD"
+                                 "c\xEF\xBF\xBD\""),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace kelda::test
