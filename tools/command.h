@@ -38,6 +38,7 @@ std::span<const Command* const> commands();
 extern const Command kInfoCommand;
 extern const Command kCatCommand;
 extern const Command kConvertCommand;
+extern const Command kXmlCommand;
 extern const Command kDemoCommand;
 
 }  // namespace kelda::tools

@@ -1,5 +1,6 @@
 // `kelda demo [DIR]`: builds a showcase workbook through the C++ object model, with
-// every feature the model writes, writes DIR/demo.xls, reads it back and prints
+// every feature the model writes, writes DIR/demo.xls and DIR/demo.xml, reads the
+// workbook back and prints
 // what it holds.
 #include <cstdio>
 #include <filesystem>
@@ -218,7 +219,10 @@ int runDemo(const Arguments& args) {
 
   std::string xls = (dir / "demo.xls").string();
   if (!d.ctl->write(fromUtf8(xls))) fail(kUnwritable, xls + ": the file cannot be created");
-  std::printf("wrote %s\n\n", xls.c_str());
+  std::string xml = (dir / "demo.xml").string();
+  std::ofstream(xml, std::ios::binary) << d.ctl->writeXml();
+  if (!fs::exists(xml)) fail(kUnwritable, xml + ": the file cannot be written");
+  std::printf("wrote %s and %s\n\n", xls.c_str(), xml.c_str());
 
   auto back = openWorkbook(xls);
   std::fputs(summaryText(summarize(xls, *back, false)).c_str(), stdout);
@@ -234,8 +238,9 @@ const Command kDemoCommand{
     "Builds a workbook through the object model with fonts, borders, fills, number\n"
     "formats, merged ranges, row and column formats, an outline, page setup with\n"
     "header and footer, page breaks, frozen and split panes, zoom, hyperlinks of all\n"
-    "four kinds with tips, pictures and a protected sheet. Writes DIR/demo.xls (DIR\n"
-    "is out/demo by default), reads it back and prints what it holds.\n",
+    "four kinds with tips, pictures and a protected sheet. Writes DIR/demo.xls and\n"
+    "its XML Spreadsheet 2003 export DIR/demo.xml (DIR is out/demo by default), reads\n"
+    "the workbook back and prints what it holds.\n",
     kOptions, runDemo};
 
 }  // namespace kelda::tools

@@ -12,7 +12,7 @@ namespace kelda::tools {
 
 std::span<const Command* const> commands() {
   static const Command* const kAll[] = {&kInfoCommand, &kCatCommand, &kConvertCommand,
-                                        &kDemoCommand};
+                                        &kXmlCommand, &kDemoCommand};
   return kAll;
 }
 

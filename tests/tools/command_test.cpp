@@ -64,6 +64,10 @@ TEST(Command, ExitCodesAndSentences) {
       {"--help", 0, ""},
       {"cat --help", 0, ""},
       {"info " + sample, 0, ""},
+      {"xml " + sample + " -o " + shellQuoted((dir / "sample.xml").string()), 0, ""},
+      {"xml " + missing, 2, "q1.xls: no such file"},
+      {"xml " + sample + " -o " + shellQuoted((dir / "none" / "x.xml").string()), 3,
+       "x.xml: the file cannot be written"},
   };
   for (const Case& c : cases) {
     ToolRun run = runTool(c.arguments);
@@ -112,6 +116,9 @@ TEST(Command, InfoJsonAndDemo) {
   ToolRun demo = runTool("demo " + shellQuoted((dir / "demo").string()));
   ASSERT_EQ(demo.exitCode, 0) << demo.err;
   EXPECT_TRUE(std::filesystem::exists(dir / "demo" / "demo.xls"));
+  std::string xml = readFile(dir / "demo" / "demo.xml");
+  EXPECT_EQ(xml.rfind("<?xml version=\"1.0\"?>", 0), 0u);
+  EXPECT_NE(xml.find("Worksheet ss:Name=\"Sales\""), std::string::npos);
   EXPECT_NE(demo.out.find("- Sales: A1:D11"), std::string::npos) << demo.out;
 }
 
