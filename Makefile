@@ -1,11 +1,13 @@
 # Thin wrapper over CMake. `make` builds, `make test` runs every suite (plain and
-# ASan+UBSan builds), `make demo` runs the showcase.
+# ASan+UBSan builds), `make demo` runs the showcase, `make install PREFIX=...` installs.
 JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
 CMAKE_FLAGS ?=
 
-.PHONY: all deps test-deps build test test-plain test-asan demo bench clean
+PREFIX ?= /usr/local
+
+.PHONY: all deps test-deps build test test-plain test-asan demo bench install clean
 
 all: build
 
@@ -37,6 +39,9 @@ test-asan: $(ASAN_BUILD)/CMakeCache.txt
 
 demo: build
 	$(BUILD)/tools/kelda demo out/demo
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Micro-benchmarks, then Kelda beside the peer readers and writers (bench/RESULTS.md).
 bench: build
