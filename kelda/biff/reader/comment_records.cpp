@@ -29,13 +29,15 @@ bool nextIs(CXLSRead& rd, uint16_t number, Record& into) {
   return true;
 }
 
-// The text of a note's text box: the MSODRAWING of the box, the TXO with the
+// The text of a note's text box: the drawing record of the box, the TXO with the
 // length, the CONTINUE records with the characters (each led by a byte saying
 // whether they are 16-bit), then the CONTINUE with the formatting runs. The text
-// read so far is kept when a record is missing.
+// read so far is kept when a record is missing. The box's drawing is an MSODRAWING,
+// or a CONTINUE when an earlier drawing record of the sheet overflowed.
 std::u16string noteText(CXLSRead& rd) {
   Record r;
-  if (!nextIs(rd, kMsoDrawing, r) || !nextIs(rd, kTxo, r)) return {};
+  if (!nextIs(rd, kMsoDrawing, r) && !nextIs(rd, kContinue, r)) return {};
+  if (!nextIs(rd, kTxo, r)) return {};
   const size_t length = r.u16(10);
   std::u16string text;
   while (text.size() < length && nextIs(rd, kContinue, r)) {

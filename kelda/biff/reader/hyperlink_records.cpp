@@ -82,8 +82,9 @@ std::u16string fileMonikerPath(CXLSRead& rd, Parts& p) {
   path8 = path8.first(size_t(std::find(path8.begin(), path8.end(), uint8_t(0)) - path8.begin()));
   p.take(24);  // 0xFFFF, 0xDEAD and reserved bytes
   if (p.u32() == 0) return rd.text8(path8);
-  auto unicode = p.take(p.u32());
+  const uint32_t bytes = p.u32();
   p.u16();  // key
+  auto unicode = p.take(bytes);
   std::u16string out(unicode.size() / 2, u'\0');
   for (size_t i = 0; i < out.size(); ++i) out[i] = char16_t(unicode[2 * i] | unicode[2 * i + 1] << 8);
   return out;
