@@ -17,7 +17,9 @@ constexpr uint8_t kFileMoniker[] = {0x03, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x
 constexpr uint8_t kItemMoniker[] = {0x04, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
                                     0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
 
-std::string_view id(const uint8_t (&bytes)[16]) { return {reinterpret_cast<const char*>(bytes), 16}; }
+std::string_view id(const uint8_t (&bytes)[16]) {
+  return {reinterpret_cast<const char*>(bytes), 16};
+}
 
 // A hyperlink string: the unit count with the null, the units, the null.
 void linkString(RecordBuilder& b, std::u16string_view text) {
@@ -30,7 +32,10 @@ RecordBuilder& hlink(RecordBuilder& b, uint32_t flags) {
 }
 
 void url(RecordBuilder& b, std::u16string_view address, bool tail = false) {
-  b.bytes(id(kUrlMoniker)).u32(uint32_t(2 * (address.size() + 1) + (tail ? 24 : 0))).utf16(address).u16(0);
+  b.bytes(id(kUrlMoniker))
+      .u32(uint32_t(2 * (address.size() + 1) + (tail ? 24 : 0)))
+      .utf16(address)
+      .u16(0);
   if (tail) b.zeros(24);
 }
 
@@ -61,33 +66,63 @@ TEST(HyperlinkRecords, TargetKinds) {
     uint8_t type;
     std::u16string address, subAddress, text;
   } cases[] = {
-      {"web link with text", 0x17, [](RecordBuilder& b) { linkString(b, u"Kelda"); url(b, u"http://x.org/"); },
+      {"web link with text", 0x17,
+       [](RecordBuilder& b) {
+         linkString(b, u"Kelda");
+         url(b, u"http://x.org/");
+       },
        xlHyperlinkURL, u"http://x.org/", u"", u"Kelda"},
       {"with the URL tail and a location", 0x1F,
-       [](RecordBuilder& b) { linkString(b, u"T"); url(b, u"http://x.org/", true); linkString(b, u"top"); },
+       [](RecordBuilder& b) {
+         linkString(b, u"T");
+         url(b, u"http://x.org/", true);
+         linkString(b, u"top");
+       },
        xlHyperlinkURL, u"http://x.org/", u"top", u"T"},
       {"relative link", 0x15,
-       [](RecordBuilder& b) { linkString(b, u"rel"); url(b, u"..\\data\\b.xls"); },
+       [](RecordBuilder& b) {
+         linkString(b, u"rel");
+         url(b, u"..\\data\\b.xls");
+       },
        xlHyperlinkFile, u"..\\data\\b.xls", u"", u"rel"},
-      {"file, 8-bit path", 0x03, [](RecordBuilder& b) { fileMoniker(b, "c:\\nodir\\nofile.txt", u""); },
-       xlHyperlinkFile, u"c:\\nodir\\nofile.txt", u"", u""},
+      {"file, 8-bit path", 0x03,
+       [](RecordBuilder& b) { fileMoniker(b, "c:\\nodir\\nofile.txt", u""); }, xlHyperlinkFile,
+       u"c:\\nodir\\nofile.txt", u"", u""},
       {"file, Unicode path", 0x0B,
-       [](RecordBuilder& b) { fileMoniker(b, "TQYMZX~K.XLS", u"Long name.xls"); linkString(b, u"Sheet1!A1"); },
+       [](RecordBuilder& b) {
+         fileMoniker(b, "TQYMZX~K.XLS", u"Long name.xls");
+         linkString(b, u"Sheet1!A1");
+       },
        xlHyperlinkFile, u"Long name.xls", u"Sheet1!A1", u""},
       {"UNC path", 0x103, [](RecordBuilder& b) { linkString(b, u"\\\\srv\\share\\a.xls"); },
        xlHyperlinkUNC, u"\\\\srv\\share\\a.xls", u"", u""},
       {"place in the workbook", 0x08, [](RecordBuilder& b) { linkString(b, u"'Data'!B2"); },
        xlHyperlinkWorkbook, u"", u"'Data'!B2", u""},
-      {"place with text", 0x1C, [](RecordBuilder& b) { linkString(b, u"go"); linkString(b, u"C3"); },
+      {"place with text", 0x1C,
+       [](RecordBuilder& b) {
+         linkString(b, u"go");
+         linkString(b, u"C3");
+       },
        xlHyperlinkWorkbook, u"", u"C3", u"go"},
       {"unknown moniker: the location cannot be found", 0x1B,
-       [](RecordBuilder& b) { linkString(b, u"odd"); b.bytes(id(kItemMoniker)).zeros(12); linkString(b, u"X"); },
+       [](RecordBuilder& b) {
+         linkString(b, u"odd");
+         b.bytes(id(kItemMoniker)).zeros(12);
+         linkString(b, u"X");
+       },
        xlHyperlinkNone, u"", u"", u"odd"},
       {"URL moniker with a GUID", 0x29,
-       [](RecordBuilder& b) { url(b, u"http://x.org/"); linkString(b, u"L"); b.zeros(16); },
+       [](RecordBuilder& b) {
+         url(b, u"http://x.org/");
+         linkString(b, u"L");
+         b.zeros(16);
+       },
        xlHyperlinkNone, u"", u"L", u""},
       {"string moniker that is not absolute", 0x109,
-       [](RecordBuilder& b) { linkString(b, u"\\\\srv\\a"); linkString(b, u"L"); },
+       [](RecordBuilder& b) {
+         linkString(b, u"\\\\srv\\a");
+         linkString(b, u"L");
+       },
        xlHyperlinkNone, u"", u"L", u""},
   };
   for (const auto& c : cases) {
@@ -114,7 +149,16 @@ TEST(HyperlinkRecords, FrameAndToolTip) {
   linkString(b, u"_blank");
   url(b, u"http://x.org/");
   b.end();
-  b.begin(0x0800).u16(0x0800).u16(2).u16(3).u16(1).u16(2).utf16(u"the tip").u16(0).utf16(u"junk").end();
+  b.begin(0x0800)
+      .u16(0x0800)
+      .u16(2)
+      .u16(3)
+      .u16(1)
+      .u16(2)
+      .utf16(u"the tip")
+      .u16(0)
+      .utf16(u"junk")
+      .end();
   b.begin(0x0203).u16(0).u16(0).u16(15).f64(1).end();
   b.eof();
   SheetRead r(b);
@@ -148,19 +192,27 @@ TEST(HyperlinkRecords, CountsBeyondTheRecordAreCutAtItsEnd) {
   } cases[] = {
       {"display name count of 4 billion", 0x17,
        [](RecordBuilder& b) { b.u32(0xFFFFFFFF).utf16(u"abc"); }, u"abc", u""},
-      {"string without its null", 0x14, [](RecordBuilder& b) { b.u32(3).utf16(u"ab"); }, u"ab", u""},
+      {"string without its null", 0x14, [](RecordBuilder& b) { b.u32(3).utf16(u"ab"); }, u"ab",
+       u""},
       {"URL byte count past the end", 0x03,
-       [](RecordBuilder& b) { b.bytes(id(kUrlMoniker)).u32(0x7FFFFFFF).utf16(u"http://a"); }, u"", u"http://a"},
+       [](RecordBuilder& b) { b.bytes(id(kUrlMoniker)).u32(0x7FFFFFFF).utf16(u"http://a"); }, u"",
+       u"http://a"},
       {"file moniker cut inside its middle", 0x03,
-       [](RecordBuilder& b) { b.bytes(id(kFileMoniker)).u16(0).u32(4).bytes("a.x").u8(0).u16(0xFFFF); }, u"",
-       u"a.x"},
+       [](RecordBuilder& b) {
+         b.bytes(id(kFileMoniker)).u16(0).u32(4).bytes("a.x").u8(0).u16(0xFFFF);
+       },
+       u"", u"a.x"},
       {"Unicode path longer than the record", 0x03,
        [](RecordBuilder& b) {
          b.bytes(id(kFileMoniker)).u16(0).u32(2).bytes("a").u8(0).u16(0xFFFF).u16(0xDEAD).zeros(20);
          b.u32(1000).u32(994).u16(3).utf16(u"xyz");
        },
        u"", u"xyz"},
-      {"class id cut short", 0x01, [](RecordBuilder& b) { b.bytes({0xE0, 0xC9}); }, u"", u""},
+      {"class id cut short", 0x01,
+       [](RecordBuilder& b) {
+         b.bytes({0xE0, 0xC9});
+       },
+       u"", u""},
   };
   for (const auto& c : cases) {
     RecordBuilder b = sheetStream(6);
@@ -178,7 +230,8 @@ TEST(HyperlinkRecords, CountsBeyondTheRecordAreCutAtItsEnd) {
 
 // The OBJ of a note with this object id, its text box drawing and TXO, the text in
 // the CONTINUE records given (compressed or 16-bit) and the formatting runs.
-void note8(RecordBuilder& b, uint16_t objectId, std::initializer_list<std::pair<std::u16string, bool>> parts) {
+void note8(RecordBuilder& b, uint16_t objectId,
+           std::initializer_list<std::pair<std::u16string, bool>> parts) {
   b.begin(0x005D).u16(0x0015).u16(18).u16(0x0019).u16(objectId).u16(0x4011).zeros(12);
   b.u16(0x000D).u16(22).zeros(22).u16(0).u16(0).end();
   b.begin(0x00EC).u16(0x0000).u16(0xF00D).u32(0).end();
@@ -240,18 +293,45 @@ TEST(CommentRecords, ADamagedNoteEndsWhereItsRecordsStop) {
   } cases[] = {
       {"a cell where the drawing should be",
        [](RecordBuilder& b) {
-         b.begin(0x005D).u16(0x0015).u16(18).u16(0x0019).u16(1).zeros(14).u16(0x000D).u16(22).zeros(22).end();
+         b.begin(0x005D)
+             .u16(0x0015)
+             .u16(18)
+             .u16(0x0019)
+             .u16(1)
+             .zeros(14)
+             .u16(0x000D)
+             .u16(22)
+             .zeros(22)
+             .end();
        },
        u""},
       {"a cell where the TXO should be",
        [](RecordBuilder& b) {
-         b.begin(0x005D).u16(0x0015).u16(18).u16(0x0019).u16(1).zeros(14).u16(0x000D).u16(22).zeros(22).end();
+         b.begin(0x005D)
+             .u16(0x0015)
+             .u16(18)
+             .u16(0x0019)
+             .u16(1)
+             .zeros(14)
+             .u16(0x000D)
+             .u16(22)
+             .zeros(22)
+             .end();
          b.begin(0x00EC).zeros(8).end();
        },
        u""},
       {"the text claims more than its CONTINUE records hold",
        [](RecordBuilder& b) {
-         b.begin(0x005D).u16(0x0015).u16(18).u16(0x0019).u16(1).zeros(14).u16(0x000D).u16(22).zeros(22).end();
+         b.begin(0x005D)
+             .u16(0x0015)
+             .u16(18)
+             .u16(0x0019)
+             .u16(1)
+             .zeros(14)
+             .u16(0x000D)
+             .u16(22)
+             .zeros(22)
+             .end();
          b.begin(0x00EC).zeros(8).end();
          b.begin(0x01B6).zeros(10).u16(500).zeros(6).end();
          b.begin(0x003C).chars(u"cut", true).end();
@@ -259,7 +339,16 @@ TEST(CommentRecords, ADamagedNoteEndsWhereItsRecordsStop) {
        u"cut"},
       {"the drawing of the box in a CONTINUE",
        [](RecordBuilder& b) {
-         b.begin(0x005D).u16(0x0015).u16(18).u16(0x0019).u16(1).zeros(14).u16(0x000D).u16(22).zeros(22).end();
+         b.begin(0x005D)
+             .u16(0x0015)
+             .u16(18)
+             .u16(0x0019)
+             .u16(1)
+             .zeros(14)
+             .u16(0x000D)
+             .u16(22)
+             .zeros(22)
+             .end();
          b.begin(0x003C).zeros(8).end();
          b.begin(0x01B6).zeros(10).u16(2).zeros(6).end();
          b.begin(0x003C).chars(u"ok", true).end();
@@ -267,7 +356,8 @@ TEST(CommentRecords, ADamagedNoteEndsWhereItsRecordsStop) {
        },
        u"ok"},
       {"sub-record lengths past the record",
-       [](RecordBuilder& b) { b.begin(0x005D).u16(0x0015).u16(0xFFFF).u16(0x0019).u16(1).end(); }, u"(none)"},
+       [](RecordBuilder& b) { b.begin(0x005D).u16(0x0015).u16(0xFFFF).u16(0x0019).u16(1).end(); },
+       u"(none)"},
   };
   for (const auto& c : cases) {
     RecordBuilder b = sheetStream(6);
@@ -289,7 +379,17 @@ TEST(CommentRecords, ADamagedNoteEndsWhereItsRecordsStop) {
 
 TEST(CommentRecords, ObjectsOtherThanNotesMakeNoComment) {
   RecordBuilder b = sheetStream(6);
-  b.begin(0x005D).u16(0x0015).u16(18).u16(0x0008).u16(4).zeros(14).u16(0x0007).u16(2).u16(0).u32(0).end();
+  b.begin(0x005D)
+      .u16(0x0015)
+      .u16(18)
+      .u16(0x0008)
+      .u16(4)
+      .zeros(14)
+      .u16(0x0007)
+      .u16(2)
+      .u16(0)
+      .u32(0)
+      .end();
   b.begin(0x00EC).zeros(8).end();
   number(b, 0, 1);
   b.eof();
@@ -304,7 +404,12 @@ TEST(CommentRecords, OlderNotesCarryTheirTextAcrossRecords) {
   const std::string text = std::string(1000, 'a') + std::string(1000, 'b') + std::string(1000, 'c');
   RecordBuilder b = sheetStream(4);
   b.begin(0x001C).u16(3).u16(0x0102).u16(3000).bytes(std::string_view(text).substr(0, 1000)).end();
-  b.begin(0x001C).u16(0xFFFF).u16(0).u16(1000).bytes(std::string_view(text).substr(1000, 1000)).end();
+  b.begin(0x001C)
+      .u16(0xFFFF)
+      .u16(0)
+      .u16(1000)
+      .bytes(std::string_view(text).substr(1000, 1000))
+      .end();
   b.begin(0x001C).u16(0xFFFF).u16(0).u16(1000).bytes(std::string_view(text).substr(2000)).end();
   b.begin(0x001C).u16(6).u16(1).u16(5).bytes("short").end();
   b.eof();

@@ -66,7 +66,8 @@ std::map<std::string, LayoutFile> runXlrd(const std::vector<std::filesystem::pat
   return out;
 }
 
-std::string fact(const std::string& category, const std::string& sheet, std::initializer_list<std::string> fields) {
+std::string fact(const std::string& category, const std::string& sheet,
+                 std::initializer_list<std::string> fields) {
   std::string out = "[\"" + category + "\"," + sheet;
   for (const auto& f : fields) out += "," + f;
   return out + "]";
@@ -89,7 +90,9 @@ bool ignored(const std::string& file, int fileFormat, const std::string& categor
   return file == "poi__12843-1.xls" && category == "frozen";
 }
 
-std::string num(int64_t v) { return std::to_string(v); }
+std::string num(int64_t v) {
+  return std::to_string(v);
+}
 
 // What xlrd reports of one sheet, from our model, as the dump prints it. A later
 // row or column format wins, as in xlrd's maps; so does a later comment on a cell.
@@ -99,25 +102,33 @@ void layoutFacts(const CXLSReadWrite& book, size_t index, const std::string& nam
   for (const auto& h : sheet.hyperlinks().elements()) {
     const HyperlinkFields& f = h->fields();
     out.insert(fact("hlink", name,
-                    {num(f.firstRow), num(f.lastRow), num(f.firstCol), num(f.lastCol), jsonString(f.address),
-                     jsonString(f.subAddress), jsonString(f.textToDisplay), jsonString(f.targetFrame),
-                     jsonString(f.screenTip)}));
+                    {num(f.firstRow), num(f.lastRow), num(f.firstCol), num(f.lastCol),
+                     jsonString(f.address), jsonString(f.subAddress), jsonString(f.textToDisplay),
+                     jsonString(f.targetFrame), jsonString(f.screenTip)}));
   }
   std::map<std::pair<int32_t, int32_t>, std::u16string> notes;
   for (const auto& c : sheet.comments().elements()) notes[{c->Row(), c->Col()}] = c->Text();
-  for (const auto& [cell, text] : notes) out.insert(fact("note", name, {num(cell.first), num(cell.second), jsonString(text)}));
+  for (const auto& [cell, text] : notes)
+    out.insert(fact("note", name, {num(cell.first), num(cell.second), jsonString(text)}));
   const CPane2::Fields& pane = sheet.worksheetWindow().pane().fields();
-  if (pane.type == xlPaneFrozen) out.insert(fact("frozen", name, {num(pane.frozenRows), num(pane.frozenColumns)}));
+  if (pane.type == xlPaneFrozen)
+    out.insert(fact("frozen", name, {num(pane.frozenRows), num(pane.frozenColumns)}));
   out.insert(fact("zoom", name, {num(sheet.Zoom())}));
   if (!formatting) return;
   for (const auto& m : sheet.mergedCells().elements())
-    out.insert(fact("merged", name, {num(m->FirstRow()), num(m->LastRow()), num(m->FirstCol()), num(m->LastCol())}));
+    out.insert(
+        fact("merged", name,
+             {num(m->FirstRow()), num(m->LastRow()), num(m->FirstCol()), num(m->LastCol())}));
   std::map<int32_t, int64_t> widths, heights;
   for (const auto& c : sheet.columnFormats().elements())
-    for (int32_t col = c->FirstCol(); col <= c->LastCol() && col <= 255; ++col) widths[col] = std::lround(c->Width() * 256);
-  for (const auto& r : sheet.rowFormats().elements()) heights[r->Row()] = std::lround(r->Height() * 20);
-  for (const auto& [col, width] : widths) out.insert(fact("colwidth", name, {num(col), num(width)}));
-  for (const auto& [row, height] : heights) out.insert(fact("rowheight", name, {num(row), num(height)}));
+    for (int32_t col = c->FirstCol(); col <= c->LastCol() && col <= 255; ++col)
+      widths[col] = std::lround(c->Width() * 256);
+  for (const auto& r : sheet.rowFormats().elements())
+    heights[r->Row()] = std::lround(r->Height() * 20);
+  for (const auto& [col, width] : widths)
+    out.insert(fact("colwidth", name, {num(col), num(width)}));
+  for (const auto& [row, height] : heights)
+    out.insert(fact("rowheight", name, {num(row), num(height)}));
 }
 
 TEST(XlrdLayoutOracle, HyperlinksCommentsPanesAndSizesMatch) {
@@ -137,24 +148,31 @@ TEST(XlrdLayoutOracle, HyperlinksCommentsPanesAndSizesMatch) {
     const CXLSReadWrite& book = ctl->workbook();
 
     std::vector<std::string> names;
-    for (size_t i = 0; i < book.worksheets.size(); ++i) names.push_back(jsonString(book.worksheets.at(i)->Name()));
+    for (size_t i = 0; i < book.worksheets.size(); ++i)
+      names.push_back(jsonString(book.worksheets.at(i)->Name()));
     std::set<std::string> ours, matchedSheets;
     std::vector<std::string> differences;
     for (const auto& name : theirs.sheets) {
       size_t at = size_t(std::find(names.begin(), names.end(), name) - names.begin());
       // A single-sheet BIFF2-BIFF4 file is named by each reader its own way.
-      if (at == names.size() && names.size() == 1 && theirs.sheets.size() == 1 && book.fileFormat <= 3) at = 0;
+      if (at == names.size() && names.size() == 1 && theirs.sheets.size() == 1 &&
+          book.fileFormat <= 3)
+        at = 0;
       if (at == names.size()) continue;  // the cell oracle reports missing sheets
       matchedSheets.insert(name);
       layoutFacts(book, at, name, theirs.formatting, ours);
     }
     for (const auto& line : theirs.facts) {
       const std::string category = categoryOf(line);
-      if (!matchedSheets.count(sheetOf(line)) || ignored(path.filename().string(), book.fileFormat, category)) continue;
+      if (!matchedSheets.count(sheetOf(line)) ||
+          ignored(path.filename().string(), book.fileFormat, category))
+        continue;
       auto& [matches, total] = tally[category];
       ++total;
-      if (ours.count(line)) ++matches;
-      else differences.push_back("xlrd only: " + line);
+      if (ours.count(line))
+        ++matches;
+      else
+        differences.push_back("xlrd only: " + line);
     }
     // Zoom is reported by xlrd only for sheets with an SCL record.
     for (const auto& line : ours) {
@@ -167,11 +185,13 @@ TEST(XlrdLayoutOracle, HyperlinksCommentsPanesAndSizesMatch) {
       ++differingFiles;
       std::string report = path.filename().string() + " (" + result.message + "):";
       for (size_t i = 0; i < differences.size() && i < 6; ++i) report += "\n    " + differences[i];
-      if (differences.size() > 6) report += "\n    ... " + std::to_string(differences.size() - 6) + " more";
+      if (differences.size() > 6)
+        report += "\n    ... " + std::to_string(differences.size() - 6) + " more";
       ADD_FAILURE() << report;
     }
   }
-  for (const auto& [category, counts] : tally) std::printf("%s: %zu/%zu\n", category.c_str(), counts.first, counts.second);
+  for (const auto& [category, counts] : tally)
+    std::printf("%s: %zu/%zu\n", category.c_str(), counts.first, counts.second);
   std::printf("%zu files differ\n", differingFiles);
 }
 

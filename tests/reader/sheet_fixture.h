@@ -19,9 +19,12 @@ namespace kelda::test {
 inline RecordBuilder sheetStream(int version) {
   RecordBuilder b;
   switch (version) {
-    case 1: return std::move(b.bofOld(0x0009, 0x0002, 0x0010));
-    case 2: return std::move(b.bofOld(0x0209, 0x0003, 0x0010));
-    case 3: return std::move(b.bofOld(0x0409, 0x0004, 0x0010));
+    case 1:
+      return std::move(b.bofOld(0x0009, 0x0002, 0x0010));
+    case 2:
+      return std::move(b.bofOld(0x0209, 0x0003, 0x0010));
+    case 3:
+      return std::move(b.bofOld(0x0409, 0x0004, 0x0010));
     case 4:
     case 5: {
       const uint16_t year = version == 4 ? 1993 : 1995;

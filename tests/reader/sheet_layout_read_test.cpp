@@ -17,7 +17,17 @@ TEST(WindowRecords, Window1PlacesTheWorkbookWindow) {
   RecordBuilder b;
   b.bof8(0x0005);
   // left -30 twips, top 410, width 11700, height 8540; hidden, iconic, tabs only
-  b.begin(0x003D).i16(-30).i16(410).i16(11700).i16(8540).u16(0x0023).u16(2).u16(0).u16(1).i16(750).end();
+  b.begin(0x003D)
+      .i16(-30)
+      .i16(410)
+      .i16(11700)
+      .i16(8540)
+      .u16(0x0023)
+      .u16(2)
+      .u16(0)
+      .u16(1)
+      .i16(750)
+      .end();
   b.eof();
   SheetRead r(b);
   const CWorkbookWindow::Fields& w = r.book().window.fields();
@@ -53,7 +63,8 @@ TEST(WindowRecords, Window1StateAndTheFieldsOlderFilesLack) {
     const CWorkbookWindow::Fields& w = r.book().window.fields();
     EXPECT_EQ(w.windowState, c.state) << c.what;
     EXPECT_EQ(w.selectedWorksheet, c.selected) << c.what;
-    EXPECT_TRUE(w.displayHorizontalScrollBar && w.displayVerticalScrollBar && w.displayWorkbookTabs) << c.what;
+    EXPECT_TRUE(w.displayHorizontalScrollBar && w.displayVerticalScrollBar && w.displayWorkbookTabs)
+        << c.what;
   }
 }
 
@@ -105,7 +116,17 @@ TEST(WindowRecords, Window2OfOlderFilesCarriesAnRgbGridlineColour) {
   }
   {
     RecordBuilder b = sheetStream(1);  // BIFF2: one byte per flag, then the colour at 10
-    b.begin(0x003E).u8(0).u8(1).u8(0).u8(1).u8(0).u16(7).u16(5).u8(0).bytes({0x00, 0xFF, 0x00, 0x00}).end();
+    b.begin(0x003E)
+        .u8(0)
+        .u8(1)
+        .u8(0)
+        .u8(1)
+        .u8(0)
+        .u16(7)
+        .u16(5)
+        .u8(0)
+        .bytes({0x00, 0xFF, 0x00, 0x00})
+        .end();
     b.eof();
     SheetRead r(b);
     const CWorksheetWindow& w = r.sheet().worksheetWindow();
@@ -324,7 +345,8 @@ TEST(PageSetupRecords, HeaderOfOlderFilesAndTheEmptyRecord) {
 TEST(PageSetupRecords, PageBreaksOfBiff8) {
   RecordBuilder b = sheetStream(6);
   b.begin(0x001B).u16(2).u16(10).u16(0).u16(0x0112).u16(40).u16(3).u16(7).end();
-  b.begin(0x001A).u16(3).u16(0x0105).u16(1).u16(500).u16(6).u16(0).u16(65535).end().eof();  // holds two
+  b.begin(0x001A).u16(3).u16(0x0105).u16(1).u16(500).u16(6).u16(0).u16(65535).end().eof();  // holds
+                                                                                            // two
   SheetRead r(b);
   const CHPageBreaks& h = r.sheet().hPageBreaks();
   ASSERT_EQ(h.size(), 2u);

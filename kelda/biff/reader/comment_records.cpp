@@ -44,7 +44,8 @@ std::u16string noteText(CXLSRead& rd) {
     const bool wide = r.u8(0) != 0;
     auto chars = r.from(1);
     const size_t n = std::min(length - text.size(), wide ? chars.size() / 2 : chars.size());
-    for (size_t i = 0; i < n; ++i) text += wide ? char16_t(chars[2 * i] | chars[2 * i + 1] << 8) : char16_t(chars[i]);
+    for (size_t i = 0; i < n; ++i)
+      text += wide ? char16_t(chars[2 * i] | chars[2 * i + 1] << 8) : char16_t(chars[i]);
   }
   if (length != 0) nextIs(rd, kContinue, r);
   return text;

@@ -52,10 +52,6 @@ class Parts {
     at_ = bytes.size() < n ? r_.size() : at_ + n;
     return bytes;
   }
-  uint16_t u16() {
-    auto b = take(2);
-    return b.size() == 2 ? uint16_t(b[0] | b[1] << 8) : 0;
-  }
   uint32_t u32() {
     auto b = take(4);
     return b.size() == 4 ? uint32_t(b[0] | b[1] << 8 | b[2] << 16) | uint32_t(b[3]) << 24 : 0;
@@ -77,17 +73,14 @@ class Parts {
 // A file moniker: parent steps, the 8-bit path, a fixed middle and the optional
 // Unicode path that then replaces the 8-bit one.
 std::u16string fileMonikerPath(CXLSRead& rd, Parts& p) {
-  p.u16();  // parent-directory steps
+  p.take(2);  // parent-directory steps
   auto path8 = p.take(p.u32());
   path8 = path8.first(size_t(std::find(path8.begin(), path8.end(), uint8_t(0)) - path8.begin()));
   p.take(24);  // 0xFFFF, 0xDEAD and reserved bytes
   if (p.u32() == 0) return rd.text8(path8);
   const uint32_t bytes = p.u32();
-  p.u16();  // key
-  auto unicode = p.take(bytes);
-  std::u16string out(unicode.size() / 2, u'\0');
-  for (size_t i = 0; i < out.size(); ++i) out[i] = char16_t(unicode[2 * i] | unicode[2 * i + 1] << 8);
-  return out;
+  p.take(2);  // key
+  return utf16UpToNull(p.take(bytes));
 }
 
 }  // namespace

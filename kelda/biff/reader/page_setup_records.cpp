@@ -15,7 +15,9 @@ namespace {
 
 constexpr double kPointsPerInch = 72;
 
-CPageSetup::Fields& pageOf(CXLSRead& rd, const Record& r) { return rd.sheet(r).pageSetup().fields(); }
+CPageSetup::Fields& pageOf(CXLSRead& rd, const Record& r) {
+  return rd.sheet(r).pageSetup().fields();
+}
 
 // The text of a HEADER or FOOTER record; no data means an empty text.
 std::u16string headerText(CXLSRead& rd, const Record& r) {
@@ -46,14 +48,30 @@ Sections sectionsOf(std::u16string text) {
 
 }  // namespace
 
-void onLeftMargin(CXLSRead& rd, const Record& r) { pageOf(rd, r).leftMargin = r.f64(0) * kPointsPerInch; }
-void onRightMargin(CXLSRead& rd, const Record& r) { pageOf(rd, r).rightMargin = r.f64(0) * kPointsPerInch; }
-void onTopMargin(CXLSRead& rd, const Record& r) { pageOf(rd, r).topMargin = r.f64(0) * kPointsPerInch; }
-void onBottomMargin(CXLSRead& rd, const Record& r) { pageOf(rd, r).bottomMargin = r.f64(0) * kPointsPerInch; }
-void onHCenter(CXLSRead& rd, const Record& r) { pageOf(rd, r).centerHorizontally = r.u16(0) == 1; }
-void onVCenter(CXLSRead& rd, const Record& r) { pageOf(rd, r).centerVertically = r.u16(0) == 1; }
-void onPrintHeaders(CXLSRead& rd, const Record& r) { pageOf(rd, r).printHeadings = r.u16(0) == 1; }
-void onPrintGridlines(CXLSRead& rd, const Record& r) { pageOf(rd, r).printGridlines = r.u16(0) == 1; }
+void onLeftMargin(CXLSRead& rd, const Record& r) {
+  pageOf(rd, r).leftMargin = r.f64(0) * kPointsPerInch;
+}
+void onRightMargin(CXLSRead& rd, const Record& r) {
+  pageOf(rd, r).rightMargin = r.f64(0) * kPointsPerInch;
+}
+void onTopMargin(CXLSRead& rd, const Record& r) {
+  pageOf(rd, r).topMargin = r.f64(0) * kPointsPerInch;
+}
+void onBottomMargin(CXLSRead& rd, const Record& r) {
+  pageOf(rd, r).bottomMargin = r.f64(0) * kPointsPerInch;
+}
+void onHCenter(CXLSRead& rd, const Record& r) {
+  pageOf(rd, r).centerHorizontally = r.u16(0) == 1;
+}
+void onVCenter(CXLSRead& rd, const Record& r) {
+  pageOf(rd, r).centerVertically = r.u16(0) == 1;
+}
+void onPrintHeaders(CXLSRead& rd, const Record& r) {
+  pageOf(rd, r).printHeadings = r.u16(0) == 1;
+}
+void onPrintGridlines(CXLSRead& rd, const Record& r) {
+  pageOf(rd, r).printGridlines = r.u16(0) == 1;
+}
 
 void onSetup(CXLSRead& rd, const Record& r) {
   CPageSetup::Fields& p = pageOf(rd, r);
