@@ -1,11 +1,26 @@
 #include "kelda/control/control.h"
 
+#include "kelda/format/palette.h"
 #include "kelda/ids.h"
 
 namespace kelda {
 
 CKeldaCtrl::CKeldaCtrl() = default;
 CKeldaCtrl::~CKeldaCtrl() = default;
+
+int32_t CKeldaCtrl::Colors(int32_t index) const { return CPalette::process().slot(index); }
+
+void CKeldaCtrl::SetColors(int32_t index, int32_t rgb) {
+  CPalette& palette = CPalette::process();
+  if (index >= 0) {
+    palette.setSlot(index, rgb);
+    touch();
+  } else if (index == -1) {
+    palette.StartCustomColors();
+  } else if (index == -2) {
+    palette.AddCustomColor(rgb);
+  }
+}
 
 const automation::DispatchTable& CKeldaCtrl::dispatchTable() const {
   using namespace automation;
@@ -26,7 +41,13 @@ const automation::DispatchTable& CKeldaCtrl::dispatchTable() const {
       prop<&C::MaxIterations, &C::SetMaxIterations>(13, u"MaxIterations"),
       prop<&C::MaxChange, &C::SetMaxChange>(14, u"MaxChange"),
       prop<&C::ReferenceStyle, &C::SetReferenceStyle>(15, u"ReferenceStyle"),
+      readOnly<&C::WorkbookWindow>(16, u"WorkbookWindow"),
       readOnly<&C::Worksheets>(17, u"Worksheets"),
+      readOnly<&C::XFonts>(18, u"XFonts"),
+      readOnly<&C::NumberFormats>(19, u"NumberFormats"),
+      readOnly<&C::Styles>(20, u"Styles"),
+      readOnly<&C::CellFormats>(21, u"CellFormats"),
+      prop<&C::Colors, &C::SetColors>(22, u"Colors"),
       method<&C::ResetContent>(34, u"ResetContent"),
       method<&C::InitContent>(35, u"InitContent"),
       method<&C::AddSSTString>(36, u"AddSSTString"),

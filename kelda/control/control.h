@@ -58,7 +58,20 @@ class CKeldaCtrl final : public automation::SafeObject {
   void SetReferenceStyle(int32_t v) { book_.referenceStyle = v; touch(); }
 
   // ---- tables ----
+  CWorkbookWindow* WorkbookWindow() { return &book_.window; }
   CWorksheets* Worksheets() { return &book_.worksheets; }
+  CXFonts* XFonts() { return &book_.fonts; }
+  CNumberFormats* NumberFormats() { return &book_.numberFormats; }
+  CStyles* Styles() { return &book_.styles; }
+  CXFormats* CellFormats() { return &book_.cellFormats; }
+
+  // ---- the process palette ----
+  // The colour of slot 0 to 55 (palette index + 8); 0 for any other index.
+  int32_t Colors(int32_t index) const;
+  // Index 0 to 55 stores the colour (56 and above store nothing), both marking the
+  // control modified; -1 starts the custom colours at slot 55 (the value is not
+  // used); -2 adds the value as a custom colour; other negative indices do nothing.
+  void SetColors(int32_t index, int32_t rgb);
 
   // ---- operations ----
   void ResetContent() { book_.ResetContent(); }

@@ -1,8 +1,16 @@
 #include "kelda/control/workbook.h"
 
+#include "kelda/format/palette.h"
+
 namespace kelda {
 
-CXLSReadWrite::CXLSReadWrite(automation::Object* owner) : worksheets(owner, this) {
+CXLSReadWrite::CXLSReadWrite(automation::Object* owner)
+    : window(owner),
+      worksheets(owner, this),
+      fonts(owner),
+      numberFormats(owner),
+      styles(owner),
+      cellFormats(owner) {
   ResetContent();
 }
 
@@ -27,9 +35,19 @@ void CXLSReadWrite::resetSettings() {
 void CXLSReadWrite::ResetContent() {
   resetSettings();
   worksheets.Clear();
+  cellFormats.Clear();
+  fonts.Clear();
+  numberFormats.Clear();
+  styles.Clear();
   worksheets.setWorkbook(this);
 }
 
-void CXLSReadWrite::InitContent() {}
+void CXLSReadWrite::InitContent() {
+  fonts.appendDefaults();
+  numberFormats.loadDefaults();
+  styles.appendDefaults();
+  cellFormats.appendDefaults();
+  CPalette::process().loadDefaults();
+}
 
 }  // namespace kelda

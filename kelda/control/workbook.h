@@ -5,6 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "kelda/format/cell_formats.h"
+#include "kelda/format/fonts.h"
+#include "kelda/format/number_formats.h"
+#include "kelda/format/styles.h"
+#include "kelda/layout/workbook_window.h"
 #include "kelda/model/worksheets.h"
 
 namespace kelda {
@@ -20,7 +25,9 @@ class CXLSReadWrite {
   // shared string table, and the formatting tables. The workbook window and the
   // palette are not changed.
   void ResetContent();
-  // Appends the default formatting tables of a new workbook.
+  // Appends the default fonts, styles and cell formats of a new workbook, resets the
+  // number formats to their defaults and reloads the process palette's defaults.
+  // Nothing is emptied first.
   void InitContent();
 
   // Settings (plain stored values; only the reader and writer interpret them).
@@ -40,7 +47,12 @@ class CXLSReadWrite {
   double maxChange = 0.001;
   int32_t referenceStyle = 1;  // XlReferenceStyle
 
+  CWorkbookWindow window;  // not changed by ResetContent
   CWorksheets worksheets;
+  CXFonts fonts;
+  CNumberFormats numberFormats;
+  CStyles styles;
+  CXFormats cellFormats;
 
  private:
   void resetSettings();

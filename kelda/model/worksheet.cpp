@@ -1,8 +1,18 @@
 #include "kelda/model/worksheet.h"
 
 #include "kelda/ids.h"
+#include "kelda/model/worksheets.h"
 
 namespace kelda {
+namespace {
+
+// Appends a copy of every element of one collection to another.
+template <class Collection>
+void copyElements(const Collection& from, Collection& to) {
+  for (const auto& element : from.elements()) to.append(element->clone());
+}
+
+}  // namespace
 
 CWorksheet::CWorksheet() = default;
 CWorksheet::~CWorksheet() = default;
@@ -25,6 +35,26 @@ int32_t CWorksheet::SetSheetProtect(bool protect, const std::u16string&) {
   return 0;
 }
 
+int32_t CWorksheet::AddImage(const std::u16string& fileName, int32_t xPos, int32_t yPos,
+                             int32_t width, int32_t height, int32_t xPosOffset,
+                             int32_t yPosOffset, int32_t widthOffset, int32_t heightOffset) {
+  if (!collection_) return -1;
+  ImageEntry* entry = collection_->images().add(fileName);
+  if (!entry) return -1;
+  entry->addReference();
+  pictures_.push_back({.leftCol = uint16_t(xPos),
+                       .leftOffset = uint16_t(xPosOffset),
+                       .topRow = uint16_t(yPos),
+                       .topOffset = uint16_t(yPosOffset),
+                       .rightCol = uint16_t(width),
+                       .rightOffset = uint16_t(widthOffset),
+                       .bottomRow = uint16_t(height),
+                       .bottomOffset = uint16_t(heightOffset),
+                       .storeIndex = entry->index(),
+                       .name = pictureName(fileName)});
+  return int32_t(pictures_.size() - 1);
+}
+
 Ref<CWorksheet> CWorksheet::clone() const {
   Ref<CWorksheet> copy = make<CWorksheet>();
   copy->boundSheetPosition_ = boundSheetPosition_;
@@ -35,6 +65,16 @@ Ref<CWorksheet> CWorksheet::clone() const {
   copy->standardColWidth_ = standardColWidth_;
   copy->zoom_ = zoom_;
   copy->setUsedRange(usedFirstRow_, usedLastRow_, usedFirstCol_, usedLastCol_);
+  for (const auto& comment : comments_.elements()) copy->comments_.append(comment->clone());
+  for (const auto& link : hyperlinks_.elements()) copy->hyperlinks_.append(link->clone());
+  copy->outlineSettings_.fields() = outlineSettings_.fields();
+  copyElements(hPageBreaks_, copy->hPageBreaks_);
+  copyElements(vPageBreaks_, copy->vPageBreaks_);
+  copy->pageSetup_.fields() = pageSetup_.fields();
+  copyElements(columnFormats_, copy->columnFormats_);
+  copyElements(rowFormats_, copy->rowFormats_);
+  copy->worksheetWindow_.assign(worksheetWindow_);
+  copyElements(mergedCells_, copy->mergedCells_);
   return copy;
 }
 
@@ -51,9 +91,20 @@ const automation::DispatchTable& CWorksheet::dispatchTable() const {
       readOnly<&CWorksheet::UsedFirstCol>(8, u"UsedFirstCol"),
       readOnly<&CWorksheet::UsedLastRow>(9, u"UsedLastRow"),
       readOnly<&CWorksheet::UsedLastCol>(10, u"UsedLastCol"),
+      readOnly<&CWorksheet::OutlineSettings>(11, u"OutlineSettings"),
+      readOnly<&CWorksheet::HPageBreaks>(12, u"HPageBreaks"),
+      readOnly<&CWorksheet::VPageBreaks>(13, u"VPageBreaks"),
+      readOnly<&CWorksheet::PageSetup>(14, u"PageSetup"),
+      readOnly<&CWorksheet::ColumnFormats>(15, u"ColumnFormats"),
+      readOnly<&CWorksheet::RowFormats>(16, u"RowFormats"),
+      readOnly<&CWorksheet::Comments>(17, u"Comments"),
+      readOnly<&CWorksheet::WorksheetWindow>(18, u"WorksheetWindow"),
+      readOnly<&CWorksheet::MergedCells>(19, u"MergedCells"),
+      readOnly<&CWorksheet::Hyperlinks>(20, u"Hyperlinks"),
       readOnly<&CWorksheet::Cells>(21, u"Cells"),
       method<&CWorksheet::CalcDimensions>(30, u"CalcDimensions"),
       method<&CWorksheet::SetSheetProtect>(31, u"SetSheetProtect"),
+      method<&CWorksheet::AddImage>(32, u"AddImage"),
   });
   return table;
 }

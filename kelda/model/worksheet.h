@@ -4,7 +4,18 @@
 // and the stored element of the worksheet collection.
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "kelda/drawing/comments.h"
+#include "kelda/drawing/hyperlinks.h"
+#include "kelda/drawing/picture.h"
+#include "kelda/layout/column_formats.h"
+#include "kelda/layout/merged_cells.h"
+#include "kelda/layout/outline_settings.h"
+#include "kelda/layout/page_breaks.h"
+#include "kelda/layout/page_setup.h"
+#include "kelda/layout/row_formats.h"
+#include "kelda/layout/worksheet_window.h"
 #include "kelda/model/cells.h"
 #include "kelda/platform/automation/dispatch_table.h"
 #include "kelda/platform/automation/object_safety.h"
@@ -36,16 +47,55 @@ class CWorksheet final : public automation::SafeObject {
   int32_t UsedFirstCol() const { return usedFirstCol_; }
   int32_t UsedLastRow() const { return usedLastRow_; }
   int32_t UsedLastCol() const { return usedLastCol_; }
+  CComments* Comments() { return &comments_; }
+  CHyperlinks* Hyperlinks() { return &hyperlinks_; }
+  COutlineSettings* OutlineSettings() { return &outlineSettings_; }
+  CHPageBreaks* HPageBreaks() { return &hPageBreaks_; }
+  CVPageBreaks* VPageBreaks() { return &vPageBreaks_; }
+  CPageSetup* PageSetup() { return &pageSetup_; }
+  CColumnFormats* ColumnFormats() { return &columnFormats_; }
+  CRowFormats* RowFormats() { return &rowFormats_; }
+  CWorksheetWindow* WorksheetWindow() { return &worksheetWindow_; }
+  CMergedCells* MergedCells() { return &mergedCells_; }
   CCells* Cells() { return &cells_; }
 
   // Recomputes the used range from the cells.
   void CalcDimensions();
   // Sets the protected flag; the text is not used. Always 0.
   int32_t SetSheetProtect(bool protect, const std::u16string& password);
+  // Registers the file in the workbook's image store and places a picture anchored
+  // to cells (each value kept as its low 16 bits); returns the picture's position
+  // in the sheet's picture list, or -1 when the file cannot be opened as a regular
+  // file or the sheet is in no worksheet collection (a sheet the host made).
+  int32_t AddImage(const std::u16string& fileName, int32_t xPos, int32_t yPos, int32_t width,
+                   int32_t height, int32_t xPosOffset, int32_t yPosOffset, int32_t widthOffset,
+                   int32_t heightOffset);
 
   // ---- C++ API ----
   CCells& cells() { return cells_; }
   const CCells& cells() const { return cells_; }
+  CComments& comments() { return comments_; }
+  const CComments& comments() const { return comments_; }
+  CHyperlinks& hyperlinks() { return hyperlinks_; }
+  const CHyperlinks& hyperlinks() const { return hyperlinks_; }
+  // The sheet's pictures in the order they were placed.
+  const std::vector<Picture>& pictures() const { return pictures_; }
+  COutlineSettings& outlineSettings() { return outlineSettings_; }
+  const COutlineSettings& outlineSettings() const { return outlineSettings_; }
+  CHPageBreaks& hPageBreaks() { return hPageBreaks_; }
+  const CHPageBreaks& hPageBreaks() const { return hPageBreaks_; }
+  CVPageBreaks& vPageBreaks() { return vPageBreaks_; }
+  const CVPageBreaks& vPageBreaks() const { return vPageBreaks_; }
+  CPageSetup& pageSetup() { return pageSetup_; }
+  const CPageSetup& pageSetup() const { return pageSetup_; }
+  CColumnFormats& columnFormats() { return columnFormats_; }
+  const CColumnFormats& columnFormats() const { return columnFormats_; }
+  CRowFormats& rowFormats() { return rowFormats_; }
+  const CRowFormats& rowFormats() const { return rowFormats_; }
+  CWorksheetWindow& worksheetWindow() { return worksheetWindow_; }
+  const CWorksheetWindow& worksheetWindow() const { return worksheetWindow_; }
+  CMergedCells& mergedCells() { return mergedCells_; }
+  const CMergedCells& mergedCells() const { return mergedCells_; }
   bool isProtected() const { return protected_; }
   void setUsedRange(uint16_t firstRow, uint16_t lastRow, uint16_t firstCol, uint16_t lastCol);
   // Where this sheet's BOUNDSHEET position field lies while a file is written.
@@ -70,12 +120,23 @@ class CWorksheet final : public automation::SafeObject {
 
   CWorksheets* collection_ = nullptr;
   CXLSReadWrite* workbook_ = nullptr;
+  std::vector<Picture> pictures_;
   uint32_t boundSheetPosition_ = 0;
   uint16_t usedFirstRow_ = 0;
   uint16_t usedLastRow_ = 0;
   uint16_t usedFirstCol_ = 0;
   uint16_t usedLastCol_ = 0;
   bool protected_ = false;
+  CComments comments_{this};
+  CHyperlinks hyperlinks_{this};
+  COutlineSettings outlineSettings_{this};
+  CHPageBreaks hPageBreaks_{this};
+  CVPageBreaks vPageBreaks_{this};
+  CPageSetup pageSetup_{this};
+  CColumnFormats columnFormats_{this};
+  CRowFormats rowFormats_{this};
+  CWorksheetWindow worksheetWindow_{this};
+  CMergedCells mergedCells_{this};
   CCells cells_{this};
   std::u16string name_;
   bool transitionExpEval_ = false;

@@ -55,6 +55,7 @@ const automation::DispatchTable& CWorksheets::dispatchTable() const {
       hidden(method<&CWorksheets::Remove>(3, u"Remove")),
       hidden(method<&CWorksheets::Clear>(4, u"Clear")),
       hidden(method<&CWorksheets::SetSheetProtect>(31, u"SetSheetProtect")),
+      hidden(method<&CWorksheets::AddImage>(32, u"AddImage")),
   });
   return table;
 }

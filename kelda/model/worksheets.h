@@ -1,9 +1,11 @@
 #pragma once
 // The worksheet collection: the workbook's sheets in order, with the shared
-// string table that the cells of every sheet index into. Item and Remove match a
-// string against the sheet's Name; Add always appends a copy; Count can be
-// assigned; Clear also empties the shared string table; the enumerator does not
-// clone.
+// string table that the cells of every sheet index into and the image store that
+// the pictures of every sheet share. Item and Remove match a string against the
+// sheet's Name; Add always appends a copy; Count can be assigned; Clear also
+// empties the shared string table (but not the image store); the enumerator does
+// not clone.
+#include "kelda/drawing/image_store.h"
 #include "kelda/model/keyed_collection.h"
 #include "kelda/model/shared_strings.h"
 #include "kelda/model/worksheet.h"
@@ -26,14 +28,17 @@ class CWorksheets final : public KeyedCollection<CWorksheets, CWorksheet> {
   void SetCount(int32_t n);
   // Destroys every worksheet and empties the shared string table.
   void Clear();
-  // Present on the collection by name, doing nothing.
+  // Present on the collection by name, doing nothing and returning 0.
   int32_t SetSheetProtect(bool, const std::u16string&) { return 0; }
+  int32_t AddImage(const std::u16string&, int32_t, int32_t, int32_t, int32_t) { return 0; }
 
   // ---- C++ API ----
   // Appends a worksheet as it is (the reader's and Write's way) and attaches it.
   CWorksheet& appendNew(std::u16string name = {});
   CSST& sharedStrings() { return sst_; }
   const CSST& sharedStrings() const { return sst_; }
+  CImageStore& images() { return images_; }
+  const CImageStore& images() const { return images_; }
   CXLSReadWrite* workbook() const { return workbook_; }
   void setWorkbook(CXLSReadWrite* workbook);
 
@@ -53,6 +58,7 @@ class CWorksheets final : public KeyedCollection<CWorksheets, CWorksheet> {
   // Every sheet gets its references to the collection and the workbook.
   void attachAll();
 
+  CImageStore images_;
   CSST sst_;
   CXLSReadWrite* workbook_ = nullptr;
 };

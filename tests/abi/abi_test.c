@@ -93,7 +93,8 @@ static VARIANT get(IDispatch* d, const OLECHAR* name) {
 
 int main(int argc, char** argv) {
   void* lib;
-  IDispatch *ctl, *sheets, *sheet, *cells, *cell, *stored;
+  IDispatch *ctl, *sheets, *sheet, *cells, *cell, *stored, *link, *links, *rowFormat, *rows,
+      *font, *fonts, *format, *formats, *borders;
   VARIANT v, args[2], result;
   IUnknown* unk;
   IEnumVARIANT* e = NULL;
@@ -173,6 +174,52 @@ int main(int argc, char** argv) {
   }
   cell->lpVtbl->Release(cell);
   cells->lpVtbl->Release(cells);
+
+  /* A hyperlink made from its ProgID, added to the sheet and read back. */
+  link = createObject(u"Kelda.Hyperlink.NEW");
+  CHECK(link != NULL);
+  args[0].vt = VT_BSTR;
+  args[0].bstrVal = sysAlloc(u"http://example.org/");
+  CHECK(call(link, u"Address", DISPATCH_PROPERTYPUT, args, 1, NULL) == S_OK);
+  variantClear(&args[0]);
+  v = get(sheet, u"Hyperlinks");
+  links = v.pdispVal;
+  args[0].vt = VT_DISPATCH;
+  args[0].pdispVal = link;
+  memset(&result, 0, sizeof result);
+  CHECK(call(links, u"Add", DISPATCH_METHOD, args, 1, &result) == S_OK);
+  CHECK(result.vt == VT_I4 && result.lVal == 0);
+  args[0] = i4(0);
+  memset(&result, 0, sizeof result);
+  CHECK(call(links, u"Item", DISPATCH_PROPERTYGET, args, 1, &result) == S_OK);
+  stored = result.pdispVal;
+  CHECK(result.vt == VT_DISPATCH && stored != NULL && stored != link);
+  if (stored) {
+    v = get(stored, u"Address");
+    CHECK(v.vt == VT_BSTR && memcmp(v.bstrVal, u"http://example.org/", 38) == 0);
+    variantClear(&v);
+    stored->lpVtbl->Release(stored);
+  }
+  link->lpVtbl->Release(link);
+  links->lpVtbl->Release(links);
+  /* A row format: its FirstCol keeps the low 16 bits; Add without a key appends it. */
+  rowFormat = createObject(u"Kelda.RowFormat.NEW");
+  CHECK(rowFormat != NULL);
+  args[0] = i4(70000);
+  CHECK(call(rowFormat, u"FirstCol", DISPATCH_PROPERTYPUT, args, 1, NULL) == S_OK);
+  v = get(rowFormat, u"FirstCol");
+  CHECK(v.vt == VT_I4 && v.lVal == 4464);
+  v = get(sheet, u"RowFormats");
+  rows = v.pdispVal;
+  args[0].vt = VT_DISPATCH;
+  args[0].pdispVal = rowFormat;
+  memset(&result, 0, sizeof result);
+  CHECK(call(rows, u"Add", DISPATCH_METHOD, args, 1, &result) == S_OK);
+  CHECK(result.vt == VT_I4 && result.lVal == 0);
+  v = get(rows, u"Count");
+  CHECK(v.vt == VT_I4 && v.lVal == 1);
+  rows->lpVtbl->Release(rows);
+  rowFormat->lpVtbl->Release(rowFormat);
   sheet->lpVtbl->Release(sheet);
 
   /* Enumerate the sheets through _NewEnum. */
@@ -197,6 +244,51 @@ int main(int argc, char** argv) {
   CHECK(names == 2);
   if (e) e->lpVtbl->Release(e);
   sheets->lpVtbl->Release(sheets);
+
+  /* Formatting: one font and one cell format made from their ProgIDs and added. */
+  CHECK(call(ctl, u"InitContent", DISPATCH_METHOD, NULL, 0, NULL) == S_OK);
+  font = createObject(u"Kelda.XFont.NEW");
+  CHECK(font != NULL);
+  v = get(font, u"Size");
+  CHECK(v.vt == VT_I4 && v.lVal == 12);
+  args[0] = i4(20);
+  CHECK(call(font, u"Size", DISPATCH_PROPERTYPUT, args, 1, NULL) == S_OK);
+  v = get(ctl, u"XFonts");
+  fonts = v.pdispVal;
+  args[0].vt = VT_DISPATCH;
+  args[0].pdispVal = font;
+  memset(&result, 0, sizeof result);
+  CHECK(call(fonts, u"Add", DISPATCH_METHOD, args, 1, &result) == S_OK);
+  CHECK(result.vt == VT_I4 && result.lVal == 7);
+  font->lpVtbl->Release(font);
+  fonts->lpVtbl->Release(fonts);
+
+  format = createObject(u"Kelda.CellFormat.NEW");
+  CHECK(format != NULL);
+  args[0] = i4(7);
+  CHECK(call(format, u"FontIndex", DISPATCH_PROPERTYPUT, args, 1, NULL) == S_OK);
+  v = get(format, u"Borders");
+  borders = v.pdispVal;
+  args[0] = i4(1);
+  CHECK(call(borders, u"LineStyle", DISPATCH_PROPERTYPUT, args, 1, NULL) == S_OK);
+  borders->lpVtbl->Release(borders);
+  v = get(ctl, u"CellFormats");
+  formats = v.pdispVal;
+  args[0].vt = VT_DISPATCH;
+  args[0].pdispVal = format;
+  memset(&result, 0, sizeof result);
+  CHECK(call(formats, u"Add", DISPATCH_METHOD, args, 1, &result) == S_OK);
+  CHECK(result.vt == VT_I4 && result.lVal == 21);
+  format->lpVtbl->Release(format);
+  args[0] = i4(21);
+  memset(&result, 0, sizeof result);
+  CHECK(call(formats, u"Item", DISPATCH_PROPERTYGET, args, 1, &result) == S_OK);
+  if (result.vt == VT_DISPATCH && result.pdispVal) {
+    v = get(result.pdispVal, u"FontIndex");
+    CHECK(v.vt == VT_I4 && v.lVal == 7);
+  }
+  variantClear(&result);
+  formats->lpVtbl->Release(formats);
 
   ctl->lpVtbl->Release(ctl);
   CHECK(canUnload() == S_OK);

@@ -1,0 +1,25 @@
+#include "kelda/format/border.h"
+
+#include "kelda/format/palette.h"
+#include "kelda/ids.h"
+
+namespace kelda {
+
+int32_t CBorder::Color() const { return CPalette::process().colorOr(line_.colorIndex, 0); }
+
+void CBorder::SetColor(int32_t rgb) {
+  line_.colorIndex = CPalette::process().AddCustomColorIndex(rgb);
+}
+
+const automation::DispatchTable& CBorder::dispatchTable() const {
+  using namespace automation;
+  using C = CBorder;
+  static const DispatchTable table(IID_IBorder, u"IBorder", {
+      prop<&C::ColorIndex, &C::SetColorIndex>(1, u"ColorIndex"),
+      prop<&C::Color, &C::SetColor>(2, u"Color"),
+      prop<&C::LineStyle, &C::SetLineStyle>(3, u"LineStyle"),
+  });
+  return table;
+}
+
+}  // namespace kelda

@@ -1,0 +1,68 @@
+#pragma once
+// The workbook's number formats (NumberFormats): one ordered list of format
+// strings, a string's position being its number-format id; an empty string marks
+// an unused id. A new workbook holds the 59 built-in strings of a Simplified Chinese
+// locale followed by empty places up to id 175.
+//
+// Item and Remove take a position only; Add takes a string and no key and finds or
+// appends it; the enumerator delivers the strings.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kelda/platform/automation/dispatch_table.h"
+#include "kelda/platform/automation/enumerator.h"
+#include "kelda/platform/automation/object.h"
+
+namespace kelda {
+
+class CNumberFormats final : public automation::Object, public automation::EnumSource {
+ public:
+  // The ids of a new workbook: built-in strings and empty places, 0 to 175.
+  static constexpr int32_t kDefaultCount = 176;
+
+  CNumberFormats() = default;  // free-standing (a clone made by the enumerator)
+  explicit CNumberFormats(automation::Object* owner) : Object(owner) {}
+
+  // ---- automation members ----
+  // The string of an id; the empty string outside the list or for an index that
+  // does not convert.
+  std::u16string Item(const automation::Variant& index) const;
+  // The id of the first entry equal to the string (a missing string counts as
+  // empty), else the string appended and its new id.
+  int32_t Add(const automation::Variant& format);
+  // Removes an id; later ids move down one. Anything out of range is ignored.
+  void Remove(const automation::Variant& index);
+  void Clear() { formats_.clear(); }
+  int32_t Count() const { return int32_t(formats_.size()); }
+  IUnknown* _NewEnum();
+
+  // ---- C++ API ----
+  size_t size() const { return formats_.size(); }
+  // The string of an id; empty outside the list.
+  std::u16string_view at(size_t id) const;
+  const std::vector<std::u16string>& formats() const { return formats_; }
+  // Appends a string without searching; returns its id.
+  int32_t append(std::u16string format);
+  // A FORMAT record's way: grows the list with empty strings up to id, then sets it.
+  void setById(size_t id, std::u16string format);
+  // Drops everything and loads the 176 default entries.
+  void loadDefaults();
+
+  // ---- enumeration ----
+  int32_t enumCount() const override { return Count(); }
+  automation::Variant enumItem(int32_t position) override;
+  HRESULT enumClone(int32_t cursor, IEnumVARIANT** out) override;
+
+  const automation::DispatchTable& dispatchTable() const override;
+
+ private:
+  // The id an index names, or -1.
+  int32_t resolve(const automation::Variant& index) const;
+
+  std::vector<std::u16string> formats_;
+  automation::Enumerator enum_{*this, *this};
+};
+
+}  // namespace kelda
