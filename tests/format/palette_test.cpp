@@ -81,6 +81,22 @@ TEST(Palette, NoSlotIsTakenOnceTheCursorRunsOut) {
   EXPECT_EQ(invoke(font.get(), u"ColorIndex").asInt(), 8 + 52);
 }
 
+TEST(Palette, ColorToIndexNeverTestsIndex8) {
+  Book b;
+  b.setColor(-1, 0);
+  for (int32_t i = 0; i < 56; ++i) b.setColor(-2, 0x100000 + i);  // no custom slot left
+  auto font = create(u"Kelda.XFont.NEW");
+  auto indexOf = [&](int32_t rgb) {
+    put(font.get(), u"Color", I(rgb));
+    return invoke(font.get(), u"ColorIndex").asInt();
+  };
+  b.setColor(0, 0xABCDEF);
+  b.setColor(30, 0xABCDEF);
+  EXPECT_EQ(indexOf(0xABCDEF), 38);  // index 8 holds it too, but is passed over
+  b.setColor(30, 0);
+  EXPECT_EQ(indexOf(0xABCDEF), 8);   // only index 8 holds it: the fallback
+}
+
 TEST(Palette, ColourGetsSubstituteForIndicesOutsideThePalette) {
   Book b;
   auto font = create(u"Kelda.XFont.NEW");
