@@ -1,12 +1,48 @@
 #include "kelda/control/control.h"
 
+#include "kelda/biff/writer/xls_write.h"
 #include "kelda/format/palette.h"
 #include "kelda/ids.h"
+#include "kelda/platform/automation/bstr.h"
 
 namespace kelda {
 
 CKeldaCtrl::CKeldaCtrl() = default;
 CKeldaCtrl::~CKeldaCtrl() = default;
+
+namespace {
+
+// The file name argument: omitted or not convertible gives the empty name; white
+// space is removed from both ends.
+std::u16string fileNameOf(const automation::Variant& argument) {
+  if (argument.isMissing()) return {};
+  std::u16string name;
+  try {
+    name = automation::toString(argument.get());
+  } catch (const Error&) {
+    return {};
+  }
+  auto space = [](char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r') || c == 0x3000; };
+  size_t first = 0, last = name.size();
+  while (first < last && space(name[first])) ++first;
+  while (last > first && space(name[last - 1])) --last;
+  return name.substr(first, last - first);
+}
+
+}  // namespace
+
+bool CKeldaCtrl::Write(const automation::Variant& fileName) {
+  std::u16string name = fileNameOf(fileName);
+  if (name.empty()) return false;
+  return write(name);
+}
+
+bool CKeldaCtrl::write(const std::u16string& path) {
+  book_.fileName = path;
+  if (book_.worksheets.size() == 0) book_.worksheets.appendNew(u"Sheet1");
+  book_.fileFormat = 7;
+  return CXLSWrite(book_).write(toUtf8(path));
+}
 
 int32_t CKeldaCtrl::Colors(int32_t index) const { return CPalette::process().slot(index); }
 
@@ -48,6 +84,7 @@ const automation::DispatchTable& CKeldaCtrl::dispatchTable() const {
       readOnly<&C::Styles>(20, u"Styles"),
       readOnly<&C::CellFormats>(21, u"CellFormats"),
       prop<&C::Colors, &C::SetColors>(22, u"Colors"),
+      method<&C::Write>(32, u"Write", 1),
       method<&C::ResetContent>(34, u"ResetContent"),
       method<&C::InitContent>(35, u"InitContent"),
       method<&C::AddSSTString>(36, u"AddSSTString"),

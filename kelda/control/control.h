@@ -82,12 +82,21 @@ class CKeldaCtrl final : public automation::SafeObject {
   std::u16string GetSSTString(int32_t index) const {
     return std::u16string(book_.worksheets.sharedStrings().Get(index));
   }
+  // Writes the workbook as a BIFF8 file. The name is converted to a string and
+  // trimmed; an omitted, unconvertible or empty name gives false (there is no file
+  // dialog here). A workbook without worksheets first gets one named "Sheet1", and
+  // FileFormat becomes 7. False when the file cannot be created; other failures
+  // reach the host as automation errors. The old file is untouched unless the
+  // write succeeds.
+  bool Write(const automation::Variant& fileName);
   // There is no about box to show here.
   void AboutBox() {}
 
   // ---- C++ API ----
   CXLSReadWrite& workbook() { return book_; }
   const CXLSReadWrite& workbook() const { return book_; }
+  // Write with a path as it is given (no conversion, no trimming).
+  bool write(const std::u16string& path);
   // Whether a property was assigned through the control (the container's flag).
   bool modified() const { return modified_; }
   void setModified(bool value) { modified_ = value; }

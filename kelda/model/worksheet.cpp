@@ -30,8 +30,23 @@ void CWorksheet::setUsedRange(uint16_t firstRow, uint16_t lastRow, uint16_t firs
   usedLastCol_ = lastCol;
 }
 
-int32_t CWorksheet::SetSheetProtect(bool protect, const std::u16string&) {
+uint16_t sheetPasswordVerifier(std::u16string_view password) {
+  if (password.empty()) return 0;
+  auto fold = [](uint16_t v, uint8_t b) -> uint16_t {
+    return uint16_t((((v >> 14) & 1) | ((v << 1) & 0x7FFF)) ^ b);
+  };
+  uint16_t v = 0;
+  for (size_t i = password.size(); i-- > 0;) {
+    char16_t unit = password[i];
+    v = fold(v, uint8_t(unit & 0xFF ? unit & 0xFF : unit >> 8));
+  }
+  v = fold(v, uint8_t(password.size()));
+  return uint16_t(v ^ 0xCE4B);
+}
+
+int32_t CWorksheet::SetSheetProtect(bool protect, const std::u16string& password) {
   protected_ = protect;
+  passwordVerifier_ = protect ? sheetPasswordVerifier(password) : 0;
   return 0;
 }
 

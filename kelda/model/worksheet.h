@@ -4,6 +4,7 @@
 // and the stored element of the worksheet collection.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kelda/drawing/comments.h"
@@ -24,6 +25,11 @@ namespace kelda {
 
 class CWorksheets;
 class CXLSReadWrite;
+
+// The 16-bit verifier of a sheet protection password (the XOR method of the file
+// format): each unit's low byte, or its high byte when the low one is 0, folded
+// from the last to the first with the length; 0 for an empty password.
+uint16_t sheetPasswordVerifier(std::u16string_view password);
 
 class CWorksheet final : public automation::SafeObject {
  public:
@@ -61,7 +67,8 @@ class CWorksheet final : public automation::SafeObject {
 
   // Recomputes the used range from the cells.
   void CalcDimensions();
-  // Sets the protected flag; the text is not used. Always 0.
+  // Sets the protected flag and keeps the password's 16-bit verifier (0 for an empty
+  // password); the text itself is not kept. Always 0.
   int32_t SetSheetProtect(bool protect, const std::u16string& password);
   // Registers the file in the workbook's image store and places a picture anchored
   // to cells (each value kept as its low 16 bits); returns the picture's position
@@ -97,6 +104,8 @@ class CWorksheet final : public automation::SafeObject {
   CMergedCells& mergedCells() { return mergedCells_; }
   const CMergedCells& mergedCells() const { return mergedCells_; }
   bool isProtected() const { return protected_; }
+  // The verifier of the protection password; 0 when there is none.
+  uint16_t passwordVerifier() const { return passwordVerifier_; }
   void setUsedRange(uint16_t firstRow, uint16_t lastRow, uint16_t firstCol, uint16_t lastCol);
   // Where this sheet's BOUNDSHEET position field lies while a file is written.
   uint32_t boundSheetPosition() const { return boundSheetPosition_; }
@@ -127,6 +136,7 @@ class CWorksheet final : public automation::SafeObject {
   uint16_t usedFirstCol_ = 0;
   uint16_t usedLastCol_ = 0;
   bool protected_ = false;
+  uint16_t passwordVerifier_ = 0;
   CComments comments_{this};
   CHyperlinks hyperlinks_{this};
   COutlineSettings outlineSettings_{this};

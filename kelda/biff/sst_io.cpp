@@ -1,0 +1,239 @@
+#include "kelda/biff/sst_io.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "kelda/biff/codecs.h"
+#include "kelda/platform/automation/error.h"
+
+namespace kelda::biff {
+namespace {
+
+constexpr uint8_t kHighByte = 0x01;   // characters are UTF-16LE units
+constexpr uint8_t kPhonetic = 0x04;   // a phonetic block follows the runs
+constexpr uint8_t kRichText = 0x08;   // formatting runs follow the characters
+constexpr size_t kStringHeader = 3;   // character count and option flags
+constexpr size_t kRunBytes = 4;
+constexpr uint16_t kSmallestRecordLength = 8;
+
+uint16_t u16At(std::string_view data, size_t at) {
+  return uint16_t(uint8_t(data[at]) | uint8_t(data[at + 1]) << 8);
+}
+
+uint32_t u32At(std::string_view data, size_t at) {
+  return uint32_t(u16At(data, at)) | uint32_t(u16At(data, at + 2)) << 16;
+}
+
+// A position inside the data of the SST record or of one of its CONTINUE records.
+class RecordCursor {
+ public:
+  RecordCursor(std::string_view data, size_t headerAt) : data_(data) { enter(headerAt); }
+
+  size_t left() const { return end_ - pos_; }
+  size_t position() const { return pos_; }
+  // The end of the current record's data (bounded by the stream).
+  size_t recordEnd() const { return end_; }
+  uint8_t u8() { return uint8_t(data_[pos_++]); }
+  uint16_t u16() {
+    pos_ += 2;
+    return u16At(data_, pos_ - 2);
+  }
+  uint32_t u32() {
+    pos_ += 4;
+    return u32At(data_, pos_ - 4);
+  }
+  std::string_view take(size_t n) {
+    pos_ += n;
+    return data_.substr(pos_ - n, n);
+  }
+  void skip(size_t n) { pos_ += n; }
+
+  // Moves into the record after the current one when it is a CONTINUE; false (staying at the
+  // end of the current record) when it is another record or the stream ends.
+  bool nextContinue() {
+    if (data_.size() - end_ < 4 || u16At(data_, end_) != kRecordContinue) return false;
+    enter(end_);
+    return true;
+  }
+
+  // The data bytes of the record at the current position and of the CONTINUE records after it.
+  size_t bytesInChain() const {
+    size_t total = left();
+    size_t at = end_;
+    while (data_.size() - at >= 4 && u16At(data_, at) == kRecordContinue) {
+      size_t length = std::min<size_t>(u16At(data_, at + 2), data_.size() - at - 4);
+      total += length;
+      at += 4 + length;
+    }
+    return total;
+  }
+
+ private:
+  void enter(size_t headerAt) {
+    pos_ = headerAt + 4;
+    end_ = pos_ + std::min<size_t>(u16At(data_, headerAt + 2), data_.size() - pos_);
+  }
+
+  std::string_view data_;
+  size_t pos_ = 0;
+  size_t end_ = 0;
+};
+
+// Appends the characters in `bytes`, one byte (Latin-1) or two (UTF-16LE) each.
+void appendChars(std::u16string& text, std::string_view bytes, bool wide) {
+  if (!wide) {
+    for (char c : bytes) text.push_back(char16_t(uint8_t(c)));
+    return;
+  }
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) text.push_back(u16At(bytes, i));
+}
+
+// Reads one string at the cursor; false when the records end before it does.
+bool readString(RecordCursor& cursor, std::u16string& text) {
+  while (cursor.left() < kStringHeader) {
+    if (!cursor.nextContinue()) return false;
+  }
+  size_t remaining = cursor.u16();
+  uint8_t flags = cursor.u8();
+  size_t runs = 0;
+  uint64_t phonetic = 0;
+  if (flags & kRichText) {
+    if (cursor.left() < 2) return false;
+    runs = cursor.u16();
+  }
+  if (flags & kPhonetic) {
+    if (cursor.left() < 4) return false;
+    phonetic = cursor.u32();
+  }
+
+  text.clear();
+  text.reserve(remaining);
+  bool wide = flags & kHighByte;
+  while (true) {
+    size_t width = wide ? 2 : 1;
+    size_t n = std::min(remaining, cursor.left() / width);
+    appendChars(text, cursor.take(n * width), wide);
+    remaining -= n;
+    if (remaining == 0) break;
+    // The characters go on in a CONTINUE record, after an option byte giving their width.
+    if (!cursor.nextContinue()) return false;
+    if (cursor.left() > 0) wide = cursor.u8() & kHighByte;
+  }
+
+  // Formatting runs and the phonetic block are skipped, across records if need be.
+  uint64_t skip = uint64_t(runs) * kRunBytes + phonetic;
+  while (true) {
+    size_t n = size_t(std::min<uint64_t>(skip, cursor.left()));
+    cursor.skip(n);
+    skip -= n;
+    if (skip == 0) return true;
+    if (!cursor.nextContinue()) return false;
+  }
+}
+
+}  // namespace
+
+void readSST(CXLSStream& stream, CSST& sst) {
+  std::string_view data = stream.data();
+  uint64_t start = stream.tell();
+  if (start > data.size() || data.size() - start < 4) return;
+  RecordCursor cursor(data, size_t(start));
+
+  uint8_t counts[8] = {};
+  size_t countBytes = std::min<size_t>(sizeof counts, cursor.left());
+  std::copy_n(cursor.take(countBytes).data(), countBytes, counts);
+  std::string_view countView(reinterpret_cast<const char*>(counts), sizeof counts);
+  sst.setTotalReferences(u32At(countView, 0));
+  uint32_t unique = u32At(countView, 4);
+
+  // Every string takes at least its 3-byte header, which bounds what the bytes can hold.
+  sst.reserve(sst.size() + std::min<size_t>(unique, cursor.bytesInChain() / kStringHeader));
+  std::u16string text;
+  for (uint32_t i = 0; i < unique; ++i) {
+    if (!readString(cursor, text)) break;
+    sst.Append(text);
+  }
+  stream.seek(int64_t(cursor.recordEnd()), CXLSStream::kSeekSet);
+}
+
+void writeSST(CXLSStream& stream, const CSST& sst) {
+  const size_t maxLength = sst.maxRecordLength();
+  if (maxLength < kSmallestRecordLength) {
+    char digits[8];
+    std::string limit(digits, std::to_chars(digits, digits + sizeof digits, maxLength).ptr);
+    throwInvalidArg("the shared string table cannot be written with records of at most " +
+                    limit + " bytes (8 or more are needed)");
+  }
+  size_t estimate = 12;
+  for (size_t i = 0; i < sst.size(); ++i) {
+    estimate += kStringHeader + 2 * size_t(stringCount16(sst.Get(int64_t(i))));
+  }
+  std::string out;
+  out.reserve(estimate + estimate / (maxLength - 4) * 5 + 16);
+
+  size_t lengthAt = 0;
+  size_t free = 0;
+  auto put8 = [&](uint8_t v) { out.push_back(char(v)); };
+  auto put16 = [&](uint16_t v) {
+    put8(uint8_t(v));
+    put8(uint8_t(v >> 8));
+  };
+  auto put32 = [&](uint32_t v) {
+    put16(uint16_t(v));
+    put16(uint16_t(v >> 16));
+  };
+  auto openRecord = [&](uint16_t number) {
+    put16(number);
+    lengthAt = out.size();
+    put16(0);
+    free = maxLength;
+  };
+  auto closeRecord = [&] {
+    uint16_t length = uint16_t(maxLength - free);
+    out[lengthAt] = char(length & 0xFF);
+    out[lengthAt + 1] = char(length >> 8);
+  };
+  // Closes the record and opens a CONTINUE that goes on with characters.
+  auto continueCharacters = [&] {
+    closeRecord();
+    openRecord(kRecordContinue);
+    put8(kHighByte);
+    free -= 1;
+  };
+
+  openRecord(kRecordSST);
+  put32(sst.totalReferences());
+  put32(uint32_t(sst.size()));
+  free -= 8;
+  for (size_t i = 0; i < sst.size(); ++i) {
+    std::u16string_view rest = sst.Get(int64_t(i));
+    if (free <= kStringHeader) {
+      closeRecord();
+      openRecord(kRecordContinue);
+    }
+    put16(uint16_t(rest.size()));
+    put8(kHighByte);
+    free -= kStringHeader;
+    while (!rest.empty()) {
+      if (free <= 1) {
+        continueCharacters();
+        continue;
+      }
+      size_t fit = free / 2;
+      if (fit < rest.size()) {
+        appendUtf16LE(out, rest.substr(0, fit));
+        free -= 2 * fit;
+        rest.remove_prefix(fit);
+        continueCharacters();
+      } else {
+        appendUtf16LE(out, rest);
+        free -= 2 * rest.size();
+        rest = {};
+      }
+    }
+  }
+  closeRecord();
+  stream.write(out.data(), out.size());
+}
+
+}  // namespace kelda::biff

@@ -1,0 +1,45 @@
+#pragma once
+// The one place where a record longer than kMaxRecordData is cut into the record
+// itself and CONTINUE records: used by the shared string table and the drawing group.
+//
+//   ContinuedRecord group(out, 0x00EB);   // MSODRAWINGGROUP
+//   group.bytes(p, n);                    // cut anywhere
+//   group.close();                        // patches the last length
+//
+// Text goes through chars(): it is cut between UTF-16 units only, and each CONTINUE
+// that carries the rest of a text starts with the string option byte (1: UTF-16).
+#include <cstdint>
+#include <string_view>
+
+#include "kelda/biff/writer/record_stream.h"
+
+namespace kelda::biff {
+
+class ContinuedRecord {
+ public:
+  ContinuedRecord(RecordStream& out, uint16_t type);
+
+  // Bytes that may be cut at any place.
+  void bytes(const void* p, size_t n);
+  void u8(uint8_t v) { bytes(&v, 1); }
+  void u16(uint16_t v) { bytes(&v, 2); }
+  void u32(uint32_t v) { bytes(&v, 4); }
+  // Starts a CONTINUE unless more than `n` bytes are left in the current record, so
+  // that the next n bytes stay together.
+  void keepTogether(size_t n);
+  // UTF-16 units, cut between units; a CONTINUE that takes over starts with the
+  // option byte 1.
+  void chars(std::u16string_view text);
+  // Writes the length of the last record; nothing may be written after it.
+  void close();
+
+ private:
+  size_t room() const { return kMaxRecordData - used_; }
+  void next();
+
+  RecordStream& out_;
+  size_t lengthAt_;
+  size_t used_ = 0;
+};
+
+}  // namespace kelda::biff

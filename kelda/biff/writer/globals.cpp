@@ -1,0 +1,113 @@
+// The workbook globals substream: settings, window, formatting tables, one
+// BOUNDSHEET per worksheet, the drawing group and the shared string table.
+#include "kelda/biff/writer/continued_record.h"
+#include "kelda/biff/writer/emit.h"
+#include "kelda/control/workbook.h"
+#include "kelda/platform/automation/bstr.h"
+#include "kelda/platform/automation/error.h"
+
+namespace kelda::biff {
+
+namespace {
+
+constexpr uint16_t kBof = 0x0809, kEof = 0x000A, kWriteAccess = 0x005C, kFileSharing = 0x005B,
+                   kCodePage = 0x0042, kDsf = 0x0161, kTabId = 0x013D, kHideObj = 0x008D,
+                   kDateMode = 0x0022, kPrecision = 0x000E, kRefreshAll = 0x01B7,
+                   kBookBool = 0x00DA, kUseSelfs = 0x0160, kBoundSheet = 0x0085,
+                   kCountry = 0x008C, kWindow1 = 0x003D, kRecalcId = 0x01C1, kSst = 0x00FC;
+
+// WRITEACCESS is always 112 bytes: the name's length, the UTF-16 flag, the name and
+// its zero unit as far as they fit, spaces after them.
+constexpr size_t kWriteAccessLength = 112, kWriteAccessMaxName = (kWriteAccessLength - 3) / 2;
+
+void writeWriteAccess(RecordStream& out, std::u16string_view name) {
+  name = name.substr(0, kWriteAccessMaxName);
+  out.record(kWriteAccess, kWriteAccessLength, [&](RecordWriter& r) {
+    r.u16(uint16_t(name.size())).u8(1).utf16(name);
+    if (r.written() + 2 <= r.length()) r.u16(0);
+    r.fill(' ', r.length() - r.written());
+  });
+}
+
+void writeTabIds(RecordStream& out, size_t sheets) {
+  requireRecordFits(2 * sheets, std::to_string(sheets) + " worksheets (TABID)");
+  out.record(kTabId, 2 * sheets, [&](RecordWriter& r) {
+    for (size_t i = 1; i <= sheets; ++i) r.u16(uint16_t(i));
+  });
+}
+
+// One BOUNDSHEET per worksheet; the offset of its BOF is patched in when the sheet starts.
+void writeBoundSheets(WriteContext& ctx) {
+  for (size_t i = 0; i < ctx.book.worksheets.size(); ++i) {
+    CWorksheet& sheet = *ctx.book.worksheets.at(i);
+    const std::u16string& name = sheet.Name();
+    requireFits(name.size(), 255, "worksheet name", name);
+    sheet.setBoundSheetPosition(uint32_t(ctx.out.tell() + 4));
+    ctx.out.record(kBoundSheet, 8 + 2 * name.size(), [&](RecordWriter& r) {
+      r.u32(0).u8(0).u8(0).u8(uint8_t(name.size())).u8(1).utf16(name);
+    });
+  }
+}
+
+// SST and its CONTINUE records; every text in UTF-16, its 3-byte header never cut.
+void writeSharedStrings(RecordStream& out, const CSST& sst) {
+  ContinuedRecord r(out, kSst);
+  r.u32(sst.totalReferences());
+  r.u32(uint32_t(sst.size()));
+  for (size_t i = 0; i < sst.size(); ++i) {
+    std::u16string_view text = sst.Get(int64_t(i));
+    requireFits(text.size(), 0xFFFF, "shared string", text);
+    r.keepTogether(3);
+    r.u16(uint16_t(text.size()));
+    r.u8(1);
+    r.chars(text);
+  }
+  r.close();
+}
+
+// The workbook window: position and size in twips, the shown parts, the selected tab.
+void writeWindow1(RecordStream& out, const CWorkbookWindow::Fields& w) {
+  uint16_t flags = uint16_t((w.visible ? 0 : 1) | (w.windowState == xlMinimized ? 1 : 0) << 1 |
+                            (w.displayHorizontalScrollBar ? 1 : 0) << 3 |
+                            (w.displayVerticalScrollBar ? 1 : 0) << 4 | (w.displayWorkbookTabs ? 1 : 0) << 5);
+  out.record(kWindow1, 18, [&](RecordWriter& r) {
+    r.u16(uint16_t(w.left * 20)).u16(uint16_t(w.top * 20)).u16(uint16_t(w.width * 20)).u16(uint16_t(w.height * 20));
+    r.u16(flags).u16(uint16_t(w.selectedWorksheet)).u16(0).u16(1).u16(600);
+  });
+}
+
+}  // namespace
+
+void writeBof(RecordStream& out, uint16_t substreamType) {
+  out.record(kBof, 16, [&](RecordWriter& r) {
+    r.u16(0x0600).u16(substreamType).u16(0x1917).u16(0x07CD).u32(0x40C1).u32(0x0106);
+  });
+}
+
+void writeGlobals(WriteContext& ctx) {
+  RecordStream& out = ctx.out;
+  const CXLSReadWrite& book = ctx.book;
+  writeBof(out, 0x0005);
+  writeWriteAccess(out, book.userName);
+  out.record(kFileSharing, 6, [&](RecordWriter& r) {
+    r.u16(book.readOnlyRecommended ? 1 : 0).u16(0).u16(0);
+  });
+  out.u16Record(kCodePage, 1200);
+  out.u16Record(kDsf, 0);
+  writeTabIds(out, book.worksheets.size());
+  writeWindow1(out, book.window.fields());
+  out.u16Record(kHideObj, uint16_t(book.displayDrawingObjects));
+  out.flagRecord(kDateMode, book.dateSystem1904);
+  out.flagRecord(kPrecision, !book.precisionAsDisplayed);
+  out.u16Record(kRefreshAll, 0);
+  out.flagRecord(kBookBool, !book.saveLinkValues);
+  writeFormatting(out, book);
+  out.flagRecord(kUseSelfs, book.acceptLabelsInFormulas);
+  writeBoundSheets(ctx);
+  out.record(kCountry, 4, [](RecordWriter& r) { r.u16(86).u16(86); });
+  out.record(kRecalcId, 8, [](RecordWriter& r) { r.u16(kRecalcId).u16(0).u32(0x16960); });
+  writeSharedStrings(out, book.worksheets.sharedStrings());
+  out.emptyRecord(kEof);
+}
+
+}  // namespace kelda::biff

@@ -1,0 +1,102 @@
+#pragma once
+// The workbook stream while it is written: one growing byte buffer in memory that
+// every record goes into, handed to the compound file writer at the end.
+//
+// Every record declares its data length before its fields are written, and the
+// writer checks itself: writing more than was declared fails before a byte goes
+// past the record, and writing fewer fails when the record ends. Both are bugs of
+// the writer, reported as E_UNEXPECTED naming the record.
+//
+//   RecordStream out;
+//   out.record(0x0042, 2, [](RecordWriter& r) { r.u16(1200); });  // CODEPAGE
+//   out.u16Record(0x0022, 0);                                     // DATEMODE
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace kelda::biff {
+
+// The largest data a BIFF8 record may carry.
+constexpr size_t kMaxRecordData = 8224;
+// CONTINUE: the record that carries the rest of a record longer than kMaxRecordData.
+constexpr uint16_t kContinueRecord = 0x003C;
+
+static_assert(std::endian::native == std::endian::little, "records are built in place");
+
+// Fields of one record, written into the space the stream reserved for it.
+class RecordWriter {
+ public:
+  RecordWriter(char* data, size_t length, uint16_t type) : data_(data), length_(length), type_(type) {}
+
+  RecordWriter& u8(uint8_t v) { return raw(&v, 1); }
+  RecordWriter& u16(uint16_t v) { return raw(&v, 2); }
+  RecordWriter& u32(uint32_t v) { return raw(&v, 4); }
+  RecordWriter& f64(double v) { return raw(&v, 8); }
+  RecordWriter& bytes(const void* p, size_t n) { return raw(p, n); }
+  RecordWriter& fill(uint8_t value, size_t n);
+  RecordWriter& zeros(size_t n) { return fill(0, n); }
+  // UTF-16LE units, no length and no terminator.
+  RecordWriter& utf16(std::u16string_view text) { return raw(text.data(), text.size() * 2); }
+
+  size_t written() const { return at_; }
+  size_t length() const { return length_; }
+  // Throws when the fields written differ from the declared length.
+  void finish() const;
+
+ private:
+  RecordWriter& raw(const void* p, size_t n) {
+    if (n > length_ - at_) overflow(n);
+    std::memcpy(data_ + at_, p, n);
+    at_ += n;
+    return *this;
+  }
+  [[noreturn]] void overflow(size_t n) const;
+
+  char* data_;
+  size_t length_;
+  size_t at_ = 0;
+  uint16_t type_;
+};
+
+class RecordStream {
+ public:
+  RecordStream() = default;
+
+  size_t tell() const { return bytes_.size(); }
+  const std::string& bytes() const { return bytes_; }
+  void reserve(size_t n) { bytes_.reserve(n); }
+  // The bytes written, leaving the stream empty.
+  std::string take() { return std::move(bytes_); }
+
+  // Writes one record: its 4-byte header, then the fields that build() writes, which
+  // must be exactly `length` bytes (at most kMaxRecordData).
+  template <class Build>
+  void record(uint16_t type, size_t length, Build&& build) {
+    RecordWriter r = begin(type, length);
+    build(r);
+    r.finish();
+  }
+  void u16Record(uint16_t type, uint16_t value) {
+    record(type, 2, [&](RecordWriter& r) { r.u16(value); });
+  }
+  void flagRecord(uint16_t type, bool flag) { u16Record(type, flag ? 1 : 0); }
+  void emptyRecord(uint16_t type) { record(type, 0, [](RecordWriter&) {}); }
+
+  // A record header whose length is filled in later (patch16), for the one place
+  // that writes records of a length not known in advance (ContinuedRecord).
+  size_t openHeader(uint16_t type);
+  // Appends raw bytes to the open record of openHeader.
+  void append(const void* p, size_t n) { bytes_.append(static_cast<const char*>(p), n); }
+
+  void patch16(size_t at, uint16_t value) { std::memcpy(bytes_.data() + at, &value, 2); }
+  void patch32(size_t at, uint32_t value) { std::memcpy(bytes_.data() + at, &value, 4); }
+
+ private:
+  RecordWriter begin(uint16_t type, size_t length);
+  std::string bytes_;
+};
+
+}  // namespace kelda::biff

@@ -1,0 +1,38 @@
+#pragma once
+// CXLSWrite: writes a workbook as a BIFF8 file, an OLE compound file with one
+// "Workbook" stream. Every record is generated from the model; nothing of a file
+// that was read is passed through.
+//
+//   kelda::CXLSWrite writer(book);
+//   bool written = writer.write("book.xls");
+//
+// Limits: strings that cannot be given their length field, or that would make a
+// record exceed 8224 bytes (a sheet name over 255 characters, a font name over 255,
+// a shared string over 65535), end the write with E_INVALIDARG naming the object;
+// a user name over 54 characters is cut to 54 (WRITEACCESS has a fixed size).
+#include <string>
+
+namespace kelda {
+
+class CXLSReadWrite;
+
+class CXLSWrite {
+ public:
+  // The workbook must hold at least one worksheet; it is not owned.
+  explicit CXLSWrite(CXLSReadWrite& book) : book_(book) {}
+
+  // Sets the workbook's FileFormat to 7, then writes the file at `path` atomically:
+  // the old file stays untouched unless the whole new one is in place. False when
+  // the file cannot be created there (no such folder, no rights); any later failure
+  // (a string that does not fit, the disk full) throws kelda::Error.
+  bool write(const std::string& path);
+
+  // The workbook stream: the globals substream, then one substream per worksheet.
+  // Updates each worksheet's used range and BOUNDSHEET position.
+  std::string buildStream();
+
+ private:
+  CXLSReadWrite& book_;
+};
+
+}  // namespace kelda

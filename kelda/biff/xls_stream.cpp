@@ -1,0 +1,237 @@
+#include "kelda/biff/xls_stream.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <system_error>
+
+#include "kelda/biff/version.h"
+#include "kelda/platform/automation/error.h"
+#include "kelda/platform/storage/compound_file.h"
+#include "kelda/platform/storage/compound_writer.h"
+
+namespace kelda {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A compound file keeps stream sizes below 2 GB.
+constexpr uint64_t kLargestStream = 0x7FFFFFFF;
+constexpr uint8_t kFirstWritableVersion = biff::xlExcel50;
+
+std::string systemMessage(int error) { return std::error_code(error, std::generic_category()).message(); }
+
+// The first bytes of a plain file, at most n; false when the file cannot be read.
+bool readPrefix(std::ifstream& in, std::string& bytes, size_t n) {
+  bytes.resize(n);
+  in.read(bytes.data(), std::streamsize(n));
+  if (in.bad()) return false;
+  bytes.resize(size_t(in.gcount()));
+  return true;
+}
+
+bool readRest(std::ifstream& in, std::string& bytes) {
+  in.clear();
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  if (size < 0) return false;
+  in.seekg(0, std::ios::beg);
+  bytes.resize(size_t(size));
+  in.read(bytes.data(), size);
+  if (in.bad()) return false;
+  bytes.resize(size_t(in.gcount()));
+  return true;
+}
+
+}  // namespace
+
+uint8_t CXLSStream::fail(std::string why) {
+  lastError_ = std::move(why);
+  bytes_.clear();
+  bytes_.shrink_to_fit();
+  position_ = 0;
+  mode_ = Mode::Closed;
+  version_ = 0;
+  return 0;
+}
+
+uint8_t CXLSStream::decideVersion() {
+  std::string_view first = std::string_view(bytes_).substr(0, biff::kVersionProbeLength);
+  version_ = biff::versionFromFirstBytes(first);
+  if (version_ == biff::xlExcelUnknown) {
+    return fail("unrecognised first record: " + biff::unknownVersionReason(first));
+  }
+  position_ = 0;
+  mode_ = Mode::Reading;
+  return version_;
+}
+
+uint8_t CXLSStream::open(const std::string& path) {
+  close();
+  lastError_.clear();
+  std::error_code ec;
+  fs::file_status status = fs::status(path, ec);
+  if (!fs::exists(status)) return fail("no such file: " + path);
+  if (fs::is_directory(status)) return fail(path + " is a folder, not a workbook file");
+  if (storage::isCompoundFile(path)) return openCompound(path);
+
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail("cannot read " + path + ": " + systemMessage(errno));
+  // Look at the first record before loading the rest: a file that is not a workbook is
+  // refused without reading all of it.
+  std::string first;
+  if (!readPrefix(in, first, biff::kVersionProbeLength)) {
+    return fail("cannot read " + path + ": " + systemMessage(errno));
+  }
+  container_ = XLSContainer::Plain;
+  if (biff::versionFromFirstBytes(first) == biff::xlExcelUnknown) {
+    return fail(path + " is not a workbook: " + biff::unknownVersionReason(first));
+  }
+  if (!readRest(in, bytes_)) return fail("cannot read " + path + ": " + systemMessage(errno));
+  return decideVersion();
+}
+
+uint8_t CXLSStream::openCompound(const std::string& path) {
+  std::string why;
+  auto file = storage::CompoundFile::openFile(path, &why);
+  if (!file) return fail(path + " is not a workbook: " + why);
+  bool hasWorkbook = false;
+  bool hasBook = false;
+  for (const storage::DirectoryEntry& entry : file->rootEntries()) {
+    if (!entry.isStream) continue;
+    if (entry.name == u"Workbook") {
+      hasWorkbook = true;
+      break;
+    }
+    if (entry.name == u"Book") hasBook = true;
+  }
+  if (!hasWorkbook && !hasBook) return fail(path + " holds no Workbook or Book stream");
+  std::optional<std::string> stream = file->readStream(hasWorkbook ? u"Workbook" : u"Book");
+  if (!stream) return fail(path + ": its workbook stream cannot be read");
+  container_ = hasWorkbook ? XLSContainer::CompoundWorkbook : XLSContainer::CompoundBook;
+  bytes_ = std::move(*stream);
+  if (decideVersion() == biff::xlExcelUnknown) {
+    lastError_ = path + " is not a workbook: " + lastError_;
+  }
+  return version_;
+}
+
+uint8_t CXLSStream::openBytes(std::string bytes) {
+  close();
+  lastError_.clear();
+  container_ = XLSContainer::Plain;
+  bytes_ = std::move(bytes);
+  return decideVersion();
+}
+
+bool CXLSStream::create(const std::string& path, uint8_t version) {
+  close();
+  lastError_.clear();
+  auto refuse = [this](std::string why) {
+    fail(std::move(why));
+    return false;
+  };
+  if (version < kFirstWritableVersion) {
+    return refuse("no workbook stream can be written for a version below 4 (xlExcel50)");
+  }
+  std::error_code ec;
+  fs::path target(path);
+  fs::path folder = target.parent_path();
+  if (folder.empty()) folder = ".";
+  if (!fs::is_directory(folder, ec)) return refuse("the folder of " + path + " does not exist");
+  if (fs::is_directory(target, ec)) return refuse(path + " is a folder");
+  if (::access(folder.c_str(), W_OK) != 0) {
+    return refuse("cannot write in the folder of " + path + ": " + systemMessage(errno));
+  }
+  mode_ = Mode::Writing;
+  version_ = version;
+  container_ = version == kFirstWritableVersion ? XLSContainer::CompoundBook
+                                                : XLSContainer::CompoundWorkbook;
+  streamName_ = version == kFirstWritableVersion ? u"Book" : u"Workbook";
+  path_ = path;
+  position_ = 0;
+  return true;
+}
+
+size_t CXLSStream::read(void* buffer, size_t n) {
+  if (mode_ == Mode::Closed || position_ >= bytes_.size()) return 0;
+  n = std::min<uint64_t>(n, bytes_.size() - position_);
+  std::memcpy(buffer, bytes_.data() + position_, n);
+  position_ += n;
+  return n;
+}
+
+size_t CXLSStream::readHeader(void* four) { return read(four, 4); }
+
+uint64_t CXLSStream::seek(int64_t offset, int origin) {
+  uint64_t base;
+  switch (origin) {
+    case kSeekSet:
+      base = 0;
+      break;
+    case kSeekCurrent:
+      base = position_;
+      break;
+    case kSeekEnd:
+      base = bytes_.size();
+      break;
+    default:
+      return position_;
+  }
+  if (offset < 0) {
+    uint64_t back = uint64_t(-(offset + 1)) + 1;  // |offset| without overflow
+    position_ = back > base ? 0 : base - back;
+  } else {
+    uint64_t forward = uint64_t(offset);
+    position_ = forward > std::numeric_limits<uint64_t>::max() - base
+                    ? std::numeric_limits<uint64_t>::max()
+                    : base + forward;
+  }
+  return position_;
+}
+
+size_t CXLSStream::write(const void* buffer, size_t n) {
+  if (mode_ != Mode::Writing) {
+    throw Error(STG_E_ACCESSDENIED, "the workbook stream is not open for writing");
+  }
+  if (n == 0) return 0;
+  if (position_ > kLargestStream || n > kLargestStream - position_) {
+    throw Error(STG_E_MEDIUMFULL, "the workbook stream would grow past 2 GB");
+  }
+  size_t end = size_t(position_) + n;
+  if (end > bytes_.size()) bytes_.resize(end);
+  std::memcpy(bytes_.data() + position_, buffer, n);
+  position_ = end;
+  return n;
+}
+
+void CXLSStream::writeHeader(uint16_t number, uint16_t length) {
+  const uint8_t header[4] = {uint8_t(number), uint8_t(number >> 8), uint8_t(length),
+                             uint8_t(length >> 8)};
+  write(header, sizeof header);
+}
+
+void CXLSStream::commit() {
+  if (mode_ != Mode::Writing) {
+    throw Error(STG_E_ACCESSDENIED, "the workbook stream is not open for writing");
+  }
+  storage::writeCompoundFile(path_, streamName_, bytes_);
+}
+
+void CXLSStream::close() {
+  mode_ = Mode::Closed;
+  container_ = XLSContainer::None;
+  version_ = 0;
+  bytes_.clear();
+  bytes_.shrink_to_fit();
+  position_ = 0;
+  path_.clear();
+  streamName_.clear();
+}
+
+}  // namespace kelda

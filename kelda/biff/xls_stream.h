@@ -1,0 +1,106 @@
+#pragma once
+// The workbook stream of an .xls file, as bytes with a position.
+//
+// Reading: open() finds the stream (the "Workbook" or "Book" stream of a compound file, or the
+// whole file when it is a plain BIFF file), loads all of it into memory and decides its BIFF
+// version from the first record. read/seek/tell then work on the bytes in memory, and data()
+// hands the whole stream to readers that walk records without copying.
+//
+// Writing: create() starts an empty stream in memory; write/seek/tell build it (the writer
+// seeks back to patch lengths and offsets); commit() writes the compound file in one go,
+// atomically (the old file stays as it was when that fails). Nothing reaches the disk before
+// commit.
+//
+// The layer knows nothing of records beyond the 4-byte header (number, data length, both
+// 16-bit little-endian); it never splits or joins CONTINUE records.
+//
+// Example:
+//   kelda::CXLSStream stream;
+//   if (stream.open("book.xls") == 0) return explain(stream.lastError());
+//   uint8_t header[4];
+//   while (stream.readHeader(header) == 4) { ... }
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kelda {
+
+// Where the stream came from.
+enum class XLSContainer : uint8_t {
+  None,              // nothing open
+  CompoundWorkbook,  // the "Workbook" stream of a compound file
+  CompoundBook,      // the "Book" stream of a compound file
+  Plain,             // a plain BIFF file, or bytes given to openBytes
+};
+
+class CXLSStream {
+ public:
+  static constexpr int kSeekSet = 0;
+  static constexpr int kSeekCurrent = 1;
+  static constexpr int kSeekEnd = 2;
+
+  // Opens `path` for reading and returns its XlExcelVersion number (1-6), or 0 when the file
+  // cannot be used; lastError() then says why. In a compound file the stream "Workbook" is
+  // taken when there is one, else "Book" (exact, case-sensitive names among the root's
+  // streams). A file that is not a compound file is read as a BIFF stream itself. The version
+  // comes from the first 20 bytes (missing ones count as zero). After a successful open the
+  // position is 0. After a failure nothing is held, but container() still tells which stream
+  // was found when the failure was its first record.
+  uint8_t open(const std::string& path);
+  // Uses `bytes` as a plain stream (tests, fuzzing, streams already in memory); as open().
+  uint8_t openBytes(std::string bytes);
+
+  // Starts a new stream for a compound file at `path`: "Book" for version 4, "Workbook"
+  // above. Returns false (lastError() says why) for a version below 4, a folder that does not
+  // exist, a path that is a folder, or a folder we may not write to.
+  bool create(const std::string& path, uint8_t version);
+
+  // Copies up to n bytes from the position on; returns how many (0 at the end).
+  size_t read(void* buffer, size_t n);
+  // read(four, 4): a record header.
+  size_t readHeader(void* four);
+  // Moves to offset from the start (origin 0), the position (1) or the end (2) and returns
+  // the new position. A target before the start gives 0; an unknown origin leaves the
+  // position. A position past the end reads nothing; writing there fills the gap with zeros.
+  uint64_t seek(int64_t offset, int origin);
+  uint64_t tell() const { return position_; }
+
+  // Writes n bytes at the position (stream opened by create); returns n. Throws
+  // kelda::Error: STG_E_ACCESSDENIED when the stream is not open for writing,
+  // STG_E_MEDIUMFULL when it would grow past what a compound file holds (2 GB).
+  size_t write(const void* buffer, size_t n);
+  // Writes a record header.
+  void writeHeader(uint16_t number, uint16_t length);
+  // Writes the compound file holding the stream to the path given to create, replacing the
+  // file there atomically. Throws kelda::Error (STG_E_*) when that fails, or
+  // STG_E_ACCESSDENIED when the stream is not open for writing.
+  void commit();
+
+  // Drops the stream and forgets the file. A stream written but not committed is lost.
+  void close();
+
+  // The whole stream (for reading; while writing, what has been written so far).
+  std::string_view data() const { return bytes_; }
+  XLSContainer container() const { return container_; }
+  // The version the last open decided (0 when none).
+  uint8_t version() const { return version_; }
+  // Why the last open or create failed; empty after a success.
+  const std::string& lastError() const { return lastError_; }
+
+ private:
+  enum class Mode : uint8_t { Closed, Reading, Writing };
+  uint8_t openCompound(const std::string& path);
+  uint8_t decideVersion();
+  uint8_t fail(std::string why);
+
+  Mode mode_ = Mode::Closed;
+  XLSContainer container_ = XLSContainer::None;
+  uint8_t version_ = 0;
+  std::string bytes_;
+  uint64_t position_ = 0;
+  std::string path_;          // the file to commit to
+  std::u16string streamName_;  // the stream to commit
+  std::string lastError_;
+};
+
+}  // namespace kelda

@@ -1,0 +1,295 @@
+// Reading and writing the shared string table (SST and CONTINUE records).
+#include <gtest/gtest.h>
+
+#include "kelda/biff/sst_io.h"
+#include "kelda/platform/automation/error.h"
+#include "tests/support/record_builder.h"
+
+namespace kelda::biff {
+namespace {
+
+using namespace std::literals;
+using test::RecordBuilder;
+
+std::vector<std::u16string> entries(const CSST& sst) {
+  std::vector<std::u16string> all;
+  for (size_t i = 0; i < sst.size(); ++i) all.emplace_back(sst.Get(int64_t(i)));
+  return all;
+}
+
+// Reads the SST at the start of `bytes`; returns the table and where the stream was left.
+std::pair<CSST, uint64_t> readFrom(const std::string& bytes) {
+  CXLSStream stream;
+  // openBytes wants a BOF first; the table starts right after it.
+  std::string withBof = RecordBuilder().bof8(0x0005).str();
+  size_t start = withBof.size();
+  EXPECT_EQ(stream.openBytes(withBof + bytes), 6);
+  stream.seek(int64_t(start), CXLSStream::kSeekSet);
+  CSST sst;
+  readSST(stream, sst);
+  return {std::move(sst), stream.tell() - start};
+}
+
+// The SST and CONTINUE records `sst` is written as.
+std::string writtenBytes(const CSST& sst) {
+  CXLSStream stream;
+  EXPECT_TRUE(stream.create("/tmp/never-committed.xls", 7));
+  writeSST(stream, sst);
+  return std::string(stream.data());
+}
+
+struct Record {
+  uint16_t number;
+  std::string_view data;
+};
+
+std::vector<Record> records(std::string_view bytes) {
+  std::vector<Record> all;
+  while (bytes.size() >= 4) {
+    uint16_t number = uint16_t(uint8_t(bytes[0]) | uint8_t(bytes[1]) << 8);
+    size_t length = size_t(uint8_t(bytes[2]) | uint8_t(bytes[3]) << 8);
+    all.push_back({number, bytes.substr(4, length)});
+    bytes.remove_prefix(std::min(bytes.size(), 4 + length));
+  }
+  return all;
+}
+
+// Walks written (uncompressed, plain) strings record by record and counts the string headers,
+// failing when a header is split or a continued run of characters lacks its option byte.
+size_t headersInWholeRecords(const std::vector<Record>& all) {
+  size_t headers = 0;
+  size_t remaining = 0;  // characters of the current string still to come
+  for (size_t i = 0; i < all.size(); ++i) {
+    std::string_view data = all[i].data;
+    size_t p = i == 0 ? 8 : 0;
+    while (p < data.size()) {
+      if (remaining > 0) {
+        if (p == 0) {
+          EXPECT_EQ(data[0], '\x01') << "record " << i;
+          ++p;
+        }
+      } else {
+        EXPECT_GE(data.size() - p, 3u) << "header split at the end of record " << i;
+        if (data.size() - p < 3) return headers;
+        remaining = size_t(uint8_t(data[p]) | uint8_t(data[p + 1]) << 8);
+        EXPECT_EQ(data[p + 2], '\x01');
+        p += 3;
+        ++headers;
+      }
+      size_t n = std::min(remaining, (data.size() - p) / 2);
+      remaining -= n;
+      p += 2 * n;
+      if (remaining > 0) break;
+    }
+  }
+  EXPECT_EQ(remaining, 0u);
+  return headers;
+}
+
+TEST(SSTReadTest, ReadsStringsAsTheyAreWithTheirCounts) {
+  RecordBuilder r;
+  r.begin(kRecordSST).u32(9).u32(5);
+  r.string16(u"abc", true);
+  r.string16(u"\u20ACuro");
+  r.u16(2).u8(0x08).u16(2).bytes("rt").zeros(8);  // rich text, 2 runs
+  r.u16(2).u8(0x05).u32(6).utf16(u"ph").zeros(6);  // phonetic block
+  r.string16(u"abc", true);                        // the same text again
+  r.end();
+  auto [sst, consumed] = readFrom(r.str());
+  EXPECT_EQ(entries(sst), (std::vector<std::u16string>{u"abc", u"\u20ACuro", u"rt", u"ph", u"abc"}));
+  EXPECT_EQ(sst.totalReferences(), 9u);
+  EXPECT_EQ(consumed, r.size());
+  EXPECT_EQ(sst.Add(u"abc"), 0);  // a later add finds the first entry
+  EXPECT_EQ(sst.size(), 5u);
+}
+
+TEST(SSTReadTest, FollowsStringsAcrossContinueRecords) {
+  struct Case {
+    const char* name;
+    std::string records;
+    std::vector<std::u16string> strings;
+  };
+  auto sst = [](uint32_t n) { return std::move(RecordBuilder().begin(kRecordSST).u32(n).u32(n)); };
+  const Case cases[] = {
+      {"compressed, 4 then 6",
+       sst(1).u16(10).u8(0).bytes("abcd").end().begin(kRecordContinue).u8(0).bytes("efghij").end().str(),
+       {u"abcdefghij"}},
+      {"uncompressed, 4 then 6",
+       sst(1).u16(10).u8(1).utf16(u"abcd").end().begin(kRecordContinue).u8(1).utf16(u"efghij").end().str(),
+       {u"abcdefghij"}},
+      {"compressed then uncompressed",
+       sst(1).u16(10).u8(0).bytes("abcd").end().begin(kRecordContinue).u8(1).utf16(u"ef\u4E00hij").end().str(),
+       {u"abcdef\u4E00hij"}},
+      {"uncompressed then compressed, odd byte left behind",
+       sst(1).u16(4).u8(1).utf16(u"a").u8('!').end().begin(kRecordContinue).u8(0).bytes("bcd").end().str(),
+       {u"abcd"}},
+      {"over three records",
+       sst(1).u16(6).u8(0).bytes("ab").end().begin(kRecordContinue).u8(1).utf16(u"cd").end()
+           .begin(kRecordContinue).u8(0).bytes("ef").end().str(),
+       {u"abcdef"}},
+      {"header at the start of a CONTINUE carries no option byte",
+       sst(2).string16(u"ab", true).end().begin(kRecordContinue).string16(u"cd").end().str(),
+       {u"ab", u"cd"}},
+      {"two stray bytes at a record's end",
+       sst(2).string16(u"ab", true).u16(0).end().begin(kRecordContinue).string16(u"cd").end().str(),
+       {u"ab", u"cd"}},
+      {"runs continued",
+       sst(2).u16(1).u8(0x08).u16(2).bytes("x").zeros(5).end().begin(kRecordContinue).zeros(3)
+           .string16(u"y", true).end().str(),
+       {u"x", u"y"}},
+      {"phonetic block over two CONTINUEs",
+       sst(2).u16(1).u8(0x04).u32(10).bytes("x").zeros(2).end().begin(kRecordContinue).zeros(4).end()
+           .begin(kRecordContinue).zeros(4).string16(u"y", true).end().str(),
+       {u"x", u"y"}},
+      {"an empty CONTINUE in the middle of characters",
+       sst(1).u16(2).u8(0).bytes("a").end().begin(kRecordContinue).end().begin(kRecordContinue)
+           .u8(0).bytes("b").end().str(),
+       {u"ab"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [table, consumed] = readFrom(c.records);
+    EXPECT_EQ(entries(table), c.strings);
+    EXPECT_EQ(consumed, c.records.size());
+  }
+}
+
+TEST(SSTReadTest, EndsTheTableWhereTheRecordsEnd) {
+  struct Case {
+    const char* name;
+    std::string records;
+    std::vector<std::u16string> strings;
+    size_t consumed;  // where the stream is left, from the SST header
+  };
+  RecordBuilder cut;
+  cut.begin(kRecordSST).u32(3).u32(3).string16(u"one", true).u16(10).u8(0).bytes("tw").end();
+  size_t cutEnd = cut.size();
+  cut.record(0x00FD, {1, 2, 3});  // LABELSST where a CONTINUE was due
+  RecordBuilder claimed;
+  claimed.begin(kRecordSST).u32(4000000000u).u32(4000000000u).string16(u"a").string16(u"b").end();
+  RecordBuilder fewer;  // fewer strings claimed than there are
+  fewer.begin(kRecordSST).u32(1).u32(1).string16(u"a").string16(u"b").end();
+  RecordBuilder runsCut;
+  runsCut.begin(kRecordSST).u32(2).u32(2).string16(u"a").u16(1).u8(0x08).u16(3).bytes("b").zeros(4).end();
+  RecordBuilder headerCut;
+  headerCut.begin(kRecordSST).u32(2).u32(2).string16(u"a").u16(1).u8(0x0C).u16(0).end();
+  RecordBuilder truncated;
+  truncated.header(kRecordSST, 200).u32(2).u32(2).string16(u"a").u16(50).u8(0).bytes("bc");
+  RecordBuilder noCounts;
+  noCounts.record(kRecordSST, {1, 0, 0});
+  const Case cases[] = {
+      {"missing CONTINUE", cut.str(), {u"one"}, cutEnd},
+      {"counts claim more strings", claimed.str(), {u"a", u"b"}, claimed.size()},
+      {"counts claim fewer strings", fewer.str(), {u"a"}, fewer.size()},
+      {"runs cut off", runsCut.str(), {u"a"}, runsCut.size()},
+      {"run count past the record", headerCut.str(), {u"a"}, headerCut.size()},
+      {"stream ends inside the record", truncated.str(), {u"a"}, truncated.size()},
+      {"record too short for its counts", noCounts.str(), {}, noCounts.size()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto [table, consumed] = readFrom(c.records);
+    EXPECT_EQ(entries(table), c.strings);
+    EXPECT_EQ(consumed, c.consumed);
+  }
+}
+
+TEST(SSTWriteTest, WritesRecordsByteForByte) {
+  CSST sst;
+  sst.Add(u"ab");
+  sst.Add(u"cdefgh");
+  sst.setMaxRecordLength(12);
+  std::string expected = RecordBuilder()
+                             .begin(kRecordSST).u32(2).u32(2).u16(2).u8(1).end()
+                             .begin(kRecordContinue).u8(1).utf16(u"ab").u16(6).u8(1).utf16(u"cd").end()
+                             .begin(kRecordContinue).u8(1).utf16(u"efgh").end()
+                             .str();
+  EXPECT_EQ(writtenBytes(sst), expected);
+}
+
+TEST(SSTWriteTest, SplitsThreeThousandShortStringsWithoutSplittingAHeader) {
+  CSST sst;
+  for (int i = 0; i < 3000; ++i) {
+    char16_t text[5] = {u'a', char16_t(u'a' + i % 26), char16_t(u'a' + i / 26 % 26),
+                        char16_t(u'a' + i / 676), u'z'};
+    sst.Add(std::u16string_view(text, 5));
+  }
+  ASSERT_EQ(sst.size(), 3000u);
+  std::string bytes = writtenBytes(sst);
+  auto all = records(bytes);
+  ASSERT_GT(all.size(), 1u);
+  EXPECT_EQ(all[0].number, kRecordSST);
+  EXPECT_EQ(all[0].data.substr(4, 4), "\xB8\x0B\0\0"sv);  // cstUnique 3000
+  for (size_t i = 0; i < all.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_LE(all[i].data.size(), 8224u);
+    if (i > 0) {
+      EXPECT_EQ(all[i].number, kRecordContinue);
+    }
+  }
+  EXPECT_EQ(headersInWholeRecords(all), 3000u);
+  auto [back, consumed] = readFrom(bytes);
+  EXPECT_EQ(entries(back), entries(sst));
+  EXPECT_EQ(consumed, bytes.size());
+}
+
+TEST(SSTWriteTest, ContinuesALongStringAfterAnOptionByte) {
+  CSST sst;
+  std::u16string text;
+  for (int i = 0; i < 5000; ++i) text.push_back(char16_t(0x4E00 + i));
+  sst.Add(text);
+  std::string bytes = writtenBytes(sst);
+  auto all = records(bytes);
+  ASSERT_EQ(all.size(), 2u);
+  // 8 bytes of counts, the 3-byte header, then 4106 whole characters (8213 bytes free).
+  EXPECT_EQ(all[0].data.size(), 8u + 3u + 2u * 4106u);
+  EXPECT_EQ(all[0].data.substr(8, 3), "\x88\x13\x01"sv);
+  EXPECT_EQ(all[1].number, kRecordContinue);
+  EXPECT_EQ(all[1].data.size(), 1u + 2u * (5000u - 4106u));
+  EXPECT_EQ(all[1].data[0], '\x01');
+  auto [back, consumed] = readFrom(bytes);
+  EXPECT_EQ(entries(back), entries(sst));
+}
+
+TEST(SSTWriteTest, ReadsBackWhatItWritesForManyRecordSizes) {
+  CSST sst;
+  sst.Add(u"");
+  for (size_t n : {1u, 2u, 3u, 7u, 20u, 33u, 100u}) sst.Add(std::u16string(n, char16_t(u'a' + n % 26)));
+  sst.Add(u"");  // a second add finds the first: one empty entry
+  sst.Add(u"\U0001F600 \u00E9");
+  for (uint16_t length : {8, 9, 10, 11, 12, 13, 17, 64, 8224}) {
+    SCOPED_TRACE(length);
+    sst.setMaxRecordLength(length);
+    std::string bytes = writtenBytes(sst);
+    for (const Record& record : records(bytes)) EXPECT_LE(record.data.size(), length);
+    auto [back, consumed] = readFrom(bytes);
+    EXPECT_EQ(entries(back), entries(sst));
+    EXPECT_EQ(back.totalReferences(), sst.totalReferences());
+    EXPECT_EQ(consumed, bytes.size());
+  }
+}
+
+TEST(SSTWriteTest, RefusesWhatCannotBeWritten) {
+  CSST sst;
+  sst.Add(u"fine");
+  sst.Add(std::u16string(65536, u'x'));
+  CXLSStream stream;
+  ASSERT_TRUE(stream.create("/tmp/never-committed.xls", 7));
+  try {
+    writeSST(stream, sst);
+    FAIL() << "no error";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.code(), E_INVALIDARG);
+    EXPECT_NE(std::string(e.what()).find("\"xxxxxxxxxxxxxxxxxxxx...\" has 65536 characters"),
+              std::string::npos)
+        << e.what();
+  }
+  EXPECT_EQ(stream.tell(), 0u);  // nothing written
+
+  CSST small;
+  small.setMaxRecordLength(7);
+  EXPECT_THROW(writeSST(stream, small), Error);
+}
+
+}  // namespace
+}  // namespace kelda::biff

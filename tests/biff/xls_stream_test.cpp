@@ -1,0 +1,342 @@
+// CXLSStream: finding the workbook stream, deciding its version, reading and writing bytes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "kelda/biff/xls_stream.h"
+#include "kelda/platform/automation/error.h"
+#include "kelda/platform/storage/compound_file.h"
+#include "kelda/platform/storage/compound_writer.h"
+#include "tests/support/paths.h"
+#include "tests/support/record_builder.h"
+
+namespace kelda {
+namespace {
+
+using namespace std::literals;
+using test::RecordBuilder;
+namespace fs = std::filesystem;
+
+void writeFile(const fs::path& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string biff8Stream() { return RecordBuilder().bof8(0x0005).eof().str(); }
+std::string biff5Stream() { return RecordBuilder().bof5(0x0005, 0x0F00, 1995).eof().str(); }
+
+void put16(std::string& s, size_t at, uint16_t v) {
+  s[at] = char(v);
+  s[at + 1] = char(v >> 8);
+}
+void put32(std::string& s, size_t at, uint32_t v) {
+  put16(s, at, uint16_t(v));
+  put16(s, at + 2, uint16_t(v >> 16));
+}
+
+// A version 3 compound file whose root holds two streams, each padded to 4096 bytes so that
+// both live in ordinary sectors: sector 0 is the FAT, 1 the directory, then 8 sectors per
+// stream. `first` must sort before `second` (shorter names first); the first entry is the
+// black top of the root's tree, the second its red right child.
+std::string twoStreamCompoundFile(std::u16string_view first, std::string firstData,
+                                  std::u16string_view second, std::string secondData) {
+  constexpr uint32_t kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD,
+                     kNone = 0xFFFFFFFF;
+  std::string file(512 * 19, '\0');
+  file.replace(0, 8, "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
+  put16(file, 24, 0x003E);
+  put16(file, 26, 3);
+  put16(file, 28, 0xFFFE);
+  put16(file, 30, 9);
+  put16(file, 32, 6);
+  put32(file, 44, 1);     // FAT sectors
+  put32(file, 48, 1);     // first directory sector
+  put32(file, 56, 4096);  // mini stream cutoff
+  put32(file, 60, kEnd);
+  put32(file, 68, kEnd);
+  put32(file, 76, 0);
+  for (size_t i = 1; i < 109; ++i) put32(file, 76 + 4 * i, kFree);
+  size_t fat = 512;
+  for (size_t i = 0; i < 128; ++i) put32(file, fat + 4 * i, kFree);
+  put32(file, fat, kFatSector);
+  put32(file, fat + 4, kEnd);
+  for (uint32_t s = 2; s < 18; ++s) put32(file, fat + 4 * s, s == 9 || s == 17 ? kEnd : s + 1);
+
+  auto entry = [&](size_t index, std::u16string_view name, uint8_t type, uint8_t color,
+                   uint32_t right, uint32_t child, uint32_t start, uint32_t size) {
+    size_t at = 1024 + 128 * index;
+    for (size_t i = 0; i < name.size(); ++i) put16(file, at + 2 * i, name[i]);
+    put16(file, at + 64, uint16_t(2 * name.size() + 2));
+    file[at + 66] = char(type);
+    file[at + 67] = char(color);
+    put32(file, at + 68, kNone);
+    put32(file, at + 72, right);
+    put32(file, at + 76, child);
+    put32(file, at + 116, start);
+    put32(file, at + 120, size);
+  };
+  entry(0, u"Root Entry", 5, 1, kNone, 1, kEnd, 0);
+  entry(1, first, 2, 1, 2, kNone, 2, 4096);
+  entry(2, second, 2, 0, kNone, kNone, 10, 4096);
+  firstData.resize(4096);
+  secondData.resize(4096);
+  file.replace(512 * 3, 4096, firstData);
+  file.replace(512 * 11, 4096, secondData);
+  return file;
+}
+
+TEST(XLSStreamTest, OpensBytesAndReadsFromTheStart) {
+  CXLSStream stream;
+  ASSERT_EQ(stream.openBytes(biff8Stream()), 6);
+  EXPECT_EQ(stream.container(), XLSContainer::Plain);
+  EXPECT_EQ(stream.tell(), 0u);
+  uint8_t header[4];
+  ASSERT_EQ(stream.readHeader(header), 4u);
+  EXPECT_EQ(std::string_view(reinterpret_cast<char*>(header), 4), "\x09\x08\x10\x00"sv);
+  EXPECT_EQ(stream.data(), biff8Stream());
+}
+
+TEST(XLSStreamTest, SeeksFromEachOriginAndStopsAtTheEnds) {
+  CXLSStream stream;
+  ASSERT_EQ(stream.openBytes(biff8Stream()), 6);  // 24 bytes
+  EXPECT_EQ(stream.seek(20, CXLSStream::kSeekSet), 20u);
+  EXPECT_EQ(stream.seek(-2, CXLSStream::kSeekCurrent), 18u);
+  EXPECT_EQ(stream.seek(-4, CXLSStream::kSeekEnd), 20u);
+  char buffer[8];
+  EXPECT_EQ(stream.read(buffer, 8), 4u);  // the EOF record, then the end
+  EXPECT_EQ(std::string_view(buffer, 4), "\x0A\0\0\0"sv);
+  EXPECT_EQ(stream.read(buffer, 8), 0u);
+  EXPECT_EQ(stream.seek(-100, CXLSStream::kSeekCurrent), 0u);
+  EXPECT_EQ(stream.seek(INT64_MIN, CXLSStream::kSeekEnd), 0u);
+  EXPECT_EQ(stream.seek(INT64_MAX, CXLSStream::kSeekSet), uint64_t(INT64_MAX));
+  EXPECT_EQ(stream.read(buffer, 8), 0u);
+  EXPECT_EQ(stream.seek(5, 7), uint64_t(INT64_MAX));  // unknown origin: position kept
+  EXPECT_THROW(stream.write("x", 1), Error);          // open for reading
+}
+
+TEST(XLSStreamTest, OpensPlainFiles) {
+  fs::path dir = test::scratchDir("xls_stream_plain");
+  struct Case {
+    const char* name;
+    std::string bytes;
+    uint8_t version;
+    std::string error;  // the start of lastError()
+  };
+  const Case cases[] = {
+      {"biff2.xls", RecordBuilder().bofOld(0x0009, 2, 0x0010).eof().str(), 1, ""},
+      {"biff3.xls", RecordBuilder().bofOld(0x0209, 0, 0x0010).eof().str(), 2, ""},
+      {"biff4.xls", RecordBuilder().bofOld(0x0409, 0, 0x0010).eof().str(), 3, ""},
+      {"biff4w.xlw", RecordBuilder().bofOld(0x0409, 0x0400, 0x0100).eof().str(), 3, ""},
+      {"biff5.xls", biff5Stream(), 5, ""},
+      {"biff8.xls", biff8Stream(), 6, ""},
+      {"empty.xls", "", 0, "is not a workbook: the stream is too short"},
+      {"text.csv", "a,b\n1,2\n", 0, "is not a workbook: the first record 0x2C61 is not a BOF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(dir / c.name, c.bytes);
+    CXLSStream stream;
+    EXPECT_EQ(stream.open((dir / c.name).string()), c.version);
+    EXPECT_EQ(stream.container(), XLSContainer::Plain);
+    if (c.version) {
+      EXPECT_EQ(stream.data(), c.bytes);
+      EXPECT_EQ(stream.tell(), 0u);
+      EXPECT_EQ(stream.lastError(), "");
+    } else {
+      EXPECT_EQ(stream.data(), "");
+      EXPECT_EQ(stream.lastError().find(c.error), (dir / c.name).string().size() + 1)
+          << stream.lastError();
+    }
+  }
+}
+
+TEST(XLSStreamTest, ExplainsFilesItCannotUse) {
+  fs::path dir = test::scratchDir("xls_stream_refused");
+  writeFile(dir / "wrongcase.xls", storage::buildCompoundFile(u"WORKBOOK", biff8Stream()));
+  writeFile(dir / "broken.xls", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 and nothing more");
+  writeFile(dir / "notbiff.xls", storage::buildCompoundFile(u"Workbook", "PK\3\4 zip"));
+  struct Case {
+    fs::path path;
+    std::string error;
+  };
+  const Case cases[] = {
+      {dir / "missing.xls", "no such file: " + (dir / "missing.xls").string()},
+      {dir, dir.string() + " is a folder, not a workbook file"},
+      {dir / "wrongcase.xls", (dir / "wrongcase.xls").string() + " holds no Workbook or Book stream"},
+      {dir / "broken.xls", (dir / "broken.xls").string() + " is not a workbook: "},
+      {dir / "notbiff.xls", (dir / "notbiff.xls").string() +
+                                " is not a workbook: unrecognised first record: the first record "
+                                "0x4B50 is not a BOF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path.string());
+    CXLSStream stream;
+    EXPECT_EQ(stream.open(c.path.string()), 0);
+    EXPECT_EQ(stream.lastError().substr(0, c.error.size()), c.error);
+    EXPECT_EQ(stream.data(), "");
+  }
+}
+
+TEST(XLSStreamTest, FindsTheWorkbookStreamOfACompoundFile) {
+  fs::path dir = test::scratchDir("xls_stream_compound");
+  struct Case {
+    const char* name;
+    std::string file;
+    uint8_t version;
+    XLSContainer container;
+  };
+  const Case cases[] = {
+      {"workbook.xls", storage::buildCompoundFile(u"Workbook", biff8Stream()), 6,
+       XLSContainer::CompoundWorkbook},
+      {"book.xls", storage::buildCompoundFile(u"Book", biff5Stream()), 5,
+       XLSContainer::CompoundBook},
+      // "Book" comes first in the directory, yet "Workbook" is the one read.
+      {"both.xls", twoStreamCompoundFile(u"Book", biff5Stream(), u"Workbook", biff8Stream()), 6,
+       XLSContainer::CompoundWorkbook},
+      {"book_and_other.xls", twoStreamCompoundFile(u"Book", biff5Stream(), u"Workbook2", "x"), 5,
+       XLSContainer::CompoundBook},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeFile(dir / c.name, c.file);
+    CXLSStream stream;
+    EXPECT_EQ(stream.open((dir / c.name).string()), c.version) << stream.lastError();
+    EXPECT_EQ(stream.container(), c.container);
+    uint8_t header[4];
+    ASSERT_EQ(stream.readHeader(header), 4u);
+    EXPECT_EQ(header[0], 0x09);
+    EXPECT_EQ(header[1], 0x08);
+  }
+}
+
+TEST(XLSStreamTest, WritesACompoundFileOnlyAtCommit) {
+  fs::path dir = test::scratchDir("xls_stream_write");
+  fs::path path = dir / "out.xls";
+  writeFile(path, "an old plain file");
+  CXLSStream stream;
+  ASSERT_TRUE(stream.create(path.string(), 7));
+  EXPECT_EQ(stream.container(), XLSContainer::CompoundWorkbook);
+  stream.writeHeader(0x0809, 4);
+  stream.write("\x00\x06\x05\x00", 4);
+  stream.writeHeader(0x0085, 2);
+  uint64_t patch = stream.tell();
+  stream.write("??", 2);
+  EXPECT_EQ(stream.seek(patch, CXLSStream::kSeekSet), patch);
+  stream.write("ok", 2);
+  stream.seek(0, CXLSStream::kSeekEnd);
+  stream.writeHeader(0x000A, 0);
+  EXPECT_EQ(test::readFile(path), "an old plain file");  // nothing before commit
+  stream.commit();
+  stream.close();
+
+  std::string expected = "\x09\x08\x04\x00\x00\x06\x05\x00\x85\x00\x02\x00ok\x0A\x00\x00\x00"s;
+  auto file = storage::CompoundFile::openFile(path.string());
+  ASSERT_TRUE(file);
+  ASSERT_EQ(file->rootEntries().size(), 1u);
+  EXPECT_EQ(file->rootEntries()[0].name, u"Workbook");
+  EXPECT_EQ(file->readStream(u"Workbook"), expected);
+  CXLSStream reader;
+  EXPECT_EQ(reader.open(path.string()), 6);
+  EXPECT_EQ(reader.data(), expected);
+}
+
+TEST(XLSStreamTest, WritesABookStreamForVersion4AndFillsGapsWithZeros) {
+  fs::path path = test::scratchDir("xls_stream_book") / "book.xls";
+  CXLSStream stream;
+  ASSERT_TRUE(stream.create(path.string(), 4));
+  EXPECT_EQ(stream.container(), XLSContainer::CompoundBook);
+  stream.seek(3, CXLSStream::kSeekSet);
+  stream.write("x", 1);
+  EXPECT_EQ(stream.data(), "\0\0\0x"sv);
+  stream.commit();
+  auto file = storage::CompoundFile::openFile(path.string());
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->readStream(u"Book"), "\0\0\0x"s);
+}
+
+TEST(XLSStreamTest, RefusesToCreateWhatCannotBeWritten) {
+  fs::path dir = test::scratchDir("xls_stream_refuse_create");
+  CXLSStream stream;
+  EXPECT_FALSE(stream.create((dir / "old.xls").string(), 3));
+  EXPECT_NE(stream.lastError().find("below 4"), std::string::npos);
+  EXPECT_FALSE(stream.create((dir / "no" / "such" / "folder.xls").string(), 7));
+  EXPECT_NE(stream.lastError().find("does not exist"), std::string::npos);
+  EXPECT_FALSE(stream.create(dir.string(), 7));
+  EXPECT_THROW(stream.write("x", 1), Error);
+  EXPECT_THROW(stream.commit(), Error);
+  EXPECT_FALSE(fs::exists(dir / "old.xls"));
+}
+
+// Corpus files that are refused on purpose: stream names are matched case-sensitively, and a
+// BOF must carry version 0x0500 or 0x0600.
+const std::map<std::string, std::string> kRefusedCorpusFiles = {
+    {"edr__Test_git_issue_609.xls", "holds no Workbook or Book stream"},   // "BOOK"
+    {"poi__BOOK_in_capitals.xls", "holds no Workbook or Book stream"},
+    {"poi__NoGutsRecords.xls", "holds no Workbook or Book stream"},        // "WORKBOOK"
+    {"poi__OddStyleRecord.xls", "holds no Workbook or Book stream"},
+    {"poi__WORKBOOK_in_capitals.xls", "holds no Workbook or Book stream"},
+    {"poi__bug66319.xls", "holds no Workbook or Book stream"},
+    {"poi__clusterfuzz-testcase-minimized-POIHSSFFuzzer-4651309315719168.xls",
+     "holds no Workbook or Book stream"},
+    {"edr__Test_git_issue_368_header.xls", "BOF of unknown version 0x0000"},
+    {"poi__64130.xls", "BOF of unknown version 0x0580"},
+};
+
+// The corpus files open from the container the manifest names, with the version it names,
+// except the ones refused on purpose, which must stay refused for their reason.
+TEST(XLSStreamTest, OpensEveryCorpusFile) {
+  if (test::corpusDir().empty()) GTEST_SKIP() << "no corpus beside the checkout";
+  std::map<std::string, std::pair<std::string, std::string>> manifest;  // container, biff
+  std::ifstream in(test::corpusDir() / "MANIFEST.tsv");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string file, source, original, container, biff;
+    std::getline(fields, file, '\t');
+    std::getline(fields, source, '\t');
+    std::getline(fields, original, '\t');
+    std::getline(fields, container, '\t');
+    std::getline(fields, biff, '\t');
+    manifest[file] = {container, biff};
+  }
+  const std::map<std::string, XLSContainer> containers = {
+      {"cfb-Workbook", XLSContainer::CompoundWorkbook},
+      {"cfb-Book", XLSContainer::CompoundBook},
+      {"plain", XLSContainer::Plain},
+  };
+  const std::map<std::string, std::vector<uint8_t>> versions = {
+      {"BIFF2", {1}}, {"BIFF3", {2}}, {"BIFF4", {3}}, {"BIFF5", {4, 5}}, {"BIFF8", {6}},
+  };
+  int opened = 0;
+  for (const fs::path& path : test::corpusFiles()) {
+    auto it = manifest.find(path.filename().string());
+    if (it == manifest.end()) continue;
+    SCOPED_TRACE(path.filename().string());
+    auto [container, biff] = it->second;
+    CXLSStream stream;
+    uint8_t version = stream.open(path.string());
+    if (auto refused = kRefusedCorpusFiles.find(path.filename().string());
+        refused != kRefusedCorpusFiles.end()) {
+      EXPECT_EQ(version, 0);
+      EXPECT_NE(stream.lastError().find(refused->second), std::string::npos)
+          << stream.lastError();
+      continue;
+    }
+    auto expected = versions.find(biff);
+    if (expected == versions.end() || !containers.count(container)) {
+      EXPECT_EQ(version, 0) << "a file without a known BIFF version opened";
+      continue;
+    }
+    EXPECT_EQ(stream.container(), containers.at(container)) << stream.lastError();
+    EXPECT_NE(std::find(expected->second.begin(), expected->second.end(), version),
+              expected->second.end())
+        << "version " << int(version) << ": " << stream.lastError();
+    opened += version != 0;
+  }
+  EXPECT_GT(opened, 0);
+}
+
+}  // namespace
+}  // namespace kelda

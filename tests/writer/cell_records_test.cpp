@@ -1,0 +1,114 @@
+// Cell records: which record each kind of cell becomes, its bytes, and the order.
+#include <gtest/gtest.h>
+
+#include "kelda/biff/writer/emit.h"
+#include "tests/writer/written.h"
+
+namespace kelda::test {
+namespace {
+
+using automation::Variant;
+
+TEST(RkEncoding, ChoosesTheFormOfEachValue) {
+  struct Case {
+    double x;
+    bool encodable;
+    uint32_t rk;
+  } cases[] = {
+      {0.5, true, 0x3FE00000},         // floating form
+      {1.23, true, 0x405EC001},        // 123.0 floating, value / 100
+      {12345678.0, true, 0x02F1853A},  // integer form
+      {3.0, true, 0x40080000},         // floating form before integer form
+      {-1.0, true, 0xBFF00000},
+      {0.0, true, 0x00000000},
+      {-536870911.0, true, 0x80000006},  // near the smallest integer form
+      {536870912.5, false, 0},
+      {10000000000.0, false, 0},
+      {1.0 / 3, false, 0},           // not whole even x 100
+      {0.1, true, 0x40240001},       // 10.0, value / 100
+      {1e308, false, 0},
+  };
+  for (const auto& c : cases) {
+    uint32_t rk = 0;
+    EXPECT_EQ(biff::encodeRk(c.x, rk), c.encodable) << c.x;
+    if (c.encodable) {
+      EXPECT_EQ(rk, c.rk) << c.x;
+    }
+  }
+}
+
+CellFields cell(int32_t row, int32_t col, uint8_t type, Variant value, int32_t format = 15) {
+  CellFields f;
+  f.formatIndex = format;
+  f.row = row;
+  f.col = col;
+  f.type = type;
+  f.value = std::move(value);
+  return f;
+}
+
+TEST(CellRecords, EachKindBecomesItsRecord) {
+  struct Case {
+    const char* name;
+    CellFields cell;
+    uint16_t type;
+    std::string data;
+  } cases[] = {
+      {"blank", cell(1, 2, xlCellTypeBlank, Variant()), 0x0201,
+       bytes({0x01, 0x00,  // row
+              0x02, 0x00,  // column
+              0x0F, 0x00})},  // cell format
+      {"float as RK", cell(0, 0, xlCellTypeFloat, Variant::fromDouble(0.5)), 0x027E,
+       bytes({0x00, 0x00, 0x00, 0x00, 0x0F, 0x00,  // row, column, format
+              0x00, 0x00, 0xE0, 0x3F})},             // RK 0x3FE00000
+      {"float as NUMBER", cell(0, 0, xlCellTypeFloat, Variant::fromDouble(1.0 / 3)), 0x0203,
+       bytes({0x00, 0x00, 0x00, 0x00, 0x0F, 0x00,                    // row, column, format
+              0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0xD5, 0x3F})},       // IEEE 754 1/3
+      {"integer keeps its low 16 bits", cell(0, 0, xlCellTypeInteger, Variant::fromInt32(-1)), 0x027E,
+       bytes({0x00, 0x00, 0x00, 0x00, 0x0F, 0x00,  // row, column, format
+              0xE0, 0xFF, 0xEF, 0x40})},             // 65535.0 in floating form
+      {"string", cell(3, 0, xlCellTypeString, Variant::fromInt32(70000)), 0x00FD,
+       bytes({0x03, 0x00, 0x00, 0x00, 0x0F, 0x00,  // row, column, format
+              0x70, 0x11, 0x01, 0x00})},             // shared-string index 70000
+      {"boolean -1", cell(0, 0, xlCellTypeBoolean, Variant::fromInt32(-1)), 0x0205,
+       bytes({0x00, 0x00, 0x00, 0x00, 0x0F, 0x00,  // row, column, format
+              0x01,                                  // true
+              0x00})},                               // a boolean
+      {"error #DIV/0!", cell(0, 0, xlCellTypeError, Variant::fromInt32(7)), 0x0205,
+       bytes({0x00, 0x00, 0x00, 0x00, 0x0F, 0x00,  // row, column, format
+              0x07,                                  // error code
+              0x01})},                               // an error
+  };
+  for (const auto& c : cases) {
+    auto ctl = newBook();
+    ctl->Worksheets()->at(0)->cells().add(c.cell);
+    EXPECT_EQ(only(streamOf(*ctl), c.type, 1), c.data) << c.name;
+  }
+}
+
+TEST(CellRecords, FormulaKindsAndKindZeroAreLeftOut) {
+  auto ctl = newBook();
+  auto& cells = ctl->Worksheets()->at(0)->cells();
+  for (uint8_t kind : {0, 7, 8, 9, 10}) cells.add(cell(kind, 0, kind, Variant::fromDouble(1)));
+  std::string stream = streamOf(*ctl);
+  for (uint16_t type : {0x0201, 0x027E, 0x0203, 0x00FD, 0x0205, 0x0006})
+    EXPECT_TRUE(recordsOf(stream, type).empty()) << type;
+}
+
+TEST(CellRecords, FollowRowMajorOrder) {
+  auto ctl = newBook();
+  auto& cells = ctl->Worksheets()->at(0)->cells();
+  cells.add(cell(2, 5, xlCellTypeBlank, Variant()));
+  cells.add(cell(0, 7, xlCellTypeBlank, Variant()));
+  cells.add(cell(0, 1, xlCellTypeBlank, Variant()));
+  auto blanks = recordsOf(streamOf(*ctl), 0x0201);
+  ASSERT_EQ(blanks.size(), 3u);
+  int expected[3][2] = {{0, 1}, {0, 7}, {2, 5}};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(u16At(blanks[i].data, 0), expected[i][0]);
+    EXPECT_EQ(u16At(blanks[i].data, 2), expected[i][1]);
+  }
+}
+
+}  // namespace
+}  // namespace kelda::test

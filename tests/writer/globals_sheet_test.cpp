@@ -1,0 +1,139 @@
+// Byte-level checks of the globals and sheet records that matter, and Write itself.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "kelda/layout/merged_cell.h"
+#include "tests/support/paths.h"
+#include "tests/writer/written.h"
+
+namespace kelda::test {
+namespace {
+
+TEST(GlobalsRecords, WriteAccessHoldsTheNameItsZeroAndSpaces) {
+  struct Case {
+    std::u16string name;
+    size_t units;  // written
+  } cases[] = {{u"abcdefghij", 10}, {std::u16string(54, u'x'), 54}, {std::u16string(60, u'y'), 54}};
+  for (const auto& c : cases) {
+    auto ctl = newBook();
+    ctl->workbook().userName = c.name;
+    std::string data = only(streamOf(*ctl), 0x005C);
+    ASSERT_EQ(data.size(), 112u);
+    EXPECT_EQ(u16At(data, 0), c.units);  // cch
+    EXPECT_EQ(data[2], 1);               // UTF-16
+    size_t end = 3 + 2 * c.units;
+    if (end + 2 <= 112) {
+      EXPECT_EQ(u16At(data, end), 0);  // the zero unit
+      EXPECT_EQ(data.substr(end + 2), std::string(112 - end - 2, ' '));
+    }
+  }
+}
+
+TEST(GlobalsRecords, StylesAndWindowAreTheFixedBytes) {
+  auto ctl = newBook({u"A", u"B"});
+  std::string stream = streamOf(*ctl);
+  auto styles = recordsOf(stream, 0x0293);
+  ASSERT_EQ(styles.size(), 6u);
+  const char* expected[6] = {"\x10\x80\x05\xFF", "\x00\x80\x00\xFF", "\x11\x80\x04\xFF",
+                             "\x12\x80\x07\xFF", "\x13\x80\x03\xFF", "\x14\x80\x06\xFF"};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(styles[size_t(i)].data, std::string(expected[i], 4)) << i;
+  EXPECT_EQ(only(stream, 0x003D), bytes({
+                                      0x00, 0x00,  // xWn
+                                      0x00, 0x00,  // yWn
+                                      0xB4, 0x2D,  // dxWn 585 pt
+                                      0x5C, 0x21,  // dyWn 427 pt
+                                      0x38, 0x00,  // scroll bars and tabs shown
+                                      0x00, 0x00,  // itabCur
+                                      0x00, 0x00,  // itabFirst
+                                      0x01, 0x00,  // ctabSel
+                                      0x58, 0x02,  // wTabRatio 600
+                                  }));
+  EXPECT_EQ(only(stream, 0x0092).size(), 226u);
+  EXPECT_EQ(recordsOf(stream, 0x041E).size(), 12u);  // FORMAT of a new workbook
+  EXPECT_EQ(recordsOf(stream, 0x00E0).size(), 21u);  // XF
+  EXPECT_EQ(recordsOf(stream, 0x0031).size(), 6u);   // FONT, position 4 has none
+}
+
+TEST(GlobalsRecords, BoundSheetsCarryTheOffsetsOfTheirSheets) {
+  auto ctl = newBook({u"One", u"Two", u"Three"});
+  std::string stream = streamOf(*ctl);
+  auto sheets = recordsOf(stream, 0x0085);
+  auto bofs = recordsOf(stream, 0x0809);
+  ASSERT_EQ(sheets.size(), 3u);
+  ASSERT_EQ(bofs.size(), 4u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(u32At(sheets[i].data, 0), bofs[i + 1].offset);
+  EXPECT_EQ(only(stream, 0x013D), bytes({0x01, 0x00, 0x02, 0x00, 0x03, 0x00}));  // TABID
+}
+
+TEST(SheetRecords, EmptySheetHasAnEmptyRangeAndProtectionKeepsTheVerifier) {
+  auto ctl = newBook();
+  ctl->Worksheets()->at(0)->SetSheetProtect(true, u"abcdefghij");
+  std::string stream = streamOf(*ctl);
+  EXPECT_EQ(only(stream, 0x0200, 1), std::string(14, '\0'));  // DIMENSIONS 0, 0, 0, 0
+  EXPECT_EQ(only(stream, 0x0012, 1), bytes({0x01, 0x00}));     // PROTECT
+  EXPECT_EQ(only(stream, 0x0013, 1), bytes({0xF1, 0xFE}));     // PASSWORD verifier
+}
+
+TEST(SheetRecords, PasswordVerifiers) {
+  struct Case {
+    std::u16string password;
+    uint16_t verifier;
+  } cases[] = {{u"", 0}, {u"abc", 0xCC1A}, {u"password", 0x83AF}, {u"admin", 0xC724},
+               {u"1111.2222.3333.1234", 0xB86B}};
+  for (const auto& c : cases) EXPECT_EQ(sheetPasswordVerifier(c.password), c.verifier);
+}
+
+TEST(SheetRecords, MergedRangesArePackedBy1023) {
+  struct Case {
+    size_t ranges;
+    std::vector<size_t> counts;
+  } cases[] = {{1024, {1023, 1}}, {2046, {1023, 1023, 0}}};
+  for (const auto& c : cases) {
+    auto ctl = newBook();
+    auto& merged = ctl->Worksheets()->at(0)->mergedCells();
+    for (size_t i = 0; i < c.ranges; ++i) {
+      auto m = make<CMergedCell>();
+      m->fields().firstRow = m->fields().lastRow = int32_t(i);
+      m->fields().lastCol = 300;  // 8-bit columns: 44
+      merged.append(m);
+    }
+    auto recs = recordsOf(streamOf(*ctl), 0x00E5);
+    ASSERT_EQ(recs.size(), c.counts.size());
+    for (size_t i = 0; i < recs.size(); ++i) {
+      EXPECT_EQ(u16At(recs[i].data, 0), c.counts[i]);
+      EXPECT_EQ(recs[i].data.size(), 2 + 8 * c.counts[i]);
+    }
+    EXPECT_EQ(u16At(recs[0].data, 2 + 6), 44);  // colLast of the first range
+  }
+}
+
+TEST(Write, FollowsTheFileNameRulesAndLeavesTheOldFileOnFailure) {
+  auto dir = scratchDir("WriteRules");
+  auto ctl = make<CKeldaCtrl>();
+  ctl->InitContent();
+  EXPECT_FALSE(ctl->Write(automation::Variant::missing()));
+  EXPECT_FALSE(ctl->Write(automation::Variant::fromString(u"   ")));
+  auto path = dir / "out.xls";
+  EXPECT_TRUE(ctl->Write(automation::Variant::fromString(u"  " + fromUtf8(path.string()) + u" ")));
+  EXPECT_EQ(ctl->FileName(), fromUtf8(path.string()));
+  ASSERT_EQ(ctl->Worksheets()->size(), 1u);
+  EXPECT_EQ(ctl->Worksheets()->at(0)->Name(), u"Sheet1");
+  EXPECT_EQ(ctl->FileFormat(), 7);
+  auto before = std::filesystem::file_size(path);
+
+  ctl->Worksheets()->at(0)->SetName(std::u16string(256, u'n'));
+  try {
+    ctl->write(fromUtf8(path.string()));
+    ADD_FAILURE() << "a 256-character sheet name was written";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.code(), E_INVALIDARG);
+    EXPECT_NE(std::string(e.what()).find("worksheet name"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(std::filesystem::file_size(path), before);
+  EXPECT_FALSE(ctl->write(fromUtf8((dir / "no such folder" / "x.xls").string())));
+}
+
+}  // namespace
+}  // namespace kelda::test

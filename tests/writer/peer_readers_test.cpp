@@ -1,0 +1,186 @@
+// Real readers open what the writer writes: xlrd and POI's HSSF read back every
+// cell, format and sheet of the showcase workbook; LibreOffice and Gnumeric convert
+// every sheet to text with the same values. A reader that is not installed is skipped.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tests/support/paths.h"
+#include "tests/writer/showcase.h"
+#include "tests/writer/written.h"
+
+namespace kelda::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> split(const std::string& line, char sep) {
+  std::vector<std::string> out;
+  std::string field;
+  std::istringstream in(line);
+  while (std::getline(in, field, sep)) out.push_back(field);
+  if (!line.empty() && line.back() == sep) out.push_back("");
+  return out;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+// Numbers compare by value (each reader prints them its own way), the rest exactly.
+bool sameValue(const std::string& expected, const std::string& found) {
+  if (expected.rfind("n:", 0) == 0 && found.rfind("n:", 0) == 0)
+    return std::fabs(std::stod(expected.substr(2)) - std::stod(found.substr(2))) <=
+           1e-14 * std::fabs(std::stod(expected.substr(2)));
+  return expected == found;
+}
+
+class PeerReaders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    showcase_ = makeShowcase();
+    dir_ = scratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    file_ = dir_ / "showcase.xls";
+    ASSERT_TRUE(showcase_.ctl->write(fromUtf8(file_.string())));
+  }
+
+  // Checks a dump of "sheet" and "cell" lines against the showcase.
+  void checkDump(const std::string& reader, const std::string& dump, bool withFormats) {
+    std::vector<std::string> sheets;
+    std::map<std::tuple<int, int, int>, std::vector<std::string>> cells;
+    for (const auto& line : lines(dump)) {
+      auto f = split(line, '\t');
+      if (f[0] == "sheet") sheets.push_back(f.at(1));
+      if (f[0] == "cell") cells[{std::stoi(f[1]), std::stoi(f[2]), std::stoi(f[3])}] = f;
+    }
+    EXPECT_EQ(sheets, showcase_.sheetNames) << reader;
+    EXPECT_EQ(cells.size(), showcase_.cells.size()) << reader;
+    for (const auto& c : showcase_.cells) {
+      auto it = cells.find({c.sheet, c.row, c.col});
+      if (it == cells.end()) {
+        ADD_FAILURE() << reader << ": no cell at " << c.sheet << "!" << c.row << "," << c.col;
+        continue;
+      }
+      EXPECT_TRUE(sameValue(c.value, it->second.at(4)))
+          << reader << " at " << c.sheet << "!" << c.row << "," << c.col << ": " << it->second.at(4)
+          << " instead of " << c.value;
+      if (withFormats) {
+        EXPECT_EQ(it->second.at(5), c.format) << reader << " at " << c.row << "," << c.col;
+        EXPECT_EQ(it->second.at(6), c.bold ? "true" : "false") << reader << " at " << c.row << "," << c.col;
+      }
+    }
+  }
+
+  // Checks one CSV text per sheet (as LibreOffice and Gnumeric write them).
+  void checkCsv(const std::string& reader, const std::vector<std::string>& csvs) {
+    ASSERT_EQ(csvs.size(), showcase_.sheetNames.size()) << reader;
+    for (const auto& c : showcase_.cells) {
+      auto rows = lines(csvs[size_t(c.sheet)]);
+      std::string found;
+      if (size_t(c.row) < rows.size()) {
+        auto fields = split(rows[size_t(c.row)], ',');
+        if (size_t(c.col) < fields.size()) found = fields[size_t(c.col)];
+        if (found.size() >= 2 && found.front() == '"' && found.back() == '"') found = found.substr(1, found.size() - 2);
+      }
+      std::string expected = c.value;
+      // LibreOffice shows a boolean in the General format as its number.
+      if (expected == "b:true") expected = found == "1" ? "1" : "TRUE";
+      else if (expected == "e:7") expected = "#DIV/0!";
+      else if (expected == "blank") expected = "";
+      else if (expected.rfind("s:", 0) == 0) expected = expected.substr(2);
+      if (expected.rfind("n:", 0) == 0) {
+        double want = std::stod(expected.substr(2));
+        EXPECT_NEAR(std::stod(found.empty() ? "nan" : found), want, 1e-9 * std::fabs(want) + 1e-3)
+            << reader << " at " << c.sheet << "!" << c.row << "," << c.col;
+      } else {
+        EXPECT_EQ(found, expected) << reader << " at " << c.sheet << "!" << c.row << "," << c.col;
+      }
+    }
+  }
+
+  static std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  Showcase showcase_;
+  fs::path dir_, file_;
+};
+
+TEST_F(PeerReaders, XlrdReadsEveryCellFormatAndSheet) {
+  std::string out;
+  if (run("/usr/bin/python3 -c 'import xlrd' 2>/dev/null", out) != 0) GTEST_SKIP() << "xlrd absent";
+  fs::path script = dir_ / "dump.py";
+  std::ofstream(script) << R"(import sys, xlrd
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+for s, sheet in enumerate(book.sheets()):
+    print("sheet\t" + sheet.name)
+    for r in range(sheet.nrows):
+        for c in range(sheet.ncols):
+            cell = sheet.cell(r, c)
+            if cell.ctype == xlrd.XL_CELL_EMPTY: continue
+            kind = {1: "s:" + str(cell.value), 2: "n:" + repr(cell.value), 3: "n:" + repr(cell.value),
+                    4: "b:" + ("true" if cell.value else "false"), 5: "e:" + str(cell.value),
+                    6: "blank"}[cell.ctype]
+            xf = book.xf_list[cell.xf_index]
+            fmt = book.format_map[xf.format_key].format_str
+            bold = book.font_list[xf.font_index].weight >= 700
+            print("\t".join(["cell", str(s), str(r), str(c), kind, fmt, "true" if bold else "false"]))
+)";
+  ASSERT_EQ(run("/usr/bin/python3 " + script.string() + " " + file_.string(), out), 0) << out;
+  checkDump("xlrd", out, true);
+}
+
+TEST_F(PeerReaders, PoiReadsEveryCellFormatSheetAndProtection) {
+  std::string poi = "/usr/share/java/poi.jar";
+  if (!fs::exists(poi) || !have("javac") || !have("java")) GTEST_SKIP() << "POI or a JDK absent";
+  std::string cp = poi + ":/usr/share/java/commons-collections4.jar:/usr/share/java/commons-math3.jar:"
+                         "/usr/share/java/commons-codec.jar";
+  std::string out;
+  fs::path source = fs::path(KELDA_SOURCE_DIR) / "tests/writer/PoiDump.java";
+  ASSERT_EQ(run("javac -nowarn -cp " + cp + " -d " + dir_.string() + " " + source.string() + " 2>&1", out), 0)
+      << out;
+  ASSERT_EQ(run("java -cp " + cp + ":" + dir_.string() + " PoiDump " + file_.string() + " 2>&1", out), 0)
+      << out;
+  // POI shows the General format as "General" and blank cells with their format.
+  checkDump("POI", out, true);
+  EXPECT_NE(out.find("protected\t1\tcc1a"), std::string::npos) << out;
+}
+
+TEST_F(PeerReaders, LibreOfficeConvertsEverySheet) {
+  if (!have("soffice")) GTEST_SKIP() << "LibreOffice absent";
+  std::string out;
+  std::string profile = "file://" + (dir_ / "profile").string();
+  ASSERT_EQ(run("cd " + dir_.string() + " && timeout 180 soffice -env:UserInstallation=" + profile +
+                    " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1'"
+                    " --outdir " + dir_.string() + " " + file_.string() + " 2>&1",
+                out),
+            0)
+      << out;
+  std::vector<std::string> csvs;
+  for (const auto& name : showcase_.sheetNames) csvs.push_back(readFile(dir_ / ("showcase-" + name + ".csv")));
+  checkCsv("LibreOffice", csvs);
+}
+
+TEST_F(PeerReaders, GnumericConvertsEverySheet) {
+  if (!have("ssconvert")) GTEST_SKIP() << "Gnumeric absent";
+  std::string out;
+  ASSERT_EQ(run("timeout 120 ssconvert -S " + file_.string() + " " + (dir_ / "sheet%n.csv").string() +
+                    " 2>/dev/null",
+                out),
+            0)
+      << out;
+  std::vector<std::string> csvs;
+  for (size_t i = 0; i < showcase_.sheetNames.size(); ++i)
+    csvs.push_back(readFile(dir_ / ("sheet" + std::to_string(i) + ".csv")));
+  checkCsv("Gnumeric", csvs);
+}
+
+}  // namespace
+}  // namespace kelda::test

@@ -1,0 +1,112 @@
+// The record primitives: headers, the self-check of declared lengths, and the
+// CONTINUE splitter.
+#include <gtest/gtest.h>
+
+#include "kelda/biff/writer/continued_record.h"
+#include "kelda/biff/writer/record_stream.h"
+#include "kelda/platform/automation/error.h"
+#include "tests/writer/written.h"
+
+namespace kelda::test {
+namespace {
+
+using biff::ContinuedRecord;
+using biff::RecordStream;
+using biff::RecordWriter;
+
+TEST(RecordStream, WritesHeaderThenFields) {
+  RecordStream out;
+  out.record(0x0042, 2, [](RecordWriter& r) { r.u16(1200); });
+  out.emptyRecord(0x000A);
+  EXPECT_EQ(out.bytes(), bytes({
+                             0x42, 0x00,  // CODEPAGE
+                             0x02, 0x00,  // length 2
+                             0xB0, 0x04,  // 1200
+                             0x0A, 0x00,  // EOF
+                             0x00, 0x00,  // length 0
+                         }));
+}
+
+TEST(RecordStream, FieldsThatDisagreeWithTheDeclaredLengthAreCaughtAtOnce) {
+  struct Case {
+    const char* name;
+    size_t declared;
+    int fields;  // 16-bit fields written
+  } cases[] = {{"more than declared", 2, 2}, {"fewer than declared", 6, 2}};
+  for (const auto& c : cases) {
+    RecordStream out;
+    try {
+      out.record(0x0031, c.declared, [&](RecordWriter& r) {
+        for (int i = 0; i < c.fields; ++i) r.u16(7);
+      });
+      ADD_FAILURE() << c.name << ": no error";
+    } catch (const Error& e) {
+      EXPECT_EQ(e.code(), E_UNEXPECTED) << c.name;
+      EXPECT_NE(std::string(e.what()).find("0x0031"), std::string::npos) << e.what();
+    }
+    EXPECT_LE(out.bytes().size(), 4 + c.declared) << c.name << ": wrote past the record";
+  }
+}
+
+TEST(RecordStream, RefusesARecordLongerThanAnyRecordHolds) {
+  RecordStream out;
+  EXPECT_THROW(out.record(0x00FC, biff::kMaxRecordData + 1, [](RecordWriter&) {}), Error);
+}
+
+TEST(ContinuedRecord, CutsLongDataIntoFullRecordsAndARest) {
+  RecordStream out;
+  std::string data(20000, '\x5A');
+  ContinuedRecord group(out, 0x00EB);
+  group.bytes(data.data(), data.size());
+  group.close();
+  auto recs = recordsOf(out.bytes());
+  ASSERT_EQ(recs.size(), 3u);
+  EXPECT_EQ(recs[0].type, 0x00EB);
+  EXPECT_EQ(recs[0].data.size(), 8224u);
+  EXPECT_EQ(recs[1].type, 0x003C);
+  EXPECT_EQ(recs[1].data.size(), 8224u);
+  EXPECT_EQ(recs[2].type, 0x003C);
+  EXPECT_EQ(recs[2].data.size(), 20000u - 2 * 8224);
+}
+
+TEST(ContinuedRecord, TextIsCutBetweenUnitsAndTheRestStartsWithTheOptionByte) {
+  RecordStream out;
+  ContinuedRecord sst(out, 0x00FC);
+  std::string filler(8221, '\0');
+  sst.bytes(filler.data(), filler.size());  // 3 bytes left: one unit fits
+  sst.chars(u"abc");
+  sst.close();
+  auto recs = recordsOf(out.bytes());
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(recs[0].data.size(), 8223u);  // the odd byte left over stays empty
+  EXPECT_EQ(recs[0].data.substr(8221), bytes({'a', 0x00}));
+  EXPECT_EQ(recs[1].data, bytes({
+                              0x01,        // option byte: UTF-16
+                              'b', 0x00,   // b
+                              'c', 0x00,   // c
+                          }));
+}
+
+TEST(ContinuedRecord, KeepTogetherMovesAStringHeaderToTheNextRecord) {
+  RecordStream out;
+  ContinuedRecord sst(out, 0x00FC);
+  std::string filler(8221, '\0');
+  sst.bytes(filler.data(), filler.size());
+  sst.keepTogether(3);
+  sst.u16(2);
+  sst.u8(1);
+  sst.chars(u"xy");
+  sst.close();
+  auto recs = recordsOf(out.bytes());
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(recs[0].data.size(), 8221u);
+  EXPECT_EQ(recs[1].data, bytes({
+                              0x02, 0x00,  // cch 2
+                              0x01,        // UTF-16
+                              'x', 0x00,   // x
+                              'y', 0x00,   // y
+                          }));
+}
+
+}  // namespace
+}  // namespace kelda::test
