@@ -70,8 +70,7 @@ std::u16string decodeByteText(std::string_view bytes, uint32_t page) {
   return codepage::decode(bytes, page);
 }
 
-std::u16string decodeRecordString(std::string_view flagsAndChars, size_t count,
-                                  size_t* bytesUsed) {
+std::u16string decodeRecordString(std::string_view flagsAndChars, size_t count, size_t* bytesUsed) {
   if (flagsAndChars.empty()) {
     if (bytesUsed) *bytesUsed = 0;
     return {};

@@ -33,8 +33,7 @@ std::u16string decodeLatin1(std::string_view bytes);
 
 // 8-bit text of a BIFF2-BIFF7 file in `page` (by default the process-wide page). ASCII bytes
 // are always themselves; an empty run gives the empty text.
-std::u16string decodeByteText(std::string_view bytes,
-                              uint32_t page = codepage::defaultCodePage());
+std::u16string decodeByteText(std::string_view bytes, uint32_t page = codepage::defaultCodePage());
 
 // A BIFF8 record string whose count (`count` characters) the caller has read from its own
 // field: `flagsAndChars` starts at the option-flags byte, the characters follow it. Bit 0 of
@@ -58,7 +57,11 @@ void appendUtf16LE(std::string& out, std::u16string_view text);
 // --- units --------------------------------------------------------------------------------------
 
 // Page margins: records hold inches, the model holds points.
-constexpr double inchesToPoints(double inches) { return inches * 72.0; }
-constexpr double pointsToInches(double points) { return points / 72.0; }
+constexpr double inchesToPoints(double inches) {
+  return inches * 72.0;
+}
+constexpr double pointsToInches(double points) {
+  return points / 72.0;
+}
 
 }  // namespace kelda::biff

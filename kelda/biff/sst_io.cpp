@@ -9,10 +9,10 @@
 namespace kelda::biff {
 namespace {
 
-constexpr uint8_t kHighByte = 0x01;   // characters are UTF-16LE units
-constexpr uint8_t kPhonetic = 0x04;   // a phonetic block follows the runs
-constexpr uint8_t kRichText = 0x08;   // formatting runs follow the characters
-constexpr size_t kStringHeader = 3;   // character count and option flags
+constexpr uint8_t kHighByte = 0x01;  // characters are UTF-16LE units
+constexpr uint8_t kPhonetic = 0x04;  // a phonetic block follows the runs
+constexpr uint8_t kRichText = 0x08;  // formatting runs follow the characters
+constexpr size_t kStringHeader = 3;  // character count and option flags
 constexpr size_t kRunBytes = 4;
 constexpr uint16_t kSmallestRecordLength = 8;
 
@@ -161,8 +161,8 @@ void writeSST(CXLSStream& stream, const CSST& sst) {
   if (maxLength < kSmallestRecordLength) {
     char digits[8];
     std::string limit(digits, std::to_chars(digits, digits + sizeof digits, maxLength).ptr);
-    throwInvalidArg("the shared string table cannot be written with records of at most " +
-                    limit + " bytes (8 or more are needed)");
+    throwInvalidArg("the shared string table cannot be written with records of at most " + limit +
+                    " bytes (8 or more are needed)");
   }
   size_t estimate = 12;
   for (size_t i = 0; i < sst.size(); ++i) {
@@ -172,7 +172,7 @@ void writeSST(CXLSStream& stream, const CSST& sst) {
   out.reserve(estimate + estimate / (maxLength - 4) * 5 + 16);
 
   size_t lengthAt = 0;
-  size_t free = 0;
+  size_t room = 0;
   auto put8 = [&](uint8_t v) { out.push_back(char(v)); };
   auto put16 = [&](uint16_t v) {
     put8(uint8_t(v));
@@ -186,10 +186,10 @@ void writeSST(CXLSStream& stream, const CSST& sst) {
     put16(number);
     lengthAt = out.size();
     put16(0);
-    free = maxLength;
+    room = maxLength;
   };
   auto closeRecord = [&] {
-    uint16_t length = uint16_t(maxLength - free);
+    uint16_t length = uint16_t(maxLength - room);
     out[lengthAt] = char(length & 0xFF);
     out[lengthAt + 1] = char(length >> 8);
   };
@@ -198,36 +198,36 @@ void writeSST(CXLSStream& stream, const CSST& sst) {
     closeRecord();
     openRecord(kRecordContinue);
     put8(kHighByte);
-    free -= 1;
+    room -= 1;
   };
 
   openRecord(kRecordSST);
   put32(sst.totalReferences());
   put32(uint32_t(sst.size()));
-  free -= 8;
+  room -= 8;
   for (size_t i = 0; i < sst.size(); ++i) {
     std::u16string_view rest = sst.Get(int64_t(i));
-    if (free <= kStringHeader) {
+    if (room <= kStringHeader) {
       closeRecord();
       openRecord(kRecordContinue);
     }
     put16(uint16_t(rest.size()));
     put8(kHighByte);
-    free -= kStringHeader;
+    room -= kStringHeader;
     while (!rest.empty()) {
-      if (free <= 1) {
+      if (room <= 1) {
         continueCharacters();
         continue;
       }
-      size_t fit = free / 2;
+      size_t fit = room / 2;
       if (fit < rest.size()) {
         appendUtf16LE(out, rest.substr(0, fit));
-        free -= 2 * fit;
+        room -= 2 * fit;
         rest.remove_prefix(fit);
         continueCharacters();
       } else {
         appendUtf16LE(out, rest);
-        free -= 2 * rest.size();
+        room -= 2 * rest.size();
         rest = {};
       }
     }

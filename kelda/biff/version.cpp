@@ -75,8 +75,7 @@ XlExcelVersion versionFromFirstBytes(std::string_view first) {
 std::string unknownVersionReason(std::string_view first) {
   if (versionFromFirstBytes(first) != xlExcelUnknown) return {};
   if (first.size() < 4) {
-    return "the stream is too short for a record header (" + decimal(first.size()) +
-           " bytes)";
+    return "the stream is too short for a record header (" + decimal(first.size()) + " bytes)";
   }
   Probe probe(first);
   if (probe.record() == kBOF5) {

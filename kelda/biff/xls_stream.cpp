@@ -24,7 +24,9 @@ namespace fs = std::filesystem;
 constexpr uint64_t kLargestStream = 0x7FFFFFFF;
 constexpr uint8_t kFirstWritableVersion = biff::xlExcel50;
 
-std::string systemMessage(int error) { return std::error_code(error, std::generic_category()).message(); }
+std::string systemMessage(int error) {
+  return std::error_code(error, std::generic_category()).message();
+}
 
 // The first bytes of a plain file, at most n; false when the file cannot be read.
 bool readPrefix(std::ifstream& in, std::string& bytes, size_t n) {
@@ -166,7 +168,9 @@ size_t CXLSStream::read(void* buffer, size_t n) {
   return n;
 }
 
-size_t CXLSStream::readHeader(void* four) { return read(four, 4); }
+size_t CXLSStream::readHeader(void* four) {
+  return read(four, 4);
+}
 
 uint64_t CXLSStream::seek(int64_t offset, int origin) {
   uint64_t base;

@@ -98,7 +98,7 @@ class CXLSStream {
   uint8_t version_ = 0;
   std::string bytes_;
   uint64_t position_ = 0;
-  std::string path_;          // the file to commit to
+  std::string path_;           // the file to commit to
   std::u16string streamName_;  // the stream to commit
   std::string lastError_;
 };

@@ -1,20 +1,16 @@
 #include "kelda/control/control.h"
 
+#include <new>
+
 #include "kelda/biff/writer/xls_write.h"
 #include "kelda/format/palette.h"
 #include "kelda/ids.h"
 #include "kelda/platform/automation/bstr.h"
+#include "kelda/platform/automation/error.h"
 
 namespace kelda {
 
-CKeldaCtrl::CKeldaCtrl() = default;
-CKeldaCtrl::~CKeldaCtrl() = default;
-
-namespace {
-
-// The file name argument: omitted or not convertible gives the empty name; white
-// space is removed from both ends.
-std::u16string fileNameOf(const automation::Variant& argument) {
+std::u16string fileNameArgument(const automation::Variant& argument) {
   if (argument.isMissing()) return {};
   std::u16string name;
   try {
@@ -29,10 +25,33 @@ std::u16string fileNameOf(const automation::Variant& argument) {
   return name.substr(first, last - first);
 }
 
-}  // namespace
+biff::ReadResult CKeldaCtrl::read(const std::u16string& path) {
+  book_.ResetContent();
+  book_.fileName = path;
+  try {
+    return biff::CXLSRead(book_).read(path);
+  } catch (const Error& e) {
+    return {biff::ReadOutcome::Failed, e.code(), e.what()};
+  } catch (const std::bad_alloc&) {
+    return {biff::ReadOutcome::Failed, E_OUTOFMEMORY, "out of memory while reading"};
+  }
+}
+
+bool CKeldaCtrl::Read(const automation::Variant& fileName) {
+  book_.ResetContent();
+  const std::u16string name = fileNameArgument(fileName);
+  if (name.empty()) return false;
+  biff::ReadResult result = read(name);
+  if (result.outcome == biff::ReadOutcome::Failed) throw Error(result.error, result.message);
+  return bool(result);
+}
+
+CKeldaCtrl::CKeldaCtrl() = default;
+CKeldaCtrl::~CKeldaCtrl() = default;
+
 
 bool CKeldaCtrl::Write(const automation::Variant& fileName) {
-  std::u16string name = fileNameOf(fileName);
+  std::u16string name = fileNameArgument(fileName);
   if (name.empty()) return false;
   return write(name);
 }
@@ -84,6 +103,7 @@ const automation::DispatchTable& CKeldaCtrl::dispatchTable() const {
       readOnly<&C::Styles>(20, u"Styles"),
       readOnly<&C::CellFormats>(21, u"CellFormats"),
       prop<&C::Colors, &C::SetColors>(22, u"Colors"),
+      method<&C::Read>(31, u"Read", 1),
       method<&C::Write>(32, u"Write", 1),
       method<&C::ResetContent>(34, u"ResetContent"),
       method<&C::InitContent>(35, u"InitContent"),

@@ -14,11 +14,16 @@
 #include <cstdint>
 #include <string>
 
+#include "kelda/biff/reader/xls_read.h"
 #include "kelda/control/workbook.h"
 #include "kelda/platform/automation/dispatch_table.h"
 #include "kelda/platform/automation/object_safety.h"
 
 namespace kelda {
+
+// The file name argument of Read and Write: empty when omitted or not convertible
+// to a string, otherwise the text with white space removed from both ends.
+std::u16string fileNameArgument(const automation::Variant& argument);
 
 class CKeldaCtrl final : public automation::SafeObject {
  public:
@@ -74,6 +79,11 @@ class CKeldaCtrl final : public automation::SafeObject {
   void SetColors(int32_t index, int32_t rgb);
 
   // ---- operations ----
+  // DISPID 31: empties the workbook, then reads the file named by the argument into
+  // it. True when the file was read; false for an omitted or empty name (there is no
+  // file dialog), a file that cannot be opened or recognised, or an encrypted one.
+  // An error that ends the read halfway is raised; the workbook keeps what was read.
+  bool Read(const automation::Variant& fileName);
   void ResetContent() { book_.ResetContent(); }
   void InitContent() { book_.InitContent(); }
   int32_t AddSSTString(const std::u16string& text) {
@@ -93,6 +103,11 @@ class CKeldaCtrl final : public automation::SafeObject {
   void AboutBox() {}
 
   // ---- C++ API ----
+  // Empties the workbook, stores the path in FileName and reads the file; the
+  // result says why a read failed instead of raising.
+  //   auto r = ctl->read(u"q1.xls");
+  //   if (!r) std::fprintf(stderr, "%s\n", r.message.c_str());
+  biff::ReadResult read(const std::u16string& path);
   CXLSReadWrite& workbook() { return book_; }
   const CXLSReadWrite& workbook() const { return book_; }
   // Write with a path as it is given (no conversion, no trimming).

@@ -18,10 +18,10 @@ TEST(RKTest, DecodesEachForm) {
     double value;
   };
   const Case cases[] = {
-      {0x00000002, 0.0},  {0x00000006, 1.0},  {0x00000007, 0.01}, {0x3FF00000, 1.0},
-      {0x3FF00001, 0.01}, {0xFFFFFFFE, -1.0}, {0x405EC001, 1.23},
-      {0x7FFFFFFE, 536870911.0},   // largest 30-bit integer
-      {0x80000002, -536870912.0},  // smallest
+      {0x00000002, 0.0},          {0x00000006, 1.0},         {0x00000007, 0.01},
+      {0x3FF00000, 1.0},          {0x3FF00001, 0.01},        {0xFFFFFFFE, -1.0},
+      {0x405EC001, 1.23},         {0x7FFFFFFE, 536870911.0},  // largest 30-bit integer
+      {0x80000002, -536870912.0},                             // smallest
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rk);
@@ -56,8 +56,8 @@ TEST(RKTest, EncodesOrRefuses) {
 }
 
 TEST(RKTest, EncodedValuesDecodeBackWithinTolerance) {
-  const double values[] = {0.0, 7.0, -7.0, 0.5, 99.99, -123456.78, 1073741824.0, 65536.0, -0.25,
-                           12.34};
+  const double values[] = {0.0,        7.0,          -7.0,    0.5,   99.99,
+                           -123456.78, 1073741824.0, 65536.0, -0.25, 12.34};
   for (double x : values) {
     SCOPED_TRACE(x);
     auto rk = encodeRK(x);
@@ -74,14 +74,28 @@ TEST(RecordStringTest, DecodesBothWidthsAndStopsAtTheBytesGiven) {
     size_t used;
   };
   const Case cases[] = {
-      {"\x00" "abc"sv, 3, u"abc", 4},
-      {"\x01" "a\0b\0"sv, 2, u"ab", 5},
+      {"\x00"
+       "abc"sv,
+       3, u"abc", 4},
+      {"\x01"
+       "a\0b\0"sv,
+       2, u"ab", 5},
       {"\x00"sv, 0, u"", 1},
-      {"\x00" "\xE9\x80\xFF"sv, 3, u"\u00E9\u0080\u00FF", 4},  // compressed bytes are Latin-1
-      {"\x01" "\xAC\x20\x3D\xD8\x00\xDE"sv, 3, u"\u20AC\U0001F600", 7},
-      {"\x01" "a\0\0\0b\0"sv, 3, u"a\0b"s, 7},  // a unit 0 inside the string stays
-      {"\x00" "ab"sv, 5, u"ab", 3},             // fewer characters than counted
-      {"\x01" "a\0b"sv, 2, u"a", 3},            // half a unit is not read
+      {"\x00"
+       "\xE9\x80\xFF"sv,
+       3, u"\u00E9\u0080\u00FF", 4},  // compressed bytes are Latin-1
+      {"\x01"
+       "\xAC\x20\x3D\xD8\x00\xDE"sv,
+       3, u"\u20AC\U0001F600", 7},
+      {"\x01"
+       "a\0\0\0b\0"sv,
+       3, u"a\0b"s, 7},  // a unit 0 inside the string stays
+      {"\x00"
+       "ab"sv,
+       5, u"ab", 3},  // fewer characters than counted
+      {"\x01"
+       "a\0b"sv,
+       2, u"a", 3},  // half a unit is not read
       {""sv, 4, u"", 0},
   };
   for (const Case& c : cases) {

@@ -91,12 +91,13 @@ TEST(SSTReadTest, ReadsStringsAsTheyAreWithTheirCounts) {
   r.begin(kRecordSST).u32(9).u32(5);
   r.string16(u"abc", true);
   r.string16(u"\u20ACuro");
-  r.u16(2).u8(0x08).u16(2).bytes("rt").zeros(8);  // rich text, 2 runs
+  r.u16(2).u8(0x08).u16(2).bytes("rt").zeros(8);   // rich text, 2 runs
   r.u16(2).u8(0x05).u32(6).utf16(u"ph").zeros(6);  // phonetic block
   r.string16(u"abc", true);                        // the same text again
   r.end();
   auto [sst, consumed] = readFrom(r.str());
-  EXPECT_EQ(entries(sst), (std::vector<std::u16string>{u"abc", u"\u20ACuro", u"rt", u"ph", u"abc"}));
+  EXPECT_EQ(entries(sst),
+            (std::vector<std::u16string>{u"abc", u"\u20ACuro", u"rt", u"ph", u"abc"}));
   EXPECT_EQ(sst.totalReferences(), 9u);
   EXPECT_EQ(consumed, r.size());
   EXPECT_EQ(sst.Add(u"abc"), 0);  // a later add finds the first entry
@@ -112,20 +113,69 @@ TEST(SSTReadTest, FollowsStringsAcrossContinueRecords) {
   auto sst = [](uint32_t n) { return std::move(RecordBuilder().begin(kRecordSST).u32(n).u32(n)); };
   const Case cases[] = {
       {"compressed, 4 then 6",
-       sst(1).u16(10).u8(0).bytes("abcd").end().begin(kRecordContinue).u8(0).bytes("efghij").end().str(),
+       sst(1)
+           .u16(10)
+           .u8(0)
+           .bytes("abcd")
+           .end()
+           .begin(kRecordContinue)
+           .u8(0)
+           .bytes("efghij")
+           .end()
+           .str(),
        {u"abcdefghij"}},
       {"uncompressed, 4 then 6",
-       sst(1).u16(10).u8(1).utf16(u"abcd").end().begin(kRecordContinue).u8(1).utf16(u"efghij").end().str(),
+       sst(1)
+           .u16(10)
+           .u8(1)
+           .utf16(u"abcd")
+           .end()
+           .begin(kRecordContinue)
+           .u8(1)
+           .utf16(u"efghij")
+           .end()
+           .str(),
        {u"abcdefghij"}},
       {"compressed then uncompressed",
-       sst(1).u16(10).u8(0).bytes("abcd").end().begin(kRecordContinue).u8(1).utf16(u"ef\u4E00hij").end().str(),
+       sst(1)
+           .u16(10)
+           .u8(0)
+           .bytes("abcd")
+           .end()
+           .begin(kRecordContinue)
+           .u8(1)
+           .utf16(u"ef\u4E00hij")
+           .end()
+           .str(),
        {u"abcdef\u4E00hij"}},
       {"uncompressed then compressed, odd byte left behind",
-       sst(1).u16(4).u8(1).utf16(u"a").u8('!').end().begin(kRecordContinue).u8(0).bytes("bcd").end().str(),
+       sst(1)
+           .u16(4)
+           .u8(1)
+           .utf16(u"a")
+           .u8('!')
+           .end()
+           .begin(kRecordContinue)
+           .u8(0)
+           .bytes("bcd")
+           .end()
+           .str(),
        {u"abcd"}},
       {"over three records",
-       sst(1).u16(6).u8(0).bytes("ab").end().begin(kRecordContinue).u8(1).utf16(u"cd").end()
-           .begin(kRecordContinue).u8(0).bytes("ef").end().str(),
+       sst(1)
+           .u16(6)
+           .u8(0)
+           .bytes("ab")
+           .end()
+           .begin(kRecordContinue)
+           .u8(1)
+           .utf16(u"cd")
+           .end()
+           .begin(kRecordContinue)
+           .u8(0)
+           .bytes("ef")
+           .end()
+           .str(),
        {u"abcdef"}},
       {"header at the start of a CONTINUE carries no option byte",
        sst(2).string16(u"ab", true).end().begin(kRecordContinue).string16(u"cd").end().str(),
@@ -134,16 +184,49 @@ TEST(SSTReadTest, FollowsStringsAcrossContinueRecords) {
        sst(2).string16(u"ab", true).u16(0).end().begin(kRecordContinue).string16(u"cd").end().str(),
        {u"ab", u"cd"}},
       {"runs continued",
-       sst(2).u16(1).u8(0x08).u16(2).bytes("x").zeros(5).end().begin(kRecordContinue).zeros(3)
-           .string16(u"y", true).end().str(),
+       sst(2)
+           .u16(1)
+           .u8(0x08)
+           .u16(2)
+           .bytes("x")
+           .zeros(5)
+           .end()
+           .begin(kRecordContinue)
+           .zeros(3)
+           .string16(u"y", true)
+           .end()
+           .str(),
        {u"x", u"y"}},
       {"phonetic block over two CONTINUEs",
-       sst(2).u16(1).u8(0x04).u32(10).bytes("x").zeros(2).end().begin(kRecordContinue).zeros(4).end()
-           .begin(kRecordContinue).zeros(4).string16(u"y", true).end().str(),
+       sst(2)
+           .u16(1)
+           .u8(0x04)
+           .u32(10)
+           .bytes("x")
+           .zeros(2)
+           .end()
+           .begin(kRecordContinue)
+           .zeros(4)
+           .end()
+           .begin(kRecordContinue)
+           .zeros(4)
+           .string16(u"y", true)
+           .end()
+           .str(),
        {u"x", u"y"}},
       {"an empty CONTINUE in the middle of characters",
-       sst(1).u16(2).u8(0).bytes("a").end().begin(kRecordContinue).end().begin(kRecordContinue)
-           .u8(0).bytes("b").end().str(),
+       sst(1)
+           .u16(2)
+           .u8(0)
+           .bytes("a")
+           .end()
+           .begin(kRecordContinue)
+           .end()
+           .begin(kRecordContinue)
+           .u8(0)
+           .bytes("b")
+           .end()
+           .str(),
        {u"ab"}},
   };
   for (const Case& c : cases) {
@@ -170,7 +253,16 @@ TEST(SSTReadTest, EndsTheTableWhereTheRecordsEnd) {
   RecordBuilder fewer;  // fewer strings claimed than there are
   fewer.begin(kRecordSST).u32(1).u32(1).string16(u"a").string16(u"b").end();
   RecordBuilder runsCut;
-  runsCut.begin(kRecordSST).u32(2).u32(2).string16(u"a").u16(1).u8(0x08).u16(3).bytes("b").zeros(4).end();
+  runsCut.begin(kRecordSST)
+      .u32(2)
+      .u32(2)
+      .string16(u"a")
+      .u16(1)
+      .u8(0x08)
+      .u16(3)
+      .bytes("b")
+      .zeros(4)
+      .end();
   RecordBuilder headerCut;
   headerCut.begin(kRecordSST).u32(2).u32(2).string16(u"a").u16(1).u8(0x0C).u16(0).end();
   RecordBuilder truncated;
@@ -200,9 +292,23 @@ TEST(SSTWriteTest, WritesRecordsByteForByte) {
   sst.Add(u"cdefgh");
   sst.setMaxRecordLength(12);
   std::string expected = RecordBuilder()
-                             .begin(kRecordSST).u32(2).u32(2).u16(2).u8(1).end()
-                             .begin(kRecordContinue).u8(1).utf16(u"ab").u16(6).u8(1).utf16(u"cd").end()
-                             .begin(kRecordContinue).u8(1).utf16(u"efgh").end()
+                             .begin(kRecordSST)
+                             .u32(2)
+                             .u32(2)
+                             .u16(2)
+                             .u8(1)
+                             .end()
+                             .begin(kRecordContinue)
+                             .u8(1)
+                             .utf16(u"ab")
+                             .u16(6)
+                             .u8(1)
+                             .utf16(u"cd")
+                             .end()
+                             .begin(kRecordContinue)
+                             .u8(1)
+                             .utf16(u"efgh")
+                             .end()
                              .str();
   EXPECT_EQ(writtenBytes(sst), expected);
 }
@@ -254,7 +360,8 @@ TEST(SSTWriteTest, ContinuesALongStringAfterAnOptionByte) {
 TEST(SSTWriteTest, ReadsBackWhatItWritesForManyRecordSizes) {
   CSST sst;
   sst.Add(u"");
-  for (size_t n : {1u, 2u, 3u, 7u, 20u, 33u, 100u}) sst.Add(std::u16string(n, char16_t(u'a' + n % 26)));
+  for (size_t n : {1u, 2u, 3u, 7u, 20u, 33u, 100u})
+    sst.Add(std::u16string(n, char16_t(u'a' + n % 26)));
   sst.Add(u"");  // a second add finds the first: one empty entry
   sst.Add(u"\U0001F600 \u00E9");
   for (uint16_t length : {8, 9, 10, 11, 12, 13, 17, 64, 8224}) {
@@ -266,6 +373,29 @@ TEST(SSTWriteTest, ReadsBackWhatItWritesForManyRecordSizes) {
     EXPECT_EQ(entries(back), entries(sst));
     EXPECT_EQ(back.totalReferences(), sst.totalReferences());
     EXPECT_EQ(consumed, bytes.size());
+  }
+}
+
+// Every truncation and every single-byte change of a table reads without reading outside the
+// stream (the sanitizer build checks) and without more strings than the bytes can hold.
+TEST(SSTReadTest, SurvivesDamagedTables) {
+  CSST sst;
+  for (size_t n : {0u, 1u, 5u, 9u, 30u}) sst.Add(std::u16string(n, u'q'));
+  sst.setMaxRecordLength(16);
+  std::string bytes = writtenBytes(sst);
+  for (size_t cut = 0; cut <= bytes.size(); ++cut) {
+    auto [table, consumed] = readFrom(bytes.substr(0, cut));
+    EXPECT_LE(table.size(), sst.size());
+    EXPECT_LE(consumed, cut);
+  }
+  for (size_t at = 0; at < bytes.size(); ++at) {
+    for (uint8_t value : {0x00, 0x01, 0x0C, 0x3C, 0x7F, 0xFF}) {
+      std::string damaged = bytes;
+      damaged[at] = char(value);
+      auto [table, consumed] = readFrom(damaged);
+      EXPECT_LE(table.size() * 3, damaged.size());
+      EXPECT_LE(consumed, damaged.size());
+    }
   }
 }
 

@@ -28,12 +28,11 @@ TEST(VersionTest, DecidesFromTheFirstRecord) {
       {"BIFF5 of 1994", RecordBuilder().bof5(0x0005, 0x0F00, 1994).str(), xlExcel95},
       {"BIFF5 build 3320", RecordBuilder().bof5(0x0005, 3320, 1996).str(), xlExcel95},
       {"BIFF8 BOF", RecordBuilder().bof8(0x0005).str(), xlExcel97},
-      {"BIFF8 BOF header only", RecordBuilder().header(0x0809, 16).u16(0x0600).str(),
-       xlExcel97},
+      {"BIFF8 BOF header only", RecordBuilder().header(0x0809, 16).u16(0x0600).str(), xlExcel97},
       {"BOF of version 0x0400", RecordBuilder().header(0x0809, 8).u16(0x0400).u16(5).str(),
        xlExcelUnknown},
       {"empty stream", "", xlExcelUnknown},
-      {"one byte", "\x09", xlExcel21},  // missing bytes count as zero
+      {"one byte", "\x09", xlExcel21},                             // missing bytes count as zero
       {"three bytes", std::string("\x09\x00\x04", 3), xlExcel21},  // missing bytes are zero
       {"LABEL first", RecordBuilder().record(0x0204, {0, 0}).str(), xlExcelUnknown},
       {"text file", "Hello, world", xlExcelUnknown},

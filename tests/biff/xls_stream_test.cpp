@@ -24,8 +24,12 @@ void writeFile(const fs::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
 }
 
-std::string biff8Stream() { return RecordBuilder().bof8(0x0005).eof().str(); }
-std::string biff5Stream() { return RecordBuilder().bof5(0x0005, 0x0F00, 1995).eof().str(); }
+std::string biff8Stream() {
+  return RecordBuilder().bof8(0x0005).eof().str();
+}
+std::string biff5Stream() {
+  return RecordBuilder().bof5(0x0005, 0x0F00, 1995).eof().str();
+}
 
 void put16(std::string& s, size_t at, uint16_t v) {
   s[at] = char(v);
@@ -164,7 +168,8 @@ TEST(XLSStreamTest, ExplainsFilesItCannotUse) {
   const Case cases[] = {
       {dir / "missing.xls", "no such file: " + (dir / "missing.xls").string()},
       {dir, dir.string() + " is a folder, not a workbook file"},
-      {dir / "wrongcase.xls", (dir / "wrongcase.xls").string() + " holds no Workbook or Book stream"},
+      {dir / "wrongcase.xls",
+       (dir / "wrongcase.xls").string() + " holds no Workbook or Book stream"},
       {dir / "broken.xls", (dir / "broken.xls").string() + " is not a workbook: "},
       {dir / "notbiff.xls", (dir / "notbiff.xls").string() +
                                 " is not a workbook: unrecognised first record: the first record "
@@ -272,9 +277,9 @@ TEST(XLSStreamTest, RefusesToCreateWhatCannotBeWritten) {
 // Corpus files that are refused on purpose: stream names are matched case-sensitively, and a
 // BOF must carry version 0x0500 or 0x0600.
 const std::map<std::string, std::string> kRefusedCorpusFiles = {
-    {"edr__Test_git_issue_609.xls", "holds no Workbook or Book stream"},   // "BOOK"
+    {"edr__Test_git_issue_609.xls", "holds no Workbook or Book stream"},  // "BOOK"
     {"poi__BOOK_in_capitals.xls", "holds no Workbook or Book stream"},
-    {"poi__NoGutsRecords.xls", "holds no Workbook or Book stream"},        // "WORKBOOK"
+    {"poi__NoGutsRecords.xls", "holds no Workbook or Book stream"},  // "WORKBOOK"
     {"poi__OddStyleRecord.xls", "holds no Workbook or Book stream"},
     {"poi__WORKBOOK_in_capitals.xls", "holds no Workbook or Book stream"},
     {"poi__bug66319.xls", "holds no Workbook or Book stream"},
@@ -320,8 +325,7 @@ TEST(XLSStreamTest, OpensEveryCorpusFile) {
     if (auto refused = kRefusedCorpusFiles.find(path.filename().string());
         refused != kRefusedCorpusFiles.end()) {
       EXPECT_EQ(version, 0);
-      EXPECT_NE(stream.lastError().find(refused->second), std::string::npos)
-          << stream.lastError();
+      EXPECT_NE(stream.lastError().find(refused->second), std::string::npos) << stream.lastError();
       continue;
     }
     auto expected = versions.find(biff);

@@ -11,8 +11,8 @@ namespace {
 
 using namespace std::literals;
 
-const uint32_t kRequiredPages[] = {874,  932,  936,  949,  950,  1250, 1251, 1252,
-                                   1253, 1254, 1255, 1256, 1257, 1258, 10000, 437, 850};
+const uint32_t kRequiredPages[] = {874,  932,  936,  949,  950,  1250,  1251, 1252, 1253,
+                                   1254, 1255, 1256, 1257, 1258, 10000, 437,  850};
 
 TEST(CodePageTest, AsciiIsItselfInEveryPage) {
   std::string ascii;
@@ -72,11 +72,17 @@ TEST(CodePageTest, EveryDefinedByteOfASingleBytePageRoundTrips) {
 TEST(CodePageTest, UnmappableBecomesReplacementOrQuestionMark) {
   EXPECT_EQ(decode("a\x81z", 1252), u"a\uFFFDz");
   EXPECT_EQ(encode(u"a\u4E00z", 1252), "a?z");
-  EXPECT_EQ(encode(u"\U0001F600", 1252), "?");          // one '?' for a surrogate pair
-  EXPECT_EQ(encode(u"a\xD800" "b"s, 1252), "a?b");      // an unpaired surrogate
+  EXPECT_EQ(encode(u"\U0001F600", 1252), "?");  // one '?' for a surrogate pair
+  EXPECT_EQ(encode(u"a\xD800"
+                   "b"s,
+                   1252),
+            "a?b");  // an unpaired surrogate
   EXPECT_EQ(encode(u"x\u00E9\U0001F600\xD800", 932), "x???");
-  EXPECT_EQ(decode("\x93", 932), u"\uFFFD");             // a lead byte without its trail
-  EXPECT_EQ(decode("a\xFF" "b", 936), u"a\uFFFDb");
+  EXPECT_EQ(decode("\x93", 932), u"\uFFFD");  // a lead byte without its trail
+  EXPECT_EQ(decode("a\xFF"
+                   "b",
+                   936),
+            u"a\uFFFDb");
   EXPECT_EQ(encode(u"中\u0E01", 936), "\xD6\xD0?");  // no Thai in GBK
 }
 
@@ -106,9 +112,8 @@ TEST(CodePageTest, ThreadsBuildAndShareTablesSafely) {
   std::vector<std::thread> threads;
   std::vector<std::u16string> results(8);
   for (size_t i = 0; i < results.size(); ++i) {
-    threads.emplace_back([&results, i] {
-      results[i] = decode("\xC0\xE0", 1257) + decode("\xB0\xA1", 949);
-    });
+    threads.emplace_back(
+        [&results, i] { results[i] = decode("\xC0\xE0", 1257) + decode("\xB0\xA1", 949); });
   }
   for (auto& t : threads) t.join();
   for (const auto& r : results) EXPECT_EQ(r, results[0]);
@@ -121,9 +126,9 @@ TEST(CodePageTest, MapsCodepageRecordValues) {
     std::optional<uint32_t> page;
   };
   const Case cases[] = {
-      {1200, 1252}, {0x8001, 1252}, {367, 1252}, {21010, 1252}, {0x8000, 10000},
-      {10000, 10000}, {1251, 1251}, {932, 932}, {437, 437}, {12345, std::nullopt},
-      {0, std::nullopt},
+      {1200, 1252},    {0x8001, 1252},        {367, 1252},       {21010, 1252},
+      {0x8000, 10000}, {10000, 10000},        {1251, 1251},      {932, 932},
+      {437, 437},      {12345, std::nullopt}, {0, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(pageFromCodepageRecord(c.value), c.page) << c.value;
 }

@@ -48,14 +48,18 @@ RecordBuilder& RecordBuilder::bofOld(uint16_t number, uint16_t version, uint16_t
   return end();
 }
 
-RecordBuilder& RecordBuilder::eof() { return record(0x000A, {}); }
+RecordBuilder& RecordBuilder::eof() {
+  return record(0x000A, {});
+}
 
 RecordBuilder& RecordBuilder::u8(uint8_t v) {
   bytes_.push_back(char(v));
   return *this;
 }
 
-RecordBuilder& RecordBuilder::u16(uint16_t v) { return u8(uint8_t(v)).u8(uint8_t(v >> 8)); }
+RecordBuilder& RecordBuilder::u16(uint16_t v) {
+  return u8(uint8_t(v)).u8(uint8_t(v >> 8));
+}
 
 RecordBuilder& RecordBuilder::u32(uint32_t v) {
   return u16(uint16_t(v)).u16(uint16_t(v >> 16));

@@ -21,16 +21,16 @@ struct PageInfo {
 
 // Sorted by page number.
 constexpr PageInfo kPages[] = {
-    {437, "CP437", false},   {737, "CP737", false},   {775, "CP775", false},
-    {850, "CP850", false},   {852, "CP852", false},   {855, "CP855", false},
-    {857, "CP857", false},   {858, "CP858", false},   {860, "CP860", false},
-    {861, "CP861", false},   {862, "CP862", false},   {863, "CP863", false},
-    {864, "CP864", false},   {865, "CP865", false},   {866, "CP866", false},
-    {869, "CP869", false},   {874, "CP874", false},   {932, "CP932", true},
-    {936, "CP936", true},    {949, "CP949", true},    {950, "CP950", true},
-    {1250, "CP1250", false}, {1251, "CP1251", false}, {1252, "CP1252", false},
-    {1253, "CP1253", false}, {1254, "CP1254", false}, {1255, "CP1255", false},
-    {1256, "CP1256", false}, {1257, "CP1257", false}, {1258, "CP1258", false},
+    {437, "CP437", false},   {737, "CP737", false},       {775, "CP775", false},
+    {850, "CP850", false},   {852, "CP852", false},       {855, "CP855", false},
+    {857, "CP857", false},   {858, "CP858", false},       {860, "CP860", false},
+    {861, "CP861", false},   {862, "CP862", false},       {863, "CP863", false},
+    {864, "CP864", false},   {865, "CP865", false},       {866, "CP866", false},
+    {869, "CP869", false},   {874, "CP874", false},       {932, "CP932", true},
+    {936, "CP936", true},    {949, "CP949", true},        {950, "CP950", true},
+    {1250, "CP1250", false}, {1251, "CP1251", false},     {1252, "CP1252", false},
+    {1253, "CP1253", false}, {1254, "CP1254", false},     {1255, "CP1255", false},
+    {1256, "CP1256", false}, {1257, "CP1257", false},     {1258, "CP1258", false},
     {1361, "JOHAB", true},   {10000, "MACINTOSH", false},
 };
 constexpr size_t kPageCount = std::size(kPages);
@@ -104,8 +104,12 @@ std::u16string decodeSingleByte(std::string_view bytes, const SingleByteTable& t
   return text;
 }
 
-bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool isHighSurrogate(char16_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLowSurrogate(char16_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 std::string encodeSingleByte(std::u16string_view text, const SingleByteTable& table) {
   std::string bytes;
@@ -141,8 +145,12 @@ class DescriptorCache {
     }
   }
   // A descriptor in its initial state, or kNoDescriptor when iconv lacks the page.
-  iconv_t decoder(size_t index) { return get(decoders_[index], "UTF-16LE", kPages[index].iconvName); }
-  iconv_t encoder(size_t index) { return get(encoders_[index], kPages[index].iconvName, "UTF-16LE"); }
+  iconv_t decoder(size_t index) {
+    return get(decoders_[index], "UTF-16LE", kPages[index].iconvName);
+  }
+  iconv_t encoder(size_t index) {
+    return get(encoders_[index], kPages[index].iconvName, "UTF-16LE");
+  }
 
  private:
   static iconv_t get(iconv_t& slot, const char* to, const char* from) {
@@ -270,14 +278,18 @@ std::string encodeDoubleByte(std::u16string_view text, size_t index) {
 
 }  // namespace
 
-bool isSupported(uint32_t page) { return pageIndex(page).has_value(); }
+bool isSupported(uint32_t page) {
+  return pageIndex(page).has_value();
+}
 
 bool isDoubleByte(uint32_t page) {
   auto index = pageIndex(page);
   return index && kPages[*index].doubleByte;
 }
 
-uint32_t defaultCodePage() { return g_defaultPage.load(std::memory_order_relaxed); }
+uint32_t defaultCodePage() {
+  return g_defaultPage.load(std::memory_order_relaxed);
+}
 
 bool setDefaultCodePage(uint32_t page) {
   if (!isSupported(page)) return false;

@@ -1,0 +1,167 @@
+// Cell values: one cell per record (several for MULRK and MULBLANK), straight into
+// the current sheet's cell store. Formulas keep only their cached result.
+#include <cstring>
+
+#include "kelda/biff/reader/handlers.h"
+#include "kelda/biff/reader/text.h"
+#include "kelda/biff/reader/xls_read.h"
+#include "kelda/control/workbook.h"
+#include "kelda/model/cell_store.h"
+
+namespace kelda::biff {
+
+namespace {
+
+constexpr uint16_t kIxfe = 0x0044;
+
+struct CellHead {
+  uint16_t row;
+  uint16_t col;
+  uint16_t xf;
+};
+
+// A BIFF2 XF index of 63 is held by an IXFE record just before the cell record.
+uint16_t biff2Xf(CXLSRead& rd, const Record& r) {
+  uint16_t xf = r.u8(4) & 0x3F;
+  if (xf != 63 || rd.previousHeader() == r.offset) return xf;
+  auto s = rd.stream();
+  size_t at = rd.previousHeader();
+  if (s.size() - at >= 6 && (s[at] | s[at + 1] << 8) == kIxfe && (s[at + 2] | s[at + 3] << 8) >= 2)
+    xf = uint16_t(s[at + 4] | s[at + 5] << 8);
+  return xf;
+}
+
+CellHead head(CXLSRead& rd, const Record& r) {
+  return {r.u16(0), r.u16(2), rd.version() == 1 ? biff2Xf(rd, r) : r.u16(4)};
+}
+
+// The cell store of the current sheet, or null for a column beyond the grid.
+CCellStorage* storeFor(CXLSRead& rd, const Record& r, uint32_t col) {
+  CCellStorage& cells = rd.cells(r);
+  return col <= 0xFF ? &cells : nullptr;
+}
+
+void put(CXLSRead& rd, const Record& r, const CellHead& h, uint8_t type, VARTYPE vt, uint64_t bits) {
+  if (CCellStorage* cells = storeFor(rd, r, h.col)) cells->putScalar(h.row, uint8_t(h.col), h.xf, type, vt, bits);
+}
+
+void putNumber(CXLSRead& rd, const Record& r, const CellHead& h, uint8_t type, double v) {
+  if (CCellStorage* cells = storeFor(rd, r, h.col)) cells->putDouble(h.row, uint8_t(h.col), h.xf, type, v);
+}
+
+void putText(CXLSRead& rd, const Record& r, const CellHead& h, uint8_t type, std::u16string_view text) {
+  if (!storeFor(rd, r, h.col)) return;
+  uint32_t index = uint32_t(rd.book().worksheets.sharedStrings().Add(text));
+  put(rd, r, h, type, VT_UI4, index);
+}
+
+double rkValue(uint32_t rk) {
+  double v;
+  if (rk & 2) {
+    v = double(int32_t(rk) >> 2);
+  } else {
+    uint64_t bits = uint64_t(rk & 0xFFFFFFFCu) << 32;
+    std::memcpy(&v, &bits, sizeof v);
+  }
+  return rk & 1 ? v / 100 : v;
+}
+
+}  // namespace
+
+void onBlank(CXLSRead& rd, const Record& r) { put(rd, r, head(rd, r), xlCellTypeBlank, VT_EMPTY, 0); }
+
+void onInteger(CXLSRead& rd, const Record& r) {
+  put(rd, r, head(rd, r), xlCellTypeInteger, VT_UI2, r.u16(7));
+}
+
+void onNumber(CXLSRead& rd, const Record& r) {
+  putNumber(rd, r, head(rd, r), xlCellTypeFloat, r.f64(rd.version() == 1 ? 7 : 6));
+}
+
+void onRk(CXLSRead& rd, const Record& r) { putNumber(rd, r, head(rd, r), xlCellTypeFloat, rkValue(r.u32(6))); }
+
+void onMulRk(CXLSRead& rd, const Record& r) {
+  const uint16_t row = r.u16(0), first = r.u16(2);
+  const size_t n = r.size() >= 6 ? (r.size() - 6) / 6 : 0;
+  for (size_t i = 0; i < n && first + i <= 0xFF; ++i) {
+    const size_t at = 4 + 6 * i;
+    putNumber(rd, r, {row, uint16_t(first + i), r.u16(at)}, xlCellTypeFloat, rkValue(r.u32(at + 2)));
+  }
+}
+
+void onMulBlank(CXLSRead& rd, const Record& r) {
+  const uint16_t row = r.u16(0), first = r.u16(2);
+  const size_t n = r.size() >= 6 ? (r.size() - 6) / 2 : 0;
+  for (size_t i = 0; i < n && first + i <= 0xFF; ++i)
+    put(rd, r, {row, uint16_t(first + i), r.u16(4 + 2 * i)}, xlCellTypeBlank, VT_EMPTY, 0);
+}
+
+void onLabel(CXLSRead& rd, const Record& r) {
+  const CellHead h = head(rd, r);
+  if (rd.version() >= 6) putText(rd, r, h, xlCellTypeString, decodeUnicode(r, 8, r.u16(6)));
+  else if (rd.version() == 1) putText(rd, r, h, xlCellTypeString, rd.text8(r.bytes(8, r.u8(7))));
+  else putText(rd, r, h, xlCellTypeString, rd.text8(r.bytes(8, r.u16(6))));
+}
+
+void onLabelSst(CXLSRead& rd, const Record& r) {
+  put(rd, r, head(rd, r), xlCellTypeString, VT_UI4, r.u32(6));
+}
+
+void onBoolErr(CXLSRead& rd, const Record& r) {
+  const size_t at = rd.version() == 1 ? 7 : 6;
+  const uint8_t value = r.u8(at);
+  if (r.u8(at + 1)) put(rd, r, head(rd, r), xlCellTypeError, VT_UI1, value);
+  else put(rd, r, head(rd, r), xlCellTypeBoolean, VT_UI1, value == 1);
+}
+
+namespace {
+
+// Records that belong to the formula before them and are passed over with it.
+bool ownedByFormula(int32_t number, int version) {
+  switch (number) {
+    case 0x00BC: case 0x04BC: return version >= 4;  // SHRFMLA
+    case 0x0221: return version >= 2;                // ARRAY
+    case 0x0021: case 0x0037: return version == 1;   // ARRAY, TABLE of BIFF2
+    case 0x0036: case 0x0236: return true;           // TABLE
+    default: return false;
+  }
+}
+
+// The text of the STRING record that follows a text-result formula; false when the
+// next record is not one (it is then left for the driver).
+bool formulaText(CXLSRead& rd, std::u16string& text) {
+  const int32_t number = rd.peekNumber();
+  if (number != 0x0207 && number != 0x0007) return false;
+  const Record s = rd.next();
+  if (number == 0x0007) text = rd.text8(s.bytes(1, s.u8(0)));
+  else if (rd.version() >= 6) text = decodeUnicode(s, 2, s.u16(0));
+  else text = rd.text8(s.bytes(2, s.u16(0)));
+  return true;
+}
+
+}  // namespace
+
+void onFormula(CXLSRead& rd, const Record& r) {
+  const CellHead h = head(rd, r);
+  rd.sheet(r);
+  const size_t at = rd.version() == 1 ? 7 : 6;
+  if (ownedByFormula(rd.peekNumber(), rd.version())) rd.next();
+  if (r.u16(at + 6) != 0xFFFF) {
+    putNumber(rd, r, h, xlCellTypeNumberFormula, r.f64(at));
+    return;
+  }
+  switch (r.u8(at)) {
+    case 0: {
+      std::u16string text;
+      if (formulaText(rd, text) && !text.empty()) putText(rd, r, h, xlCellTypeStringFormula, text);
+      else put(rd, r, h, xlCellTypeBlank, VT_EMPTY, 0);
+      return;
+    }
+    case 1: put(rd, r, h, xlCellTypeBooleanFormula, VT_UI1, r.u8(at + 2) == 1); return;
+    case 2: put(rd, r, h, xlCellTypeErrorFormula, VT_UI1, r.u8(at + 2)); return;
+    case 3: put(rd, r, h, xlCellTypeBlank, VT_EMPTY, 0); return;
+    default: putNumber(rd, r, h, xlCellTypeNumberFormula, r.f64(at)); return;
+  }
+}
+
+}  // namespace kelda::biff

@@ -1,0 +1,89 @@
+#include "kelda/biff/reader/dispatch.h"
+
+#include <array>
+
+#include "kelda/biff/reader/handlers.h"
+
+namespace kelda::biff {
+
+namespace {
+
+// Minimum data lengths: {BIFF2, BIFF3-BIFF4, BIFF5-BIFF7, BIFF8}.
+constexpr HandlerEntry kEntries[] = {
+    // substreams
+    {0x0009, {4, 4, 4, 4}, onBof},
+    {0x0209, {4, 4, 4, 4}, onBof},
+    {0x0409, {4, 4, 4, 4}, onBof},
+    {0x0809, {4, 4, 4, 4}, onBof},
+    {0x000A, {0, 0, 0, 0}, onEof},
+    {0x0085, {1, 1, 7, 8}, onBoundSheet},
+    {0x002F, {0, 0, 0, 0}, onFilePass},
+    {0x01B2, {18, 18, 18, 18}, onDval},
+    // workbook settings
+    {0x000C, {2, 2, 2, 2}, onCalcCount},
+    {0x000D, {2, 2, 2, 2}, onCalcMode},
+    {0x000E, {2, 2, 2, 2}, onPrecision},
+    {0x000F, {2, 2, 2, 2}, onRefMode},
+    {0x0010, {8, 8, 8, 8}, onDelta},
+    {0x0011, {2, 2, 2, 2}, onIteration},
+    {0x0022, {2, 2, 2, 2}, onDateMode},
+    {0x0042, {2, 2, 2, 2}, onCodePage},
+    {0x005B, {2, 2, 2, 2}, onFileSharing},
+    {0x005C, {1, 1, 1, 3}, onWriteAccess},
+    {0x005F, {2, 2, 2, 2}, onSaveRecalc},
+    {0x008D, {2, 2, 2, 2}, onHideObj},
+    {0x00DA, {2, 2, 2, 2}, onBookBool},
+    {0x0160, {2, 2, 2, 2}, onUsesElfs},
+    // cells
+    {0x0001, {7, 6, 6, 6}, onBlank},
+    {0x0201, {7, 6, 6, 6}, onBlank},
+    {0x0002, {9, 9, 9, 9}, onInteger},
+    {0x0003, {15, 14, 14, 14}, onNumber},
+    {0x0203, {15, 14, 14, 14}, onNumber},
+    {0x007E, {10, 10, 10, 10}, onRk},
+    {0x027E, {10, 10, 10, 10}, onRk},
+    {0x00BD, {6, 6, 6, 6}, onMulRk},
+    {0x00BE, {6, 6, 6, 6}, onMulBlank},
+    {0x0004, {8, 8, 8, 8}, onLabel},
+    {0x0204, {8, 8, 8, 8}, onLabel},
+    {0x00D6, {8, 8, 8, 8}, onLabel},
+    {0x00FD, {10, 10, 10, 10}, onLabelSst},
+    {0x0005, {9, 8, 8, 8}, onBoolErr},
+    {0x0205, {9, 8, 8, 8}, onBoolErr},
+    {0x0006, {15, 14, 14, 14}, onFormula},
+    {0x0206, {15, 14, 14, 14}, onFormula},
+    {0x0406, {15, 14, 14, 14}, onFormula},
+    // sheet settings and layout
+    {0x0000, {8, 8, 8, 12}, onDimensions},
+    {0x0200, {8, 8, 8, 12}, onDimensions},
+    {0x0025, {2, 4, 4, 4}, onDefaultRowHeight},
+    {0x0225, {2, 4, 4, 4}, onDefaultRowHeight},
+    {0x0055, {2, 2, 2, 2}, onDefColWidth},
+    {0x0099, {2, 2, 2, 2}, onStandardWidth},
+    {0x00A0, {4, 4, 4, 4}, onScl},
+    {0x0008, {8, 16, 16, 16}, onRow},
+    {0x0208, {8, 16, 16, 16}, onRow},
+    {0x007D, {10, 10, 10, 10}, onColInfo},
+    {0x00E5, {2, 2, 2, 2}, onMergedCells},
+};
+
+// Every handled number is below this.
+constexpr size_t kNumbers = 0x0900;
+
+constexpr std::array<uint8_t, kNumbers> makeSlots() {
+  std::array<uint8_t, kNumbers> slots{};
+  for (size_t i = 0; i < std::size(kEntries); ++i) slots[kEntries[i].number] = uint8_t(i + 1);
+  return slots;
+}
+
+constexpr std::array<uint8_t, kNumbers> kSlots = makeSlots();
+static_assert(std::size(kEntries) < 255);
+
+}  // namespace
+
+const HandlerEntry* findHandler(uint16_t number) {
+  if (number >= kNumbers || kSlots[number] == 0) return nullptr;
+  return &kEntries[kSlots[number] - 1];
+}
+
+}  // namespace kelda::biff

@@ -1,0 +1,57 @@
+#pragma once
+// The record handlers, one function per record kind, grouped by family in the
+// files named below. Each reads the record it is given (and, where a record owns
+// its followers, those records from the reader) into the workbook.
+#include "kelda/biff/reader/record.h"
+
+namespace kelda::biff {
+
+class CXLSRead;
+
+// substreams.cpp: BOF, EOF, BOUNDSHEET, FILEPASS, SST, DVAL.
+void onBof(CXLSRead&, const Record&);
+void onEof(CXLSRead&, const Record&);
+void onBoundSheet(CXLSRead&, const Record&);
+void onFilePass(CXLSRead&, const Record&);
+void onSst(CXLSRead&, const Record&);
+void onDval(CXLSRead&, const Record&);
+
+// globals_records.cpp: workbook settings.
+void onCalcCount(CXLSRead&, const Record&);
+void onCalcMode(CXLSRead&, const Record&);
+void onPrecision(CXLSRead&, const Record&);
+void onRefMode(CXLSRead&, const Record&);
+void onDelta(CXLSRead&, const Record&);
+void onIteration(CXLSRead&, const Record&);
+void onDateMode(CXLSRead&, const Record&);
+void onFileSharing(CXLSRead&, const Record&);
+void onWriteAccess(CXLSRead&, const Record&);
+void onSaveRecalc(CXLSRead&, const Record&);
+void onHideObj(CXLSRead&, const Record&);
+void onBookBool(CXLSRead&, const Record&);
+void onUsesElfs(CXLSRead&, const Record&);
+void onCodePage(CXLSRead&, const Record&);
+
+// cell_records.cpp: cell values.
+void onBlank(CXLSRead&, const Record&);
+void onInteger(CXLSRead&, const Record&);
+void onNumber(CXLSRead&, const Record&);
+void onRk(CXLSRead&, const Record&);
+void onMulRk(CXLSRead&, const Record&);
+void onMulBlank(CXLSRead&, const Record&);
+void onLabel(CXLSRead&, const Record&);
+void onLabelSst(CXLSRead&, const Record&);
+void onBoolErr(CXLSRead&, const Record&);
+void onFormula(CXLSRead&, const Record&);
+
+// sheet_records.cpp: sheet settings and layout.
+void onDimensions(CXLSRead&, const Record&);
+void onDefaultRowHeight(CXLSRead&, const Record&);
+void onDefColWidth(CXLSRead&, const Record&);
+void onStandardWidth(CXLSRead&, const Record&);
+void onScl(CXLSRead&, const Record&);
+void onRow(CXLSRead&, const Record&);
+void onColInfo(CXLSRead&, const Record&);
+void onMergedCells(CXLSRead&, const Record&);
+
+}  // namespace kelda::biff

@@ -1,0 +1,39 @@
+#pragma once
+// One record of the workbook stream as a handler sees it: its number, where its
+// header began and its data. Every read is bounded by the data: a field the record
+// does not hold reads as zero, as if the record were followed by zero bytes.
+#include <cstdint>
+#include <cstring>
+#include <span>
+
+namespace kelda::biff {
+
+struct Record {
+  uint16_t number = 0;
+  uint32_t offset = 0;  // stream position of the record's header
+  std::span<const uint8_t> data;
+
+  size_t size() const { return data.size(); }
+  uint8_t u8(size_t at) const { return at < data.size() ? data[at] : 0; }
+  uint16_t u16(size_t at) const { return uint16_t(u8(at) | u8(at + 1) << 8); }
+  int16_t i16(size_t at) const { return int16_t(u16(at)); }
+  uint32_t u32(size_t at) const { return uint32_t(u16(at)) | uint32_t(u16(at + 2)) << 16; }
+  uint64_t u64(size_t at) const { return uint64_t(u32(at)) | uint64_t(u32(at + 4)) << 32; }
+  double f64(size_t at) const {
+    uint64_t bits = u64(at);
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+  }
+  // The data from an offset on (empty when the offset is past the end).
+  std::span<const uint8_t> from(size_t at) const {
+    return at < data.size() ? data.subspan(at) : std::span<const uint8_t>();
+  }
+  // Up to `count` bytes from an offset: as many as the data holds.
+  std::span<const uint8_t> bytes(size_t at, size_t count) const {
+    auto rest = from(at);
+    return rest.first(count < rest.size() ? count : rest.size());
+  }
+};
+
+}  // namespace kelda::biff

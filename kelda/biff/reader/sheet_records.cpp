@@ -1,0 +1,87 @@
+// Sheet settings and layout: used range, default sizes, zoom, row and column
+// formats, merged ranges.
+#include <algorithm>
+
+#include "kelda/biff/reader/handlers.h"
+#include "kelda/biff/reader/xls_read.h"
+#include "kelda/layout/column_format.h"
+#include "kelda/layout/merged_cell.h"
+#include "kelda/layout/row_format.h"
+#include "kelda/model/worksheet.h"
+
+namespace kelda::biff {
+
+namespace {
+uint16_t lastOf(uint32_t after) { return uint16_t(after == 0 ? 0 : after - 1); }
+}  // namespace
+
+void onDimensions(CXLSRead& rd, const Record& r) {
+  CWorksheet& sheet = rd.sheet(r);
+  if (rd.version() >= 6) sheet.setUsedRange(uint16_t(r.u32(0)), lastOf(r.u32(4)), r.u16(8), lastOf(r.u16(10)));
+  else sheet.setUsedRange(r.u16(0), lastOf(r.u16(2)), r.u16(4), lastOf(r.u16(6)));
+}
+
+void onDefaultRowHeight(CXLSRead& rd, const Record& r) {
+  const uint16_t twips = rd.version() == 1 ? r.u16(0) & 0x0FFF : r.u16(2);
+  rd.sheet(r).SetStandardRowHeight(twips / 20.0);
+}
+
+void onDefColWidth(CXLSRead& rd, const Record& r) { rd.sheet(r).SetStandardColWidth(r.u16(0)); }
+
+void onStandardWidth(CXLSRead& rd, const Record& r) {
+  rd.sheet(r).SetStandardColWidth(int32_t(r.u16(0) / 256.0 + 0.5));
+}
+
+void onScl(CXLSRead& rd, const Record& r) {
+  CWorksheet& sheet = rd.sheet(r);
+  if (r.u16(2) != 0) sheet.SetZoom(int32_t(uint32_t(r.u16(0)) * 100 / r.u16(2)));
+}
+
+void onRow(CXLSRead& rd, const Record& r) {
+  auto row = make<CRowFormat>();
+  row->SetRow(r.u16(0));
+  row->SetFirstCol(r.u16(2));
+  row->SetLastCol(lastOf(r.u16(4)));
+  const uint16_t height = r.u16(6) & 0x7FFF;
+  row->SetHeight(rd.version() <= 3 ? double(height / 20) : height / 20.0);
+  if (rd.version() == 1) {
+    row->SetCellFormatIndex(r.u16(16));
+  } else {
+    const uint8_t flags = r.u8(12);
+    row->SetOutlineLevels(flags & 0x07);
+    row->SetCollapsedOutline(flags & 0x10);
+    row->SetHidden(flags & 0x20);
+    row->SetCellFormatIndex(r.u16(14) & 0x0FFF);
+  }
+  rd.sheet(r).rowFormats().append(std::move(row));
+}
+
+void onColInfo(CXLSRead& rd, const Record& r) {
+  auto col = make<CColumnFormat>();
+  col->SetFirstCol(r.u16(0));
+  col->SetLastCol(r.u16(2) == 256 ? 255 : r.u16(2));
+  col->SetWidth(r.u16(4) / 256.0);
+  col->SetCellFormatIndex(r.u16(6));
+  const uint16_t flags = r.u16(8);
+  col->SetHidden(flags & 0x0001);
+  col->SetOutlineLevels(uint8_t(flags >> 8 & 0x07));
+  col->SetCollapsedOutline(flags & 0x1000);
+  rd.sheet(r).columnFormats().append(std::move(col));
+}
+
+void onMergedCells(CXLSRead& rd, const Record& r) {
+  CWorksheet& sheet = rd.sheet(r);
+  // The count cannot claim more ranges than the record holds.
+  const size_t n = std::min<size_t>(r.u16(0), (r.size() - 2) / 8);
+  for (size_t i = 0; i < n; ++i) {
+    const size_t at = 2 + 8 * i;
+    auto range = make<CMergedCell>();
+    range->SetFirstRow(r.u16(at));
+    range->SetLastRow(r.u16(at + 2));
+    range->SetFirstCol(r.u16(at + 4) & 0xFF);
+    range->SetLastCol(r.u16(at + 6) & 0xFF);
+    sheet.mergedCells().append(std::move(range));
+  }
+}
+
+}  // namespace kelda::biff

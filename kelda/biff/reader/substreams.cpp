@@ -1,0 +1,96 @@
+// The walk over substreams: BOF and EOF, the sheet names of BOUNDSHEET, and the
+// globals records that end the read or consume their followers.
+#include <algorithm>
+
+#include "kelda/biff/reader/handlers.h"
+#include "kelda/biff/reader/text.h"
+#include "kelda/biff/reader/xls_read.h"
+#include "kelda/control/workbook.h"
+
+namespace kelda::biff {
+
+namespace {
+
+constexpr uint16_t kEof = 0x000A;
+constexpr uint16_t kDv = 0x01BE;
+
+enum : uint16_t { kWorksheet = 0x0010, kChart = 0x0020, kMacroSheet = 0x0040, kModule = 0x0006 };
+
+// The file's base name: after the last "/" or "\", without the part from the last
+// full stop on.
+std::u16string baseName(const std::u16string& path) {
+  size_t slash = path.find_last_of(u"/\\");
+  std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
+  size_t dot = name.rfind(u'.');
+  if (dot != std::u16string::npos) name.erase(dot);
+  return name;
+}
+
+bool isSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+std::u16string trimmed(std::u16string s) {
+  auto first = std::find_if_not(s.begin(), s.end(), isSpace);
+  auto last = std::find_if_not(s.rbegin(), s.rend(), isSpace).base();
+  return first < last ? std::u16string(first, last) : std::u16string();
+}
+
+// Discards records up to and including the next EOF.
+void skipSubstream(CXLSRead& rd) {
+  while (rd.peekNumber() >= 0) {
+    if (rd.next().number == kEof) return;
+  }
+}
+
+// After the last named sheet (or a globals substream without sheets) the read is done.
+void stopAfterLastSheet(CXLSRead& rd) {
+  const auto& names = rd.sheetNames();
+  if (names.empty() || rd.sheetIndex() + 1 >= int32_t(names.size())) rd.stop(ReadOutcome::Read);
+}
+
+}  // namespace
+
+void onBof(CXLSRead& rd, const Record& r) {
+  const uint16_t type = r.u16(2);
+  if (type == kChart && rd.insideSheet()) {  // a chart embedded in a worksheet
+    skipSubstream(rd);
+    return;
+  }
+  if (type == kModule && !rd.insideSheet() && rd.sheetIndex() + 1 < int32_t(rd.sheetNames().size())) {
+    // A Visual Basic module holds no cells, but it owns its BOUNDSHEET name.
+    rd.skipSheet();
+    skipSubstream(rd);
+    stopAfterLastSheet(rd);
+    return;
+  }
+  if (type != kWorksheet && type != kMacroSheet && type != kChart) return;
+  // Single-sheet files carry no BOUNDSHEET: the sheet is named after the file.
+  if (rd.version() <= 3 && rd.sheetIndex() + 1 >= int32_t(rd.sheetNames().size()))
+    rd.sheetNames().push_back(baseName(rd.book().fileName));
+  rd.beginSheet(r);
+}
+
+void onEof(CXLSRead& rd, const Record&) {
+  rd.setInsideSheet(false);
+  stopAfterLastSheet(rd);
+}
+
+void onBoundSheet(CXLSRead& rd, const Record& r) {
+  std::u16string name;
+  if (rd.version() >= 6) {
+    name = decodeUnicode(r, 7, r.u8(6));
+  } else if (rd.version() >= 4) {
+    name = trimmed(rd.text8(r.bytes(7, r.u8(6))));
+  } else {  // BIFF4 workbook: the record holds only the name
+    name = trimmed(rd.text8(r.bytes(1, r.u8(0))));
+  }
+  rd.sheetNames().push_back(std::move(name));
+}
+
+void onFilePass(CXLSRead& rd, const Record&) { rd.stop(ReadOutcome::Encrypted); }
+
+void onDval(CXLSRead& rd, const Record& r) {
+  // Data validation is not kept: its DV records are passed over.
+  for (uint32_t n = r.u32(14); n > 0 && rd.peekNumber() == kDv; --n) rd.next();
+}
+
+}  // namespace kelda::biff

@@ -1,0 +1,118 @@
+#pragma once
+// CXLSRead: turns one BIFF2-BIFF8 workbook stream into the workbook of a control.
+// It walks the records once, front to back, and hands each record it knows to the
+// handler of its family (see dispatch.h); everything else is skipped.
+//
+//   CXLSRead reader(book);
+//   ReadResult r = reader.read(u"/data/q1.xls");   // book.fileName is not changed
+//   if (!r) std::puts(r.message.c_str());
+//
+// Errors that end a read halfway (a sheet record outside a sheet, a sheet without
+// a name, a built-in style number out of range) are thrown as kelda::Error with
+// E_INVALIDARG and a message naming the record and its stream offset; what was read
+// before stays in the workbook.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "kelda/biff/reader/record.h"
+#include "kelda/platform/automation/com.h"
+
+namespace kelda {
+class CXLSReadWrite;
+class CWorksheet;
+class CCellStorage;
+}  // namespace kelda
+
+namespace kelda::biff {
+
+// Why a read ended as it did.
+enum class ReadOutcome : uint8_t {
+  Read,             // the stream was read to its end or to the last sheet
+  NoSuchFile,       // the file does not exist or cannot be read
+  NotWorkbook,      // neither a compound document with a workbook stream nor a BIFF file
+  UnrecognisedBof,  // the first record is not a BOF of a known version
+  Encrypted,        // a FILEPASS record: the rest is encrypted
+  Failed,           // an error ended the read (error and message say which)
+};
+
+struct ReadResult {
+  ReadOutcome outcome = ReadOutcome::Read;
+  HRESULT error = S_OK;  // for Failed
+  std::string message;   // one sentence saying why, empty when the file was read
+  explicit operator bool() const { return outcome == ReadOutcome::Read; }
+};
+
+class CXLSRead {
+ public:
+  explicit CXLSRead(CXLSReadWrite& book);
+  CXLSRead(const CXLSRead&) = delete;
+  CXLSRead& operator=(const CXLSRead&) = delete;
+
+  // Opens the file (compound document or plain BIFF file) and reads it.
+  ReadResult read(const std::u16string& path);
+  // Reads a workbook stream that is already in memory.
+  ReadResult readStream(std::span<const uint8_t> stream);
+
+  // ---- what handlers use ----
+  CXLSReadWrite& book() { return book_; }
+  // FileFormat of the file: 1 BIFF2, 2 BIFF3, 3 BIFF4, 4 BIFF5, 5 BIFF7, 6 BIFF8.
+  int version() const { return version_; }
+  // The sheet whose substream is being read; throws for a record outside a sheet.
+  CWorksheet& sheet(const Record& r);
+  CCellStorage& cells(const Record& r);
+  // Throws E_INVALIDARG naming the record and its offset.
+  [[noreturn]] void fail(const Record& r, const char* what) const;
+
+  // The stream after the current record.
+  size_t tell() const { return pos_; }
+  void seek(size_t pos) { pos_ = pos < stream_.size() ? pos : stream_.size(); }
+  std::span<const uint8_t> stream() const { return stream_; }
+  // The number of the next record, or -1 at the end of the stream.
+  int32_t peekNumber() const;
+  // Consumes the next record (its data cut to what the stream holds).
+  Record next();
+  // Where the previous dispatched record's header began.
+  uint32_t previousHeader() const { return previous_; }
+
+  // 8-bit text of BIFF2-BIFF7 files, in the file's code page.
+  std::u16string text8(std::span<const uint8_t> bytes) const;
+  void setCodePage(uint16_t page) { codePage_ = page; }
+
+  // The substream walk.
+  std::vector<std::u16string>& sheetNames() { return sheetNames_; }
+  int32_t sheetIndex() const { return sheetIndex_; }
+  // Moves to the next sheet name and appends its worksheet.
+  void beginSheet(const Record& r);
+  // Moves past a sheet name whose substream holds no worksheet.
+  void skipSheet() { ++sheetIndex_; }
+  bool insideSheet() const { return insideSheet_; }
+  void setInsideSheet(bool inside) { insideSheet_ = inside; }
+  // Ends the loop after the current record.
+  void stop(ReadOutcome outcome) {
+    stopped_ = true;
+    outcome_ = outcome;
+  }
+
+ private:
+  void run();
+
+  CXLSReadWrite& book_;
+  std::span<const uint8_t> stream_;
+  size_t pos_ = 0;
+  uint32_t previous_ = 0;
+  int version_ = 0;
+  uint16_t codePage_ = 0;  // 0: the process-wide page
+  std::vector<std::u16string> sheetNames_;
+  int32_t sheetIndex_ = -1;
+  bool insideSheet_ = false;
+  bool stopped_ = false;
+  CWorksheet* current_ = nullptr;  // the sheet being read
+  ReadOutcome outcome_ = ReadOutcome::Read;
+};
+
+// FileFormat from the first record of a stream (0 when it is not a known BOF).
+int detectVersion(std::span<const uint8_t> stream);
+
+}  // namespace kelda::biff

@@ -1,0 +1,60 @@
+// The shared string tables of the corpus: read in full, and written back to the same strings.
+#include <gtest/gtest.h>
+
+#include "kelda/biff/sst_io.h"
+#include "tests/support/paths.h"
+
+namespace kelda::biff {
+namespace {
+
+constexpr uint16_t kRecordFilePass = 0x002F;
+
+// The position of the first SST record's header, or npos (also when the file is encrypted).
+size_t findSST(std::string_view data) {
+  size_t at = 0;
+  while (data.size() - at >= 4) {
+    uint16_t number = uint16_t(uint8_t(data[at]) | uint8_t(data[at + 1]) << 8);
+    size_t length = size_t(uint8_t(data[at + 2]) | uint8_t(data[at + 3]) << 8);
+    if (number == kRecordSST) return at;
+    if (number == kRecordFilePass) break;
+    at += 4 + std::min(length, data.size() - at - 4);
+  }
+  return std::string_view::npos;
+}
+
+TEST(SSTCorpusTest, ReadsEveryTableAndWritesItBack) {
+  if (test::corpusDir().empty()) GTEST_SKIP() << "no corpus beside the checkout";
+  int tables = 0;
+  for (const auto& path : test::corpusFiles()) {
+    CXLSStream stream;
+    if (stream.open(path.string()) != 6) continue;
+    size_t at = findSST(stream.data());
+    if (at == std::string_view::npos || stream.data().size() - at < 12) continue;
+    SCOPED_TRACE(path.filename().string());
+    std::string_view counts = stream.data().substr(at + 8, 4);
+    uint32_t unique = uint32_t(uint8_t(counts[0]) | uint8_t(counts[1]) << 8 |
+                               uint8_t(counts[2]) << 16 | uint32_t(uint8_t(counts[3])) << 24);
+    stream.seek(int64_t(at), CXLSStream::kSeekSet);
+    CSST sst;
+    readSST(stream, sst);
+    EXPECT_EQ(sst.size(), unique);
+    ++tables;
+
+    CXLSStream out;
+    ASSERT_TRUE(out.create("/tmp/never-committed.xls", 7));
+    out.write("\x09\x08\x04\x00\x00\x06\x05\x00", 8);
+    writeSST(out, sst);
+    CXLSStream in;
+    ASSERT_EQ(in.openBytes(std::string(out.data())), 6);
+    in.seek(8, CXLSStream::kSeekSet);
+    CSST back;
+    readSST(in, back);
+    ASSERT_EQ(back.size(), sst.size());
+    for (size_t i = 0; i < sst.size(); ++i) ASSERT_EQ(back.Get(int64_t(i)), sst.Get(int64_t(i)));
+    EXPECT_EQ(back.totalReferences(), sst.totalReferences());
+  }
+  EXPECT_GT(tables, 0);
+}
+
+}  // namespace
+}  // namespace kelda::biff
