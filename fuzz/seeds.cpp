@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 constexpr size_t kMaxSeed = 128 * 1024;
 
 constexpr uint16_t kBof = 0x0809, kEof = 0x000A, kContinue = 0x003C, kSst = 0x00FC;
-constexpr uint16_t kAnnotations[] = {0x01B8 /*HLINK*/, 0x001C /*NOTE*/, 0x005D /*OBJ*/,
-                                     0x01B6 /*TXO*/, 0x00EC /*MSODRAWING*/, kContinue};
+constexpr uint16_t kAnnotations[] = {0x01B8 /*HLINK*/, 0x001C /*NOTE*/,       0x005D /*OBJ*/,
+                                     0x01B6 /*TXO*/,   0x00EC /*MSODRAWING*/, kContinue};
 
 void save(const fs::path& folder, const std::string& name, const std::string& bytes) {
   if (bytes.empty() || bytes.size() > kMaxSeed) return;
