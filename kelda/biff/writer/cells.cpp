@@ -37,7 +37,7 @@ uint64_t bitsOf(double d) {
 bool encodeRk(double x, uint32_t& rk) {
   for (uint32_t hundredth : {0u, 1u}) {
     double multiplier = hundredth ? 100.0 : 1.0;
-    if (x >= std::numeric_limits<double>::max() / multiplier) return false;
+    if (std::fabs(x) >= std::numeric_limits<double>::max() / multiplier) return false;  // x * 100 would overflow
     double a = x * multiplier;
     uint64_t bits = bitsOf(a);
     if ((bits & 0xFFFFFFFFu) == 0 && (bits & (3ull << 32)) == 0) {
