@@ -82,7 +82,8 @@ TEST(StorageBoundsTest, HostileStructureEndsWithinBounds) {
        [](CfbImage& f) { f.put32(f.entryAt(1) + kSize, 0xFFFFFFFF); }, nullptr},
       {"stream starting at the last sector number", sample,
        [](CfbImage& f) { f.put32(f.entryAt(1) + kStart, 0xFFFFFFFA); }, nullptr},
-      {"mini stream of 4 GB", sample, [](CfbImage& f) { f.put32(f.entryAt(0) + kSize, 0xFFFFFFFF); },
+      {"mini stream of 4 GB", sample,
+       [](CfbImage& f) { f.put32(f.entryAt(0) + kSize, 0xFFFFFFFF); },
        "claims a mini stream of 4294967295 bytes"},
       {"mini FAT chain points at itself", sample,
        [](CfbImage& f) {
