@@ -63,8 +63,10 @@ fuzz: $(FUZZ_BUILD)/CMakeCache.txt
 demo: build
 	$(BUILD)/tools/kelda demo out/demo
 
+# Micro-benchmarks, then Kelda beside the peer readers and writers (bench/RESULTS.md).
 bench: build
 	$(BUILD)/bench/kelda_bench
+	bash bench/peers.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) out
