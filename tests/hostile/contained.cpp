@@ -20,12 +20,14 @@
 namespace kelda::test {
 namespace {
 
+#ifndef KELDA_ASAN
 size_t addressSpaceInUse() {
   std::ifstream statm("/proc/self/statm");
   size_t pages = 0;
   statm >> pages;
   return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
 }
+#endif
 
 // The child's verdict travels back through a pipe; an empty message means success.
 void runChild(const std::function<std::string()>& check, int out, size_t extraBytes,
