@@ -24,7 +24,7 @@ struct Reading {
   explicit Reading(const std::string& stream, std::u16string fileName = {}) {
     book().fileName = std::move(fileName);
     biff::CXLSRead reader(book());
-    result = reader.readStream({reinterpret_cast<const uint8_t*>(stream.data()), stream.size()});
+    result = reader.readBytes(stream);
   }
   size_t sheets() { return book().worksheets.size(); }
   std::u16string name(size_t i) { return book().worksheets.at(i)->Name(); }
@@ -141,7 +141,7 @@ TEST(ReadDriver, ErrorsNameTheRecordAndItsOffset) {
     auto ctl = make<CKeldaCtrl>();
     biff::CXLSRead reader(ctl->workbook());
     try {
-      reader.readStream({reinterpret_cast<const uint8_t*>(c.stream.data()), c.stream.size()});
+      reader.readBytes(c.stream);
       ADD_FAILURE() << c.what << ": no error";
     } catch (const Error& e) {
       EXPECT_EQ(e.code(), E_INVALIDARG) << c.what;

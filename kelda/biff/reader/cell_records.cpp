@@ -21,7 +21,10 @@ struct CellHead {
 };
 
 // A BIFF2 XF index of 63 is held by an IXFE record just before the cell record.
+// In a file without XF records the attribute bytes make the format.
 uint16_t biff2Xf(CXLSRead& rd, const Record& r) {
+  if (rd.book().cellFormats.size() == 0 || !rd.formatting().attributeFormats.empty())
+    return formatOfAttributes(rd, r);
   uint16_t xf = r.u8(4) & 0x3F;
   if (xf != 63 || rd.previousHeader() == r.offset) return xf;
   auto s = rd.stream();
