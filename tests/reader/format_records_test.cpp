@@ -25,7 +25,9 @@ struct Reading {
   }
   CXFont& font(size_t i) { return *book().fonts.at(i); }
   CXFormat& xf(size_t i) { return *book().cellFormats.at(i); }
-  const BorderLine& line(size_t xfIndex, int32_t edge) { return xf(xfIndex).borders().at(size_t(edge)).line(); }
+  const BorderLine& line(size_t xfIndex, int32_t edge) {
+    return xf(xfIndex).borders().at(size_t(edge)).line();
+  }
   std::u16string text(size_t sheet, int row, int col) {
     CellFields f;
     EXPECT_TRUE(book().worksheets.at(sheet)->cells().store().get(row, col, f)) << row << "," << col;
@@ -54,9 +56,20 @@ RecordBuilder oldSheet(uint16_t bof, const RecordBuilder& body) {
   return b;
 }
 
-RecordBuilder& font8(RecordBuilder& b, uint16_t height, uint16_t flags, uint16_t weight, std::u16string_view name) {
-  return b.begin(0x0031).u16(height).u16(flags).u16(0x7FFF).u16(weight).u16(0).u8(0).u8(0).u8(0).u8(0)
-      .string8(name, true).end();
+RecordBuilder& font8(RecordBuilder& b, uint16_t height, uint16_t flags, uint16_t weight,
+                     std::u16string_view name) {
+  return b.begin(0x0031)
+      .u16(height)
+      .u16(flags)
+      .u16(0x7FFF)
+      .u16(weight)
+      .u16(0)
+      .u8(0)
+      .u8(0)
+      .u8(0)
+      .u8(0)
+      .string8(name, true)
+      .end();
 }
 
 // ---- fonts ----
@@ -83,17 +96,35 @@ TEST(FontRecords, OlderVersions) {
     std::u16string name;
   } cases[] = {
       {"BIFF2 with FONTCOLOR",
-       oldSheet(0x0009, RecordBuilder().begin(0x0031).u16(240).u16(0x000D).u8(4).bytes("Helv").end().record(0x0045, {12, 0})),
+       oldSheet(0x0009,
+                RecordBuilder().begin(0x0031).u16(240).u16(0x000D).u8(4).bytes("Helv").end().record(
+                    0x0045, {12, 0})),
        xlFontStyleBold | xlFontStyleStrikethrough, 12, 1, u"Helv"},
-      {"BIFF2 without FONTCOLOR", oldSheet(0x0009, RecordBuilder().begin(0x0031).u16(240).u16(0x0002).u8(1).bytes("H").end()),
+      {"BIFF2 without FONTCOLOR",
+       oldSheet(0x0009, RecordBuilder().begin(0x0031).u16(240).u16(0x0002).u8(1).bytes("H").end()),
        xlFontStyleItalic, kAutomaticFontColor, 0, u"H"},
-      {"BIFF3", oldSheet(0x0209, RecordBuilder().begin(0x0231).u16(240).u16(0x0001).u16(10).u8(5).bytes("Arial").end()),
+      {"BIFF3",
+       oldSheet(
+           0x0209,
+           RecordBuilder().begin(0x0231).u16(240).u16(0x0001).u16(10).u8(5).bytes("Arial").end()),
        xlFontStyleBold, 10, 0, u"Arial"},
       {"BIFF5: bold from the weight, not from flag bit 0",
        [] {
          RecordBuilder b;
          b.bof5(0x0005, 3500, 1995)
-             .begin(0x0031).u16(240).u16(0x0001).u16(9).u16(400).u16(1).u8(2).u8(0).u8(0).u8(0).u8(5).bytes("Arial").end()
+             .begin(0x0031)
+             .u16(240)
+             .u16(0x0001)
+             .u16(9)
+             .u16(400)
+             .u16(1)
+             .u8(2)
+             .u8(0)
+             .u8(0)
+             .u8(0)
+             .u8(5)
+             .bytes("Arial")
+             .end()
              .eof();
          return b;
        }(),
@@ -127,7 +158,16 @@ TEST(FormatRecords, IdsByVersion) {
   // BIFF2-BIFF4: positions in file order; a text already in the list is not added again.
   RecordBuilder f4;
   f4.begin(0x041E).u16(0).u8(7).bytes("General").end().begin(0x041E).u16(0).u8(1).bytes("0").end();
-  f4.begin(0x041E).u16(0).u8(7).bytes("General").end().begin(0x041E).u16(0).u8(4).bytes("0.00").end();
+  f4.begin(0x041E)
+      .u16(0)
+      .u8(7)
+      .bytes("General")
+      .end()
+      .begin(0x041E)
+      .u16(0)
+      .u8(4)
+      .bytes("0.00")
+      .end();
   Reading r4(oldSheet(0x0409, f4));
   ASSERT_EQ(r4.book().numberFormats.size(), 3u);
   EXPECT_EQ(r4.book().numberFormats.at(2), u"0.00");
@@ -146,11 +186,30 @@ TEST(XfRecords, Biff8FieldsAndDiagonals) {
   // font 3, format 164, locked + style + parent 0xFFF; centred, wrap, top; 45 degrees;
   // indent 2 + shrink; used bits; left thin 10, right medium 11, top dashed 12, bottom
   // thick 13; both diagonals dotted in 14; solid fill, fore 20, back 21.
-  g.begin(0x00E0).u16(3).u16(164).u16(0xFFF5).u8(0x0A).u8(45).u8(0x12).u8(0xFC)
+  g.begin(0x00E0)
+      .u16(3)
+      .u16(164)
+      .u16(0xFFF5)
+      .u8(0x0A)
+      .u8(45)
+      .u8(0x12)
+      .u8(0xFC)
       .u32(1 | 2 << 4 | 3 << 8 | 5 << 12 | 10u << 16 | 11u << 23 | 3u << 30)
       .u32(12 | 13 << 7 | 14 << 14 | 4 << 21 | 1u << 26)
-      .u16(20 | 21 << 7).end();
-  g.begin(0x00E0).u16(0).u16(0).u16(0).u8(0).u8(0).u8(0).u8(0).u32(0).u32(4 << 21 | 14 << 14).u16(0).end();
+      .u16(20 | 21 << 7)
+      .end();
+  g.begin(0x00E0)
+      .u16(0)
+      .u16(0)
+      .u16(0)
+      .u8(0)
+      .u8(0)
+      .u8(0)
+      .u8(0)
+      .u32(0)
+      .u32(4 << 21 | 14 << 14)
+      .u16(0)
+      .end();
   Reading r(book8(g));
   ASSERT_EQ(r.book().cellFormats.size(), 2u);
   CXFormat& xf = r.xf(0);
@@ -182,8 +241,15 @@ TEST(XfRecords, Biff5Biff4Biff3Biff2) {
   // bottom thin in colour 10 (offset 8, bits 22-31), left medium in colour 12, pattern 3
   // with fore 9 and back 17, vertically centred, rotation code 2.
   b5.bof5(0x0005, 3500, 1995)
-      .begin(0x00E0).u16(1).u16(2).u16(0xFFF2).u8(0x13).u8(2)
-      .u32(9 | 17 << 7 | 3 << 16 | 1 << 22 | 10u << 25).u32(2 << 3 | 12 << 16).end()
+      .begin(0x00E0)
+      .u16(1)
+      .u16(2)
+      .u16(0xFFF2)
+      .u8(0x13)
+      .u8(2)
+      .u32(9 | 17 << 7 | 3 << 16 | 1 << 22 | 10u << 25)
+      .u32(2 << 3 | 12 << 16)
+      .end()
       .eof();
   Reading r5(b5);
   EXPECT_EQ(r5.line(0, xlEdgeBottom), (BorderLine{10, 1}));
@@ -200,8 +266,15 @@ TEST(XfRecords, Biff5Biff4Biff3Biff2) {
   // BIFF3 and BIFF4 share the layout; only BIFF4 has vertical alignment and rotation.
   auto xf34 = [](uint16_t number) {
     RecordBuilder b;
-    b.begin(number).u8(5).u8(7).u8(0x05).u8(0).u8(0x1A | 1 << 6).u8(0)
-        .u16(4 | 3 << 6 | 9 << 11).u32(1 | 2 << 3 | 2 << 8 | 4 << 11 | 5 << 16 | 6 << 19 | 7u << 24 | 8u << 27)
+    b.begin(number)
+        .u8(5)
+        .u8(7)
+        .u8(0x05)
+        .u8(0)
+        .u8(0x1A | 1 << 6)
+        .u8(0)
+        .u16(4 | 3 << 6 | 9 << 11)
+        .u32(1 | 2 << 3 | 2 << 8 | 4 << 11 | 5 << 16 | 6 << 19 | 7u << 24 | 8u << 27)
         .end();
     return b;
   };
@@ -297,7 +370,8 @@ TEST(StyleRecords, BuiltInNumberOutOfRangeEndsTheRead) {
   } catch (const Error& e) {
     EXPECT_EQ(e.code(), E_INVALIDARG);
     // BOF (20 bytes) and the FONT record (4 + 20 bytes) come first.
-    EXPECT_NE(std::string(e.what()).find("record 0x0293 at offset 44"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("record 0x0293 at offset 44"), std::string::npos)
+        << e.what();
   }
   ASSERT_EQ(ctl->workbook().fonts.size(), 1u);
   EXPECT_EQ(ctl->workbook().fonts.at(0)->Name(), u"Kept");
@@ -360,7 +434,15 @@ TEST(CodePages, EightBitTextFollowsTheCodePageRecord) {
     b.bof5(0x0005, 3500, 1995);
     if (page >= 0) b.begin(0x0042).u16(uint16_t(page)).end();
     b.begin(0x0085).u32(0).u8(0).u8(0).u8(1).bytes("\xC0").end().eof();
-    b.bof5(0x0010, 3500, 1995).begin(0x0204).u16(0).u16(0).u16(15).u16(2).bytes("\xC0\x8A").end().eof();
+    b.bof5(0x0010, 3500, 1995)
+        .begin(0x0204)
+        .u16(0)
+        .u16(0)
+        .u16(15)
+        .u16(2)
+        .bytes("\xC0\x8A")
+        .end()
+        .eof();
     return b;
   };
   struct Case {

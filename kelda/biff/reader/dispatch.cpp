@@ -35,6 +35,17 @@ constexpr HandlerEntry kEntries[] = {
     {0x008D, {2, 2, 2, 2}, onHideObj},
     {0x00DA, {2, 2, 2, 2}, onBookBool},
     {0x0160, {2, 2, 2, 2}, onUsesElfs},
+    // formatting: every FONT and XF record takes a position, whatever its length
+    {0x0031, {0, 0, 0, 0}, onFont},
+    {0x0231, {0, 0, 0, 0}, onFont},
+    {0x0092, {2, 2, 2, 2}, onPalette},
+    {0x001E, {0, 0, 2, 2}, onFormat},
+    {0x041E, {0, 0, 2, 2}, onFormat},
+    {0x0043, {0, 0, 0, 0}, onXf},
+    {0x0243, {0, 0, 0, 0}, onXf},
+    {0x0443, {0, 0, 0, 0}, onXf},
+    {0x00E0, {0, 0, 0, 0}, onXf},
+    {0x0293, {2, 2, 2, 2}, onStyle},
     // cells
     {0x0001, {7, 6, 6, 6}, onBlank},
     {0x0201, {7, 6, 6, 6}, onBlank},
@@ -66,17 +77,6 @@ constexpr HandlerEntry kEntries[] = {
     {0x0208, {8, 16, 16, 16}, onRow},
     {0x007D, {10, 10, 10, 10}, onColInfo},
     {0x00E5, {2, 2, 2, 2}, onMergedCells},
-    // formatting: every FONT and XF record takes a position, whatever its length
-    {0x0031, {0, 0, 0, 0}, onFont},
-    {0x0231, {0, 0, 0, 0}, onFont},
-    {0x0092, {2, 2, 2, 2}, onPalette},
-    {0x001E, {0, 0, 2, 2}, onFormat},
-    {0x041E, {0, 0, 2, 2}, onFormat},
-    {0x0043, {0, 0, 0, 0}, onXf},
-    {0x0243, {0, 0, 0, 0}, onXf},
-    {0x0443, {0, 0, 0, 0}, onXf},
-    {0x00E0, {0, 0, 0, 0}, onXf},
-    {0x0293, {2, 2, 2, 2}, onStyle},
 };
 
 // Every handled number is below this.

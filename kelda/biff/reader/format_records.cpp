@@ -37,7 +37,8 @@ void fillBiff2(CXFormat& xf, uint8_t font, uint8_t formatAndProtection, uint8_t 
   for (int i = 0; i < 4; ++i) {
     if (lines & (0x08 << i)) setLine(xf, kEdges[i], 1, 8);  // thin, black
   }
-  if (lines & 0x80) xf.interior().setFill({17, kAutomaticForeground, kAutomaticForeground});  // gray 16
+  if (lines & 0x80)
+    xf.interior().setFill({17, kAutomaticForeground, kAutomaticForeground});  // gray 16
 }
 
 void fillBiff3Or4(CXFormat& xf, const Record& r, bool biff4) {
@@ -53,7 +54,8 @@ void fillBiff3Or4(CXFormat& xf, const Record& r, bool biff4) {
     xf.SetTextRotationAngle(rotationOf(align >> 6));
   }
   const uint16_t fill = r.u16(6);
-  xf.interior().setFill({uint8_t(fill & 0x3F), int32_t(fill >> 11 & 0x1F), int32_t(fill >> 6 & 0x1F)});
+  xf.interior().setFill(
+      {uint8_t(fill & 0x3F), int32_t(fill >> 11 & 0x1F), int32_t(fill >> 6 & 0x1F)});
   const uint32_t lines = r.u32(8);
   setLine(xf, xlEdgeTop, lines & 0x07, lines >> 3 & 0x1F);
   setLine(xf, xlEdgeLeft, lines >> 8 & 0x07, lines >> 11 & 0x1F);
@@ -72,7 +74,8 @@ void fillBiff5(CXFormat& xf, const Record& r) {
   xf.SetVertAlignment(align >> 4 & 0x07);
   xf.SetTextRotationAngle(rotationOf(r.u8(7)));
   const uint32_t fill = r.u32(8), lines = r.u32(12);
-  xf.interior().setFill({uint8_t(fill >> 16 & 0x3F), int32_t(fill >> 7 & 0x7F), int32_t(fill & 0x7F)});
+  xf.interior().setFill(
+      {uint8_t(fill >> 16 & 0x3F), int32_t(fill >> 7 & 0x7F), int32_t(fill & 0x7F)});
   setLine(xf, xlEdgeBottom, fill >> 22 & 0x07, fill >> 25 & 0x7F);
   setLine(xf, xlEdgeTop, lines & 0x07, lines >> 9 & 0x7F);
   setLine(xf, xlEdgeLeft, lines >> 3 & 0x07, lines >> 16 & 0x7F);
@@ -102,7 +105,8 @@ void fillBiff8(CXFormat& xf, const Record& r) {
   if (edges >> 30 & 1) setLine(xf, xlDiagonalDown, diagonal, diagonalColor);
   if (edges >> 31 & 1) setLine(xf, xlDiagonalUp, diagonal, diagonalColor);
   const uint16_t colors = r.u16(18);
-  xf.interior().setFill({uint8_t(more2 >> 26), int32_t(colors >> 7 & 0x7F), int32_t(colors & 0x7F)});
+  xf.interior().setFill(
+      {uint8_t(more2 >> 26), int32_t(colors >> 7 & 0x7F), int32_t(colors & 0x7F)});
 }
 
 }  // namespace
@@ -117,7 +121,8 @@ void onFont(CXLSRead& rd, const Record& r) {
     font->SetStyle(flags & (xlFontStyleBold | xlFontStyleItalic | xlFontStyleStrikethrough));
     if (flags & 0x04) font->SetUnderline(1);
   } else {
-    font->SetStyle((flags & (xlFontStyleItalic | xlFontStyleStrikethrough)) | (r.u16(6) >= 700 ? xlFontStyleBold : 0));
+    font->SetStyle((flags & (xlFontStyleItalic | xlFontStyleStrikethrough)) |
+                   (r.u16(6) >= 700 ? xlFontStyleBold : 0));
     font->SetSubSuperScript(r.u16(8));
     font->SetUnderline(r.u8(10));
     font->SetCharSet(r.u8(12));
@@ -128,9 +133,12 @@ void onFont(CXLSRead& rd, const Record& r) {
     if (rd.peekNumber() == kFontColor) font->SetColorIndex(rd.next().u16(0));
   } else {
     font->SetColorIndex(r.u16(4));
-    if (version <= 3) font->SetName(rd.text8(r.bytes(7, r.u8(6))));
-    else if (version <= 5) font->SetName(rd.text8(r.bytes(15, r.u8(14))));
-    else font->SetName(decodeUnicode(r, 15, r.u8(14)));
+    if (version <= 3)
+      font->SetName(rd.text8(r.bytes(7, r.u8(6))));
+    else if (version <= 5)
+      font->SetName(rd.text8(r.bytes(15, r.u8(14))));
+    else
+      font->SetName(decodeUnicode(r, 15, r.u8(14)));
   }
   CXFonts& fonts = rd.book().fonts;
   fonts.append(font);
@@ -154,7 +162,8 @@ void onFormat(CXLSRead& rd, const Record& r) {
     formats.setById(r.u16(0), rd.text8(r.bytes(3, r.u8(2))));
   } else {
     // BIFF2-BIFF4 formats carry no id: a text the list holds is not added again.
-    std::u16string text = version == 3 ? rd.text8(r.bytes(3, r.u8(2))) : rd.text8(r.bytes(1, r.u8(0)));
+    std::u16string text =
+        version == 3 ? rd.text8(r.bytes(3, r.u8(2))) : rd.text8(r.bytes(1, r.u8(0)));
     auto& ids = rd.formatting().numberFormatIds;
     if (!ids.count(text)) ids.emplace(text, formats.append(text));
   }
@@ -163,12 +172,22 @@ void onFormat(CXLSRead& rd, const Record& r) {
 void onXf(CXLSRead& rd, const Record& r) {
   auto xf = make<CXFormat>();
   switch (rd.version()) {
-    case 1: fillBiff2(*xf, r.u8(0), r.u8(2), r.u8(3)); break;
-    case 2: fillBiff3Or4(*xf, r, false); break;
-    case 3: fillBiff3Or4(*xf, r, true); break;
+    case 1:
+      fillBiff2(*xf, r.u8(0), r.u8(2), r.u8(3));
+      break;
+    case 2:
+      fillBiff3Or4(*xf, r, false);
+      break;
+    case 3:
+      fillBiff3Or4(*xf, r, true);
+      break;
     case 4:
-    case 5: fillBiff5(*xf, r); break;
-    default: fillBiff8(*xf, r); break;
+    case 5:
+      fillBiff5(*xf, r);
+      break;
+    default:
+      fillBiff8(*xf, r);
+      break;
   }
   rd.book().cellFormats.append(std::move(xf));
 }
@@ -180,8 +199,8 @@ uint16_t formatOfAttributes(CXLSRead& rd, const Record& r) {
   if (auto it = made.find(key); it != made.end()) return it->second;
   auto append = [&](uint32_t attributes, uint8_t type) {
     auto xf = make<CXFormat>();
-    fillBiff2(*xf, uint8_t(attributes >> 14 & 0x03), uint8_t((attributes >> 8 & 0x3F) | (attributes & 0xC0)),
-              uint8_t(attributes >> 16));
+    fillBiff2(*xf, uint8_t(attributes >> 14 & 0x03),
+              uint8_t((attributes >> 8 & 0x3F) | (attributes & 0xC0)), uint8_t(attributes >> 16));
     xf->SetType(type);
     return uint16_t(formats.append(std::move(xf)));
   };
@@ -203,10 +222,12 @@ void onStyle(CXLSRead& rd, const Record& r) {
   CStyles& styles = rd.book().styles;
   if (r.u16(0) & 0x8000) {
     const uint8_t id = r.u8(2);
-    if (id >= styles.size()) rd.fail(r, ("built-in style number " + std::to_string(id) + " is out of range").c_str());
+    if (id >= styles.size())
+      rd.fail(r, ("built-in style number " + std::to_string(id) + " is out of range").c_str());
     styles.updateBuiltIn(id, xf, r.u8(3));
   } else {
-    styles.appendUser(rd.version() >= 6 ? decodeUnicode(r, 4, r.u16(2)) : rd.text8(r.bytes(3, r.u8(2))), xf);
+    styles.appendUser(
+        rd.version() >= 6 ? decodeUnicode(r, 4, r.u16(2)) : rd.text8(r.bytes(3, r.u8(2))), xf);
   }
 }
 

@@ -34,6 +34,16 @@ void onBookBool(CXLSRead&, const Record&);
 void onUsesElfs(CXLSRead&, const Record&);
 void onCodePage(CXLSRead&, const Record&);
 
+// format_records.cpp: fonts, palette, number formats, cell formats, styles.
+void onFont(CXLSRead&, const Record&);
+void onPalette(CXLSRead&, const Record&);
+void onFormat(CXLSRead&, const Record&);
+void onXf(CXLSRead&, const Record&);
+void onStyle(CXLSRead&, const Record&);
+// The cell format of a BIFF2 cell in a file without XF records, made from the
+// cell's attribute bytes (found again for the same bytes).
+uint16_t formatOfAttributes(CXLSRead&, const Record& cell);
+
 // cell_records.cpp: cell values.
 void onBlank(CXLSRead&, const Record&);
 void onInteger(CXLSRead&, const Record&);
@@ -55,15 +65,5 @@ void onScl(CXLSRead&, const Record&);
 void onRow(CXLSRead&, const Record&);
 void onColInfo(CXLSRead&, const Record&);
 void onMergedCells(CXLSRead&, const Record&);
-
-// format_records.cpp: fonts, palette, number formats, cell formats, styles.
-void onFont(CXLSRead&, const Record&);
-void onPalette(CXLSRead&, const Record&);
-void onFormat(CXLSRead&, const Record&);
-void onXf(CXLSRead&, const Record&);
-void onStyle(CXLSRead&, const Record&);
-// The cell format of a BIFF2 cell in a file without XF records, made from the
-// cell's attribute bytes (found again for the same bytes).
-uint16_t formatOfAttributes(CXLSRead&, const Record& cell);
 
 }  // namespace kelda::biff
