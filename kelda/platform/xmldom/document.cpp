@@ -188,9 +188,8 @@ Document::Span Document::store(const Value& value, Context context) {
   return finishSpan(start);
 }
 
-uint32_t Document::checkedName(Name name) const {
-  if (name.id() >= names_.size()) throwInvalidArg("name of another XML document");
-  return name.id();
+void Document::throwForeignName() {
+  throwInvalidArg("name of another XML document");
 }
 
 NodeId Document::createProcessingInstruction(std::string_view target, std::string_view data) {

@@ -166,7 +166,11 @@ class Document {
   uint32_t newNode(Kind kind, uint32_t name);
   Span store(const Value& value, Context context);
   Span finishSpan(size_t start);
-  uint32_t checkedName(Name name) const;
+  uint32_t checkedName(Name name) const {
+    if (name.id() >= names_.size()) throwForeignName();
+    return name.id();
+  }
+  [[noreturn]] static void throwForeignName();
   size_t sizeBound() const;
   char* writeSubtree(char* out, uint32_t root) const;
 
