@@ -1,11 +1,19 @@
 # Thin wrapper over CMake. `make` builds, `make test` runs every suite (plain and
-# ASan+UBSan builds), `make demo` runs the showcase.
+# ASan+UBSan builds, and the thread tests under TSan), `make demo` runs the showcase,
+# `make install PREFIX=...` installs, `make fuzz` builds the libFuzzer targets with clang
+# and runs each for FUZZ_SECONDS.
 JOBS ?= $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
+TSAN_BUILD := build-tsan
+FUZZ_BUILD := build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_JOBS ?= 4
 CMAKE_FLAGS ?=
 
-.PHONY: all deps test-deps build test test-plain test-asan demo bench clean
+PREFIX ?= /usr/local
+
+.PHONY: all deps test-deps build test test-plain test-asan test-tsan fuzz demo bench install clean
 
 all: build
 
@@ -22,10 +30,19 @@ $(ASAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKELDA_WERROR=ON \
 	  -DKELDA_SANITIZE=address,undefined -DKELDA_BENCH=OFF $(CMAKE_FLAGS)
 
+$(TSAN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(TSAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKELDA_WERROR=ON \
+	  -DKELDA_SANITIZE=thread -DKELDA_BENCH=OFF $(CMAKE_FLAGS)
+
+$(FUZZ_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELDA_WERROR=ON \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DKELDA_FUZZ=ON -DKELDA_BENCH=OFF \
+	  $(CMAKE_FLAGS)
+
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: test-deps test-plain test-asan
+test: test-deps test-plain test-asan test-tsan
 
 test-plain: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
@@ -35,8 +52,22 @@ test-asan: $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# Only the suites' tests whose names contain "Thread" (GoogleTest reads the filter from the
+# environment); the C and Python programs are not GoogleTest suites.
+test-tsan: $(TSAN_BUILD)/CMakeCache.txt
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && GTEST_FILTER='*Thread*' ctest --output-on-failure -j $(JOBS) \
+	  -E '^(abi_c|python_client)$$'
+
+fuzz: $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers
+	fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_JOBS)
+
 demo: build
 	$(BUILD)/tools/kelda demo out/demo
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 # Micro-benchmarks, then Kelda beside the peer readers and writers (bench/RESULTS.md).
 bench: build
@@ -44,4 +75,4 @@ bench: build
 	bash bench/peers.sh $(BUILD)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) out
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) out

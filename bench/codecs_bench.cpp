@@ -6,6 +6,7 @@
 
 #include "kelda/biff/codecs.h"
 #include "kelda/biff/sst_io.h"
+#include "kelda/biff/writer/emit.h"
 #include "kelda/platform/codepage/codepage.h"
 
 namespace {
@@ -52,10 +53,9 @@ kelda::CSST sampleTable() {
 void BM_WriteSST(benchmark::State& state) {
   kelda::CSST sst = sampleTable();
   for (auto _ : state) {
-    kelda::CXLSStream stream;
-    stream.create("/tmp/never-committed.xls", 7);
+    kelda::biff::RecordStream stream;
     kelda::biff::writeSST(stream, sst);
-    benchmark::DoNotOptimize(stream.data().size());
+    benchmark::DoNotOptimize(stream.bytes().size());
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(sst.size()));
 }
@@ -63,12 +63,11 @@ BENCHMARK(BM_WriteSST)->Unit(benchmark::kMillisecond);
 
 void BM_ReadSST(benchmark::State& state) {
   kelda::CSST sst = sampleTable();
-  kelda::CXLSStream writer;
-  writer.create("/tmp/never-committed.xls", 7);
+  kelda::biff::RecordStream writer;
   // A BOF first, so that the bytes open as a stream.
-  writer.write("\x09\x08\x04\x00\x00\x06\x05\x00", 8);
+  writer.record(0x0809, 4, [](kelda::biff::RecordWriter& r) { r.u16(0x0600).u16(0x0005); });
   kelda::biff::writeSST(writer, sst);
-  std::string bytes(writer.data());
+  std::string bytes = writer.take();
   for (auto _ : state) {
     kelda::CXLSStream stream;
     stream.openBytes(bytes);

@@ -5,7 +5,9 @@ set -euo pipefail
 want=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev python3)
 if [ "${1:-}" = test ]; then
   # Independent readers that check what we read and write.
-  want+=(python3-olefile python3-xlrd libreoffice-calc-nogui)
+  want+=(python3-olefile python3-xlrd libapache-poi-java default-jdk-headless libreoffice-calc-nogui gnumeric)
+  # libFuzzer and its sanitizer runtimes for the fuzz run.
+  want+=(clang libclang-rt-dev)
 fi
 missing=()
 for p in "${want[@]}"; do

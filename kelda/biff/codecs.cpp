@@ -45,7 +45,7 @@ std::optional<uint32_t> encodeRK(double x) {
   constexpr double kLargest = std::numeric_limits<double>::max();
   for (uint32_t flag : {0u, 1u}) {
     double multiplier = flag ? 100.0 : 1.0;
-    if (x >= kLargest / multiplier) return std::nullopt;
+    if (std::fabs(x) >= kLargest / multiplier) return std::nullopt;  // x * 100 would overflow
     double a = x * multiplier;
     uint64_t bits = std::bit_cast<uint64_t>(a);
     uint32_t high = uint32_t(bits >> 32);

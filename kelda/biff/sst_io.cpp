@@ -1,10 +1,8 @@
 #include "kelda/biff/sst_io.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "kelda/biff/codecs.h"
-#include "kelda/platform/automation/error.h"
 
 namespace kelda::biff {
 namespace {
@@ -14,7 +12,6 @@ constexpr uint8_t kPhonetic = 0x04;  // a phonetic block follows the runs
 constexpr uint8_t kRichText = 0x08;  // formatting runs follow the characters
 constexpr size_t kStringHeader = 3;  // character count and option flags
 constexpr size_t kRunBytes = 4;
-constexpr uint16_t kSmallestRecordLength = 8;
 
 uint16_t u16At(std::string_view data, size_t at) {
   return uint16_t(uint8_t(data[at]) | uint8_t(data[at + 1]) << 8);
@@ -154,86 +151,6 @@ void readSST(CXLSStream& stream, CSST& sst) {
     sst.Append(text);
   }
   stream.seek(int64_t(cursor.recordEnd()), CXLSStream::kSeekSet);
-}
-
-void writeSST(CXLSStream& stream, const CSST& sst) {
-  const size_t maxLength = sst.maxRecordLength();
-  if (maxLength < kSmallestRecordLength) {
-    char digits[8];
-    std::string limit(digits, std::to_chars(digits, digits + sizeof digits, maxLength).ptr);
-    throwInvalidArg("the shared string table cannot be written with records of at most " + limit +
-                    " bytes (8 or more are needed)");
-  }
-  size_t estimate = 12;
-  for (size_t i = 0; i < sst.size(); ++i) {
-    estimate += kStringHeader + 2 * size_t(stringCount16(sst.Get(int64_t(i))));
-  }
-  std::string out;
-  out.reserve(estimate + estimate / (maxLength - 4) * 5 + 16);
-
-  size_t lengthAt = 0;
-  size_t room = 0;
-  auto put8 = [&](uint8_t v) { out.push_back(char(v)); };
-  auto put16 = [&](uint16_t v) {
-    put8(uint8_t(v));
-    put8(uint8_t(v >> 8));
-  };
-  auto put32 = [&](uint32_t v) {
-    put16(uint16_t(v));
-    put16(uint16_t(v >> 16));
-  };
-  auto openRecord = [&](uint16_t number) {
-    put16(number);
-    lengthAt = out.size();
-    put16(0);
-    room = maxLength;
-  };
-  auto closeRecord = [&] {
-    uint16_t length = uint16_t(maxLength - room);
-    out[lengthAt] = char(length & 0xFF);
-    out[lengthAt + 1] = char(length >> 8);
-  };
-  // Closes the record and opens a CONTINUE that goes on with characters.
-  auto continueCharacters = [&] {
-    closeRecord();
-    openRecord(kRecordContinue);
-    put8(kHighByte);
-    room -= 1;
-  };
-
-  openRecord(kRecordSST);
-  put32(sst.totalReferences());
-  put32(uint32_t(sst.size()));
-  room -= 8;
-  for (size_t i = 0; i < sst.size(); ++i) {
-    std::u16string_view rest = sst.Get(int64_t(i));
-    if (room <= kStringHeader) {
-      closeRecord();
-      openRecord(kRecordContinue);
-    }
-    put16(uint16_t(rest.size()));
-    put8(kHighByte);
-    room -= kStringHeader;
-    while (!rest.empty()) {
-      if (room <= 1) {
-        continueCharacters();
-        continue;
-      }
-      size_t fit = room / 2;
-      if (fit < rest.size()) {
-        appendUtf16LE(out, rest.substr(0, fit));
-        room -= 2 * fit;
-        rest.remove_prefix(fit);
-        continueCharacters();
-      } else {
-        appendUtf16LE(out, rest);
-        room -= 2 * rest.size();
-        rest = {};
-      }
-    }
-  }
-  closeRecord();
-  stream.write(out.data(), out.size());
 }
 
 }  // namespace kelda::biff

@@ -21,12 +21,4 @@ constexpr uint16_t kRecordContinue = 0x003C;
 // the record that ended it, so the caller's record loop goes on from there.
 void readSST(CXLSStream& stream, CSST& sst);
 
-// Writes `sst` at the stream's position as one SST record and the CONTINUE records needed, none
-// longer than sst.maxRecordLength(): total reference count, number of entries, then each string
-// uncompressed (count, option byte 1, UTF-16LE units). A string header is never split; a string
-// whose characters go on in a CONTINUE has them preceded there by the option byte 1.
-// Throws kelda::Error(E_INVALIDARG) before writing anything when a string is longer than 65,535
-// units or the maximum record length is below 8.
-void writeSST(CXLSStream& stream, const CSST& sst);
-
 }  // namespace kelda::biff

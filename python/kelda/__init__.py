@@ -17,8 +17,9 @@ once, assigned with `=`) from a method or an indexed property (called). An index
 property is assigned with item syntax: `ctl.Colors[0] = 0x123456`. Optional
 arguments may be left out. Errors raise kelda.AutomationError.
 
-The library is found next to this package (../lib or ../../build), through the
-KELDA_LIBRARY environment variable, or on the standard library paths.
+The library is found through the KELDA_LIBRARY environment variable, next to
+this package (the lib folder of the prefix it is installed in, or build/ beside
+python/ in the source tree), or on the standard library paths.
 """
 import ctypes
 import os
@@ -62,7 +63,9 @@ def _candidates():
     if env:
         yield env
     here = os.path.dirname(os.path.abspath(__file__))
-    for rel in ("../lib", "../../lib", "../../build", "../../../lib"):
+    # Installed: PREFIX/lib/python3/dist-packages/kelda or PREFIX/share/kelda/python/kelda;
+    # in the source tree: python/kelda beside build/.
+    for rel in ("../../..", "../../../../lib", "../../build"):
         for name in ("libkelda.so", "libkelda.so.0"):
             yield os.path.normpath(os.path.join(here, rel, name))
     yield "libkelda.so"

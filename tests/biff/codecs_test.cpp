@@ -42,6 +42,12 @@ TEST(RKTest, EncodesOrRefuses) {
       {0.1, 0x40240001},   // x 100 gives 10.0
       {123.45, 0x40C81C81},
       {536870911.0, 0x7FFFFFFE},  // integer form; the double form fails
+      {12345678.0, 0x02F1853A},   // integer form
+      {3.0, 0x40080000},          // the double form before the integer form
+      {-536870911.0, 0x80000006},
+      {536870912.5, std::nullopt},
+      {10000000000.0, std::nullopt},
+      {1.0 / 3, std::nullopt},  // not whole even x 100
       {536870912.0, 0x41C00000},
       {1e-300, 0x00000002},  // within the absolute tolerance of integer 0
       {-536870912.0, 0xC1C00000},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "kelda/biff/sst_io.h"
+#include "kelda/biff/writer/emit.h"
 #include "tests/support/paths.h"
 
 namespace kelda::biff {
@@ -40,12 +41,11 @@ TEST(SSTCorpusTest, ReadsEveryTableAndWritesItBack) {
     EXPECT_EQ(sst.size(), unique);
     ++tables;
 
-    CXLSStream out;
-    ASSERT_TRUE(out.create("/tmp/never-committed.xls", 7));
-    out.write("\x09\x08\x04\x00\x00\x06\x05\x00", 8);
+    RecordStream out;
+    out.record(0x0809, 4, [](RecordWriter& r) { r.u16(0x0600).u16(0x0005); });  // BOF
     writeSST(out, sst);
     CXLSStream in;
-    ASSERT_EQ(in.openBytes(std::string(out.data())), 6);
+    ASSERT_EQ(in.openBytes(out.take()), 6);
     in.seek(8, CXLSStream::kSeekSet);
     CSST back;
     readSST(in, back);

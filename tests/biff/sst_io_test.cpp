@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "kelda/biff/sst_io.h"
+#include "kelda/biff/writer/emit.h"
 #include "kelda/platform/automation/error.h"
 #include "tests/support/record_builder.h"
 
@@ -30,12 +31,11 @@ std::pair<CSST, uint64_t> readFrom(const std::string& bytes) {
   return {std::move(sst), stream.tell() - start};
 }
 
-// The SST and CONTINUE records `sst` is written as.
+// The SST and CONTINUE records the writer makes of `sst`.
 std::string writtenBytes(const CSST& sst) {
-  CXLSStream stream;
-  EXPECT_TRUE(stream.create("/tmp/never-committed.xls", 7));
-  writeSST(stream, sst);
-  return std::string(stream.data());
+  RecordStream out;
+  writeSST(out, sst);
+  return out.take();
 }
 
 struct Record {
@@ -403,8 +403,7 @@ TEST(SSTWriteTest, RefusesWhatCannotBeWritten) {
   CSST sst;
   sst.Add(u"fine");
   sst.Add(std::u16string(65536, u'x'));
-  CXLSStream stream;
-  ASSERT_TRUE(stream.create("/tmp/never-committed.xls", 7));
+  RecordStream stream;
   try {
     writeSST(stream, sst);
     FAIL() << "no error";

@@ -9,34 +9,6 @@ namespace {
 
 using automation::Variant;
 
-TEST(RkEncoding, ChoosesTheFormOfEachValue) {
-  struct Case {
-    double x;
-    bool encodable;
-    uint32_t rk;
-  } cases[] = {
-      {0.5, true, 0x3FE00000},         // floating form
-      {1.23, true, 0x405EC001},        // 123.0 floating, value / 100
-      {12345678.0, true, 0x02F1853A},  // integer form
-      {3.0, true, 0x40080000},         // floating form before integer form
-      {-1.0, true, 0xBFF00000},
-      {0.0, true, 0x00000000},
-      {-536870911.0, true, 0x80000006},  // near the smallest integer form
-      {536870912.5, false, 0},
-      {10000000000.0, false, 0},
-      {1.0 / 3, false, 0},           // not whole even x 100
-      {0.1, true, 0x40240001},       // 10.0, value / 100
-      {1e308, false, 0},
-  };
-  for (const auto& c : cases) {
-    uint32_t rk = 0;
-    EXPECT_EQ(biff::encodeRk(c.x, rk), c.encodable) << c.x;
-    if (c.encodable) {
-      EXPECT_EQ(rk, c.rk) << c.x;
-    }
-  }
-}
-
 CellFields cell(int32_t row, int32_t col, uint8_t type, Variant value, int32_t format = 15) {
   CellFields f;
   f.formatIndex = format;
@@ -55,29 +27,30 @@ TEST(CellRecords, EachKindBecomesItsRecord) {
     std::string data;
   } cases[] = {
       {"blank", cell(1, 2, xlCellTypeBlank, Variant()), 0x0201,
-       bytes({0x01, 0x00,  // row
-              0x02, 0x00,  // column
+       bytes({0x01, 0x00,     // row
+              0x02, 0x00,     // column
               0x0F, 0x00})},  // cell format
       {"float as RK", cell(0, 0, xlCellTypeFloat, Variant::fromDouble(0.5)), 0x027E,
        bytes({0x00, 0x00, 0x00, 0x00, 0x0F, 0x00,  // row, column, format
-              0x00, 0x00, 0xE0, 0x3F})},             // RK 0x3FE00000
+              0x00, 0x00, 0xE0, 0x3F})},           // RK 0x3FE00000
       {"float as NUMBER", cell(0, 0, xlCellTypeFloat, Variant::fromDouble(1.0 / 3)), 0x0203,
-       bytes({0x00, 0x00, 0x00, 0x00, 0x0F, 0x00,                    // row, column, format
-              0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0xD5, 0x3F})},       // IEEE 754 1/3
-      {"integer keeps its low 16 bits", cell(0, 0, xlCellTypeInteger, Variant::fromInt32(-1)), 0x027E,
+       bytes({0x00, 0x00, 0x00, 0x00, 0x0F, 0x00,                 // row, column, format
+              0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0xD5, 0x3F})},  // IEEE 754 1/3
+      {"integer keeps its low 16 bits", cell(0, 0, xlCellTypeInteger, Variant::fromInt32(-1)),
+       0x027E,
        bytes({0x00, 0x00, 0x00, 0x00, 0x0F, 0x00,  // row, column, format
-              0xE0, 0xFF, 0xEF, 0x40})},             // 65535.0 in floating form
+              0xE0, 0xFF, 0xEF, 0x40})},           // 65535.0 in floating form
       {"string", cell(3, 0, xlCellTypeString, Variant::fromInt32(70000)), 0x00FD,
        bytes({0x03, 0x00, 0x00, 0x00, 0x0F, 0x00,  // row, column, format
-              0x70, 0x11, 0x01, 0x00})},             // shared-string index 70000
+              0x70, 0x11, 0x01, 0x00})},           // shared-string index 70000
       {"boolean -1", cell(0, 0, xlCellTypeBoolean, Variant::fromInt32(-1)), 0x0205,
        bytes({0x00, 0x00, 0x00, 0x00, 0x0F, 0x00,  // row, column, format
-              0x01,                                  // true
-              0x00})},                               // a boolean
+              0x01,                                // true
+              0x00})},                             // a boolean
       {"error #DIV/0!", cell(0, 0, xlCellTypeError, Variant::fromInt32(7)), 0x0205,
        bytes({0x00, 0x00, 0x00, 0x00, 0x0F, 0x00,  // row, column, format
-              0x07,                                  // error code
-              0x01})},                               // an error
+              0x07,                                // error code
+              0x01})},                             // an error
   };
   for (const auto& c : cases) {
     auto ctl = newBook();

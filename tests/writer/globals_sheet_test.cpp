@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "kelda/layout/column_format.h"
 #include "kelda/layout/merged_cell.h"
+#include "kelda/layout/row_format.h"
 #include "tests/support/paths.h"
 #include "tests/writer/written.h"
 
@@ -72,15 +74,18 @@ TEST(SheetRecords, EmptySheetHasAnEmptyRangeAndProtectionKeepsTheVerifier) {
   ctl->Worksheets()->at(0)->SetSheetProtect(true, u"abcdefghij");
   std::string stream = streamOf(*ctl);
   EXPECT_EQ(only(stream, 0x0200, 1), std::string(14, '\0'));  // DIMENSIONS 0, 0, 0, 0
-  EXPECT_EQ(only(stream, 0x0012, 1), bytes({0x01, 0x00}));     // PROTECT
-  EXPECT_EQ(only(stream, 0x0013, 1), bytes({0xF1, 0xFE}));     // PASSWORD verifier
+  EXPECT_EQ(only(stream, 0x0012, 1), bytes({0x01, 0x00}));    // PROTECT
+  EXPECT_EQ(only(stream, 0x0013, 1), bytes({0xF1, 0xFE}));    // PASSWORD verifier
 }
 
 TEST(SheetRecords, PasswordVerifiers) {
   struct Case {
     std::u16string password;
     uint16_t verifier;
-  } cases[] = {{u"", 0}, {u"abc", 0xCC1A}, {u"password", 0x83AF}, {u"admin", 0xC724},
+  } cases[] = {{u"", 0},
+               {u"abc", 0xCC1A},
+               {u"password", 0x83AF},
+               {u"admin", 0xC724},
                {u"1111.2222.3333.1234", 0xB86B}};
   for (const auto& c : cases) EXPECT_EQ(sheetPasswordVerifier(c.password), c.verifier);
 }
@@ -107,6 +112,82 @@ TEST(SheetRecords, MergedRangesArePackedBy1023) {
     }
     EXPECT_EQ(u16At(recs[0].data, 2 + 6), 44);  // colLast of the first range
   }
+}
+
+TEST(SheetRecords, SetupFlags) {
+  struct Case {
+    const char* name;
+    void (*change)(CPageSetup::Fields&);
+    uint16_t flags;
+  } cases[] = {
+      {"defaults: portrait, no comments, errors blank", [](CPageSetup::Fields&) {}, 0x0602},
+      {"landscape", [](CPageSetup::Fields& p) { p.printOrientation = xlLandscape; }, 0x0600},
+      {"over then down", [](CPageSetup::Fields& p) { p.printOrder = 1; }, 0x0603},
+      {"black and white, draft",
+       [](CPageSetup::Fields& p) { p.blackAndWhite = p.draftQuality = true; }, 0x061A},
+      {"own first page number", [](CPageSetup::Fields& p) { p.autoPageNumber = false; }, 0x0682},
+      {"comments as displayed", [](CPageSetup::Fields& p) { p.printComments = 1; }, 0x0402},
+      {"errors as #N/A", [](CPageSetup::Fields& p) { p.printErrors = 3; }, 0x0E02},
+  };
+  for (const auto& c : cases) {
+    auto ctl = newBook();
+    c.change(ctl->Worksheets()->at(0)->pageSetup().fields());
+    std::string setup = only(streamOf(*ctl), 0x00A1, 1);
+    ASSERT_EQ(setup.size(), 34u);
+    EXPECT_EQ(u16At(setup, 10), c.flags) << c.name;
+  }
+}
+
+TEST(SheetRecords, RowAndColumnFormatBits) {
+  auto ctl = newBook();
+  CWorksheet& sheet = *ctl->Worksheets()->at(0);
+  sheet.SetStandardRowHeight(14.25);
+  auto atDefault = make<CRowFormat>();
+  atDefault->fields().row = 3;
+  atDefault->fields().height = 14.25;
+  atDefault->fields().cellFormatIndex = 17;
+  sheet.rowFormats().append(atDefault);
+  auto tall = make<CRowFormat>();
+  tall->fields().row = 4;
+  tall->fields().height = 20;
+  tall->fields().hidden = true;
+  tall->fields().outlineLevels = 3;
+  tall->fields().collapsedOutline = true;
+  sheet.rowFormats().append(tall);
+  auto column = make<CColumnFormat>();
+  column->fields().firstCol = 2;
+  column->fields().lastCol = 5;
+  column->fields().width = 12.5;
+  column->fields().cellFormatIndex = 16;
+  column->fields().hidden = true;
+  column->fields().outlineLevels = 2;
+  column->fields().collapsedOutline = true;
+  sheet.columnFormats().append(column);
+  std::string stream = streamOf(*ctl);
+  auto rows = recordsOf(stream, 0x0208);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].data, bytes({
+                              0x03, 0x00,              // row 3
+                              0x00, 0x00, 0x00, 0x01,  // columns 0 to 256 (one past 255)
+                              0x1D, 0x81,              // 285 twips, at the default height
+                              0x00, 0x00, 0x00, 0x00,  // reserved
+                              0x00, 0x01,              // flags: the byte 0x01
+                              0x11, 0x00,              // cell format 17
+                          }));
+  EXPECT_EQ(rows[1].data, bytes({
+                              0x04, 0x00, 0x00, 0x00, 0x00, 0x01,  // row 4, columns 0 to 256
+                              0x90, 0x01,                          // 400 twips
+                              0x00, 0x00, 0x00, 0x00,              // reserved
+                              0x73, 0x01,  // level 3, collapsed, hidden, own height; 0x01
+                              0x00, 0x00,  // cell format 0
+                          }));
+  EXPECT_EQ(only(stream, 0x007D, 1), bytes({
+                                         0x02, 0x00, 0x05, 0x00,  // columns 2 to 5
+                                         0x80, 0x0C,              // 12.5 characters in 1/256
+                                         0x10, 0x00,              // cell format 16
+                                         0x01, 0x12,              // hidden, level 2, collapsed
+                                         0x04, 0x00,              // the value 4
+                                     }));
 }
 
 TEST(Write, FollowsTheFileNameRulesAndLeavesTheOldFileOnFailure) {

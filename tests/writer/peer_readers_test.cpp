@@ -3,6 +3,7 @@
 // every sheet to text with the same values. A reader that is not installed is skipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -72,7 +73,8 @@ class PeerReaders : public ::testing::Test {
           << " instead of " << c.value;
       if (withFormats) {
         EXPECT_EQ(it->second.at(5), c.format) << reader << " at " << c.row << "," << c.col;
-        EXPECT_EQ(it->second.at(6), c.bold ? "true" : "false") << reader << " at " << c.row << "," << c.col;
+        EXPECT_EQ(it->second.at(6), c.bold ? "true" : "false")
+            << reader << " at " << c.row << "," << c.col;
       }
     }
   }
@@ -86,14 +88,19 @@ class PeerReaders : public ::testing::Test {
       if (size_t(c.row) < rows.size()) {
         auto fields = split(rows[size_t(c.row)], ',');
         if (size_t(c.col) < fields.size()) found = fields[size_t(c.col)];
-        if (found.size() >= 2 && found.front() == '"' && found.back() == '"') found = found.substr(1, found.size() - 2);
+        if (found.size() >= 2 && found.front() == '"' && found.back() == '"')
+          found = found.substr(1, found.size() - 2);
       }
       std::string expected = c.value;
       // LibreOffice shows a boolean in the General format as its number.
-      if (expected == "b:true") expected = found == "1" ? "1" : "TRUE";
-      else if (expected == "e:7") expected = "#DIV/0!";
-      else if (expected == "blank") expected = "";
-      else if (expected.rfind("s:", 0) == 0) expected = expected.substr(2);
+      if (expected == "b:true")
+        expected = found == "1" ? "1" : "TRUE";
+      else if (expected == "e:7")
+        expected = "#DIV/0!";
+      else if (expected == "blank")
+        expected = "";
+      else if (expected.rfind("s:", 0) == 0)
+        expected = expected.substr(2);
       if (expected.rfind("n:", 0) == 0) {
         double want = std::stod(expected.substr(2));
         EXPECT_NEAR(std::stod(found.empty() ? "nan" : found), want, 1e-9 * std::fabs(want) + 1e-3)
@@ -140,17 +147,50 @@ for s, sheet in enumerate(book.sheets()):
 TEST_F(PeerReaders, PoiReadsEveryCellFormatSheetAndProtection) {
   std::string poi = "/usr/share/java/poi.jar";
   if (!fs::exists(poi) || !have("javac") || !have("java")) GTEST_SKIP() << "POI or a JDK absent";
-  std::string cp = poi + ":/usr/share/java/commons-collections4.jar:/usr/share/java/commons-math3.jar:"
-                         "/usr/share/java/commons-codec.jar";
+  std::string cp = poi +
+                   ":/usr/share/java/commons-collections4.jar:/usr/share/java/commons-math3.jar:"
+                   "/usr/share/java/commons-codec.jar";
   std::string out;
   fs::path source = fs::path(KELDA_SOURCE_DIR) / "tests/writer/PoiDump.java";
-  ASSERT_EQ(run("javac -nowarn -cp " + cp + " -d " + dir_.string() + " " + source.string() + " 2>&1", out), 0)
+  ASSERT_EQ(
+      run("javac -nowarn -cp " + cp + " -d " + dir_.string() + " " + source.string() + " 2>&1",
+          out),
+      0)
       << out;
-  ASSERT_EQ(run("java -cp " + cp + ":" + dir_.string() + " PoiDump " + file_.string() + " 2>&1", out), 0)
+  ASSERT_EQ(
+      run("java -cp " + cp + ":" + dir_.string() + " PoiDump " + file_.string() + " 2>&1", out), 0)
       << out;
   // POI shows the General format as "General" and blank cells with their format.
   checkDump("POI", out, true);
-  EXPECT_NE(out.find("protected\t1\tcc1a"), std::string::npos) << out;
+  // Every other feature of the showcase, as POI reports it (its row and column breaks
+  // name the row or column before the break; absolute file links are URLs to it).
+  const char* facts[] = {
+      "protected\t1\tcc1a",
+      "stored\tjpeg\t9303",  // the whole file, after the group's CONTINUE records
+      "stored\tpng\t2319",
+      "style\t0\t3\t0\tTHIN,MEDIUM,DASHED,DOTTED\t10,11,12,13\tSOLID_FOREGROUND,13",
+      "row\t0\t5\t30.0\t2",
+      "col\t0\t3\t5120\tfalse",
+      "col\t0\t4\t5120\tfalse",
+      "col\t0\t6\t2048\ttrue",
+      "merged\t0\tA10:C11",
+      "link\t0\t4\t0\tURL\thttp://example.com/kelda\tKelda site",
+      "link\t0\t4\t1\tURL\tC:\\data\\report.xls\tReport",
+      "link\t0\t4\t2\tURL\t\\\\server\\share\\book.xls\tShare",
+      "link\t0\t4\t3\tDOCUMENT\t'文字 text'!A1\tGo to text",
+      "link\t0\t4\t4\tURL\tC:\\données\\文字.xls\tnull",  // the path from the Unicode extension
+      "picture\t0\tjpeg\t9303\t6,8,9,16,512,128\t1025",
+      "picture\t0\tpng\t2319\t1,20,3,26,0,0\t1026",
+      "picture\t1\tjpeg\t9303\t2,2,5,10,0,0\t2049",  // the second drawing's own cluster
+      "setup\t0\tlandscape\t9\tKelda|Showcase &P|文字\t0.5\ttrue",
+      "breaks\t0\t[19]\t[4]",
+      "pane\t0\tfrozen\t1\t2\t2\t1",
+      "pane\t1\tsplit\t1800\t1200\t0\t0",  // twips
+  };
+  auto found = lines(out);
+  for (const char* fact : facts)
+    EXPECT_NE(std::find(found.begin(), found.end(), fact), found.end())
+        << "POI does not report: " << fact;
 }
 
 TEST_F(PeerReaders, LibreOfficeConvertsEverySheet) {
@@ -158,21 +198,24 @@ TEST_F(PeerReaders, LibreOfficeConvertsEverySheet) {
   std::string out;
   std::string profile = "file://" + (dir_ / "profile").string();
   ASSERT_EQ(run("cd " + dir_.string() + " && timeout 180 soffice -env:UserInstallation=" + profile +
-                    " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1'"
-                    " --outdir " + dir_.string() + " " + file_.string() + " 2>&1",
+                    " --headless --convert-to 'csv:Text - txt - csv "
+                    "(StarCalc):44,34,76,1,,0,false,true,false,false,false,-1'"
+                    " --outdir " +
+                    dir_.string() + " " + file_.string() + " 2>&1",
                 out),
             0)
       << out;
   std::vector<std::string> csvs;
-  for (const auto& name : showcase_.sheetNames) csvs.push_back(readFile(dir_ / ("showcase-" + name + ".csv")));
+  for (const auto& name : showcase_.sheetNames)
+    csvs.push_back(readFile(dir_ / ("showcase-" + name + ".csv")));
   checkCsv("LibreOffice", csvs);
 }
 
 TEST_F(PeerReaders, GnumericConvertsEverySheet) {
   if (!have("ssconvert")) GTEST_SKIP() << "Gnumeric absent";
   std::string out;
-  ASSERT_EQ(run("timeout 120 ssconvert -S " + file_.string() + " " + (dir_ / "sheet%n.csv").string() +
-                    " 2>/dev/null",
+  ASSERT_EQ(run("timeout 120 ssconvert -S " + file_.string() + " " +
+                    (dir_ / "sheet%n.csv").string() + " 2>/dev/null",
                 out),
             0)
       << out;

@@ -34,6 +34,7 @@ constexpr HandlerEntry kEntries[] = {
     {0x008D, {2, 2, 2, 2}, onHideObj},
     {0x00DA, {2, 2, 2, 2}, onBookBool},
     {0x0160, {2, 2, 2, 2}, onUsesElfs},
+    {0x003D, {9, 10, 18, 18}, onWindow1},
     // cells
     {0x0001, {7, 6, 6, 6}, onBlank},
     {0x0201, {7, 6, 6, 6}, onBlank},
@@ -53,6 +54,26 @@ constexpr HandlerEntry kEntries[] = {
     {0x0006, {15, 14, 14, 14}, onFormula},
     {0x0206, {15, 14, 14, 14}, onFormula},
     {0x0406, {15, 14, 14, 14}, onFormula},
+    // sheet windows, page setup, hyperlinks, comments
+    {0x003E, {14, 10, 10, 10}, onWindow2},
+    {0x023E, {14, 10, 10, 10}, onWindow2},
+    {0x0041, {9, 9, 9, 9}, onPane},
+    {0x0026, {8, 8, 8, 8}, onLeftMargin},
+    {0x0027, {8, 8, 8, 8}, onRightMargin},
+    {0x0028, {8, 8, 8, 8}, onTopMargin},
+    {0x0029, {8, 8, 8, 8}, onBottomMargin},
+    {0x0083, {2, 2, 2, 2}, onHCenter},
+    {0x0084, {2, 2, 2, 2}, onVCenter},
+    {0x002A, {2, 2, 2, 2}, onPrintHeaders},
+    {0x002B, {2, 2, 2, 2}, onPrintGridlines},
+    {0x00A1, {12, 12, 34, 34}, onSetup},
+    {0x0014, {0, 0, 0, 0}, onHeader},
+    {0x0015, {0, 0, 0, 0}, onFooter},
+    {0x001B, {2, 2, 2, 2}, onHorizontalPageBreaks},
+    {0x001A, {2, 2, 2, 2}, onVerticalPageBreaks},
+    {0x01B8, {32, 32, 32, 32}, onHlink},
+    {0x005D, {0, 0, 0, 0}, onObj},
+    {0x001C, {6, 6, 6, 8}, onNote},
     // sheet settings and layout
     {0x0000, {8, 8, 8, 12}, onDimensions},
     {0x0200, {8, 8, 8, 12}, onDimensions},
@@ -64,6 +85,8 @@ constexpr HandlerEntry kEntries[] = {
     {0x0008, {8, 16, 16, 16}, onRow},
     {0x0208, {8, 16, 16, 16}, onRow},
     {0x007D, {10, 10, 10, 10}, onColInfo},
+    {0x0080, {8, 8, 8, 8}, onGuts},
+    {0x0081, {2, 2, 2, 2}, onWsBool},
     {0x00E5, {2, 2, 2, 2}, onMergedCells},
 };
 

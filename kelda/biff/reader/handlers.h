@@ -32,6 +32,33 @@ void onBookBool(CXLSRead&, const Record&);
 void onUsesElfs(CXLSRead&, const Record&);
 void onCodePage(CXLSRead&, const Record&);
 
+// window_records.cpp: the workbook window, sheet windows and panes.
+void onWindow1(CXLSRead&, const Record&);
+void onWindow2(CXLSRead&, const Record&);
+void onPane(CXLSRead&, const Record&);
+
+// page_setup_records.cpp: print settings, header and footer, page breaks.
+void onLeftMargin(CXLSRead&, const Record&);
+void onRightMargin(CXLSRead&, const Record&);
+void onTopMargin(CXLSRead&, const Record&);
+void onBottomMargin(CXLSRead&, const Record&);
+void onHCenter(CXLSRead&, const Record&);
+void onVCenter(CXLSRead&, const Record&);
+void onPrintHeaders(CXLSRead&, const Record&);
+void onPrintGridlines(CXLSRead&, const Record&);
+void onSetup(CXLSRead&, const Record&);
+void onHeader(CXLSRead&, const Record&);
+void onFooter(CXLSRead&, const Record&);
+void onHorizontalPageBreaks(CXLSRead&, const Record&);
+void onVerticalPageBreaks(CXLSRead&, const Record&);
+
+// hyperlink_records.cpp: HLINK and the tool tip after it.
+void onHlink(CXLSRead&, const Record&);
+
+// comment_records.cpp: notes and their text boxes.
+void onObj(CXLSRead&, const Record&);
+void onNote(CXLSRead&, const Record&);
+
 // cell_records.cpp: cell values.
 void onBlank(CXLSRead&, const Record&);
 void onInteger(CXLSRead&, const Record&);
@@ -52,6 +79,8 @@ void onStandardWidth(CXLSRead&, const Record&);
 void onScl(CXLSRead&, const Record&);
 void onRow(CXLSRead&, const Record&);
 void onColInfo(CXLSRead&, const Record&);
+void onGuts(CXLSRead&, const Record&);
+void onWsBool(CXLSRead&, const Record&);
 void onMergedCells(CXLSRead&, const Record&);
 
 }  // namespace kelda::biff

@@ -1,9 +1,10 @@
 // Sheet settings and layout: used range, default sizes, zoom, row and column
-// formats, merged ranges.
+// formats, outline settings, the sheet options of WSBOOL, merged ranges.
 #include <algorithm>
 
 #include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/reader/xls_read.h"
+#include "kelda/control/workbook.h"
 #include "kelda/layout/column_format.h"
 #include "kelda/layout/merged_cell.h"
 #include "kelda/layout/row_format.h"
@@ -67,6 +68,29 @@ void onColInfo(CXLSRead& rd, const Record& r) {
   col->SetOutlineLevels(uint8_t(flags >> 8 & 0x07));
   col->SetCollapsedOutline(flags & 0x1000);
   rd.sheet(r).columnFormats().append(std::move(col));
+}
+
+void onGuts(CXLSRead& rd, const Record& r) {
+  COutlineSettings::Fields& o = rd.sheet(r).outlineSettings().fields();
+  o.rowOutlinesWidth = r.u16(0);
+  o.columnOutlinesHeight = r.u16(2);
+  o.visibleRowLevels = r.u16(4);
+  o.visibleColumnLevels = r.u16(6);
+}
+
+void onWsBool(CXLSRead& rd, const Record& r) {
+  CWorksheet& sheet = rd.sheet(r);
+  const uint16_t flags = r.u16(0);
+  sheet.worksheetWindow().fields().displayAutoPageBreak = flags & 0x0001;
+  COutlineSettings::Fields& o = sheet.outlineSettings().fields();
+  o.automaticStyles = flags & 0x0020;
+  o.summaryRow = flags & 0x0040 ? xlOutlineBelow : xlOutlineAbove;
+  o.summaryColumn = flags & 0x0080 ? xlOutlineRight : xlOutlineLeft;
+  sheet.pageSetup().fields().printZoom = flags & 0x0100 ? xlFitToPages : xlScale;
+  // BIFF3 and BIFF4 keep the workbook's external-link option here.
+  if (rd.version() == 2 || rd.version() == 3) rd.book().saveLinkValues = !(flags & 0x0200);
+  sheet.SetTransitionExpEval(flags & 0x4000);
+  sheet.SetTransitionFormEntry(flags & 0x8000);
 }
 
 void onMergedCells(CXLSRead& rd, const Record& r) {

@@ -1,8 +1,5 @@
 // Cell records: one record per stored cell, in the store's row-major order.
-#include <cmath>
-#include <cstring>
-#include <limits>
-
+#include "kelda/biff/codecs.h"
 #include "kelda/biff/writer/emit.h"
 #include "kelda/model/worksheet.h"
 #include "kelda/platform/automation/error.h"
@@ -14,43 +11,26 @@ namespace {
 constexpr uint16_t kBlank = 0x0201, kRk = 0x027E, kNumber = 0x0203, kLabelSst = 0x00FD,
                    kBoolErr = 0x0205;
 
-double numberOf(const VARIANT& v) { return v.vt == VT_R8 ? v.dblVal : automation::toDouble(v); }
+double numberOf(const VARIANT& v) {
+  return v.vt == VT_R8 ? v.dblVal : automation::toDouble(v);
+}
 
 int32_t integerOf(const VARIANT& v) {
   switch (v.vt) {
-    case VT_I2: return v.iVal;
-    case VT_I4: return v.lVal;
-    case VT_UI1: return v.bVal;
-    case VT_UI4: return int32_t(v.ulVal);
-    default: return automation::toInt32(v);
+    case VT_I2:
+      return v.iVal;
+    case VT_I4:
+      return v.lVal;
+    case VT_UI1:
+      return v.bVal;
+    case VT_UI4:
+      return int32_t(v.ulVal);
+    default:
+      return automation::toInt32(v);
   }
-}
-
-uint64_t bitsOf(double d) {
-  uint64_t bits;
-  std::memcpy(&bits, &d, 8);
-  return bits;
 }
 
 }  // namespace
-
-bool encodeRk(double x, uint32_t& rk) {
-  for (uint32_t hundredth : {0u, 1u}) {
-    double multiplier = hundredth ? 100.0 : 1.0;
-    if (x >= std::numeric_limits<double>::max() / multiplier) return false;
-    double a = x * multiplier;
-    uint64_t bits = bitsOf(a);
-    if ((bits & 0xFFFFFFFFu) == 0 && (bits & (3ull << 32)) == 0) {
-      rk = uint32_t(bits >> 32) | hundredth;
-      return true;
-    }
-    if (a >= -536870912.0 && a <= 536870911.0 && std::fabs(std::trunc(a) - a) <= 0x1p-52) {
-      rk = uint32_t(int32_t(std::trunc(a))) * 4u + 2u + hundredth;
-      return true;
-    }
-  }
-  return false;
-}
 
 void writeCells(WriteContext& ctx, const CWorksheet& sheet) {
   RecordStream& out = ctx.out;
@@ -60,9 +40,9 @@ void writeCells(WriteContext& ctx, const CWorksheet& sheet) {
     auto head = [&](RecordWriter& r) { r.u16(row).u16(col).u16(xf); };
     auto checkFormat = [&] {
       if (size_t(uint32_t(cell.formatIndex())) >= ctx.cellFormats)
-        throwInvalidArg("cell format " + std::to_string(cell.formatIndex()) + " of the cell at row " +
-                        std::to_string(row) + ", column " + std::to_string(col) +
-                        " is not in the cell-format table");
+        throwInvalidArg("cell format " + std::to_string(cell.formatIndex()) +
+                        " of the cell at row " + std::to_string(row) + ", column " +
+                        std::to_string(col) + " is not in the cell-format table");
     };
     const VARIANT& v = cell.value();
     switch (cell.type()) {
@@ -71,34 +51,50 @@ void writeCells(WriteContext& ctx, const CWorksheet& sheet) {
         out.record(kBlank, 6, head);
         break;
       case xlCellTypeInteger: {
-        uint32_t rk;
-        encodeRk(double(uint16_t(integerOf(v))), rk);  // every 16-bit value has one
-        out.record(kRk, 10, [&](RecordWriter& r) { head(r); r.u32(rk); });
+        uint32_t rk = *encodeRK(double(uint16_t(integerOf(v))));  // every 16-bit value has one
+        out.record(kRk, 10, [&](RecordWriter& r) {
+          head(r);
+          r.u32(rk);
+        });
         break;
       }
       case xlCellTypeFloat: {
         double x = numberOf(v);
-        uint32_t rk;
-        if (encodeRk(x, rk))
-          out.record(kRk, 10, [&](RecordWriter& r) { head(r); r.u32(rk); });
+        if (auto rk = encodeRK(x))
+          out.record(kRk, 10, [&](RecordWriter& r) {
+            head(r);
+            r.u32(*rk);
+          });
         else
-          out.record(kNumber, 14, [&](RecordWriter& r) { head(r); r.f64(x); });
+          out.record(kNumber, 14, [&](RecordWriter& r) {
+            head(r);
+            r.f64(x);
+          });
         break;
       }
       case xlCellTypeString: {
         checkFormat();
         uint32_t isst = uint32_t(integerOf(v));
-        out.record(kLabelSst, 10, [&](RecordWriter& r) { head(r); r.u32(isst); });
+        out.record(kLabelSst, 10, [&](RecordWriter& r) {
+          head(r);
+          r.u32(isst);
+        });
         break;
       }
       case xlCellTypeBoolean: {
         uint8_t value = uint16_t(integerOf(v)) != 0 ? 1 : 0;
-        out.record(kBoolErr, 8, [&](RecordWriter& r) { head(r); r.u8(value).u8(0); });
+        out.record(kBoolErr, 8, [&](RecordWriter& r) {
+          head(r);
+          r.u8(value).u8(0);
+        });
         break;
       }
       case xlCellTypeError: {
         uint8_t code = uint8_t(integerOf(v));
-        out.record(kBoolErr, 8, [&](RecordWriter& r) { head(r); r.u8(code).u8(1); });
+        out.record(kBoolErr, 8, [&](RecordWriter& r) {
+          head(r);
+          r.u8(code).u8(1);
+        });
         break;
       }
       default:  // kind 0 and the formula kinds are not written

@@ -4,8 +4,8 @@
 
 namespace kelda::biff {
 
-ContinuedRecord::ContinuedRecord(RecordStream& out, uint16_t type)
-    : out_(out), lengthAt_(out.openHeader(type)) {}
+ContinuedRecord::ContinuedRecord(RecordStream& out, uint16_t type, size_t limit)
+    : out_(out), limit_(std::min(limit, kMaxRecordData)), lengthAt_(out.openHeader(type)) {}
 
 void ContinuedRecord::next() {
   out_.patch16(lengthAt_, uint16_t(used_));
@@ -42,6 +42,8 @@ void ContinuedRecord::chars(std::u16string_view text) {
   }
 }
 
-void ContinuedRecord::close() { out_.patch16(lengthAt_, uint16_t(used_)); }
+void ContinuedRecord::close() {
+  out_.patch16(lengthAt_, uint16_t(used_));
+}
 
 }  // namespace kelda::biff

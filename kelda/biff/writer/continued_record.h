@@ -1,6 +1,8 @@
 #pragma once
-// The one place where a record longer than kMaxRecordData is cut into the record
+// The one place where a record longer than a record holds is cut into the record
 // itself and CONTINUE records: used by the shared string table and the drawing group.
+// Each record carries at most `limit` data bytes (kMaxRecordData unless a smaller
+// one is given).
 //
 //   ContinuedRecord group(out, 0x00EB);   // MSODRAWINGGROUP
 //   group.bytes(p, n);                    // cut anywhere
@@ -17,7 +19,7 @@ namespace kelda::biff {
 
 class ContinuedRecord {
  public:
-  ContinuedRecord(RecordStream& out, uint16_t type);
+  ContinuedRecord(RecordStream& out, uint16_t type, size_t limit = kMaxRecordData);
 
   // Bytes that may be cut at any place.
   void bytes(const void* p, size_t n);
@@ -34,10 +36,11 @@ class ContinuedRecord {
   void close();
 
  private:
-  size_t room() const { return kMaxRecordData - used_; }
+  size_t room() const { return limit_ - used_; }
   void next();
 
   RecordStream& out_;
+  size_t limit_;
   size_t lengthAt_;
   size_t used_ = 0;
 };

@@ -8,8 +8,10 @@
 #include "kelda/biff/writer/record_stream.h"
 
 namespace kelda {
+class CSST;
 class CXLSReadWrite;
 class CWorksheet;
+class CWorksheets;
 }  // namespace kelda
 
 namespace kelda::biff {
@@ -32,14 +34,18 @@ void requireRecordFits(size_t length, const std::string& what);
 void writeGlobals(WriteContext& ctx);
 // The BOF that opens a substream: 0x0005 the globals, 0x0010 a worksheet.
 void writeBof(RecordStream& out, uint16_t substreamType);
+// SST and its CONTINUE records, none longer than sst.maxRecordLength(): the counts, then
+// every string in UTF-16 (count, option byte 1, units), its 3-byte header never cut; a
+// text that goes on in a CONTINUE starts there with the option byte 1. Throws
+// E_INVALIDARG before writing anything when a string is longer than 65,535 units or
+// the record length is below 8.
+void writeSST(RecordStream& out, const CSST& sst);
 
 // ---- formatting.cpp ----
 // FONT, FORMAT, XF, the six STYLE records and PALETTE.
 void writeFormatting(RecordStream& out, const CXLSReadWrite& book);
 
 // ---- cells.cpp ----
-// The RK value of a double, when it has one (multiplier 1 or 100, floating or integer form).
-bool encodeRk(double x, uint32_t& rk);
 void writeCells(WriteContext& ctx, const CWorksheet& sheet);
 
 // ---- layout.cpp ----
@@ -48,8 +54,22 @@ void writePageLayout(RecordStream& out, const CWorksheet& sheet);
 void writeColumnFormats(RecordStream& out, const CWorksheet& sheet);
 void writeRowFormats(RecordStream& out, const CWorksheet& sheet);
 // WINDOW2, SCL and PANE; `selected` is the workbook window's selected sheet.
-void writeSheetWindow(RecordStream& out, const CWorksheet& sheet, size_t position, int32_t selected);
+void writeSheetWindow(RecordStream& out, const CWorksheet& sheet, size_t position,
+                      int32_t selected);
 void writeMergedCells(RecordStream& out, const CWorksheet& sheet);
+
+// ---- hyperlinks.cpp ----
+// HLINK, and HLINKTOOLTIP after it when the link has a tip, for each hyperlink of the
+// sheet that has a target.
+void writeHyperlinks(RecordStream& out, const CWorksheet& sheet);
+
+// ---- drawing.cpp ----
+// MSODRAWINGGROUP and its CONTINUE records: the blip store with every image store
+// entry and one shape-id cluster per sheet drawing. Nothing when no sheet has a picture.
+void writeDrawingGroup(RecordStream& out, const CWorksheets& sheets);
+// The sheet drawing of the sheet at `position`: one MSODRAWING and one OBJ per
+// picture. Nothing when the sheet has no picture.
+void writeSheetDrawing(RecordStream& out, const CWorksheets& sheets, size_t position);
 
 // ---- sheet.cpp ----
 void writeDefaultRowHeight(RecordStream& out, double points);

@@ -1,5 +1,6 @@
 // The workbook globals substream: settings, window, formatting tables, one
 // BOUNDSHEET per worksheet, the drawing group and the shared string table.
+#include "kelda/biff/codecs.h"
 #include "kelda/biff/writer/continued_record.h"
 #include "kelda/biff/writer/emit.h"
 #include "kelda/control/workbook.h"
@@ -13,8 +14,8 @@ namespace {
 constexpr uint16_t kBof = 0x0809, kEof = 0x000A, kWriteAccess = 0x005C, kFileSharing = 0x005B,
                    kCodePage = 0x0042, kDsf = 0x0161, kTabId = 0x013D, kHideObj = 0x008D,
                    kDateMode = 0x0022, kPrecision = 0x000E, kRefreshAll = 0x01B7,
-                   kBookBool = 0x00DA, kUseSelfs = 0x0160, kBoundSheet = 0x0085,
-                   kCountry = 0x008C, kWindow1 = 0x003D, kRecalcId = 0x01C1, kSst = 0x00FC;
+                   kBookBool = 0x00DA, kUseSelfs = 0x0160, kBoundSheet = 0x0085, kCountry = 0x008C,
+                   kWindow1 = 0x003D, kRecalcId = 0x01C1, kSst = 0x00FC;
 
 // WRITEACCESS is always 112 bytes: the name's length, the UTF-16 flag, the name and
 // its zero unit as far as they fit, spaces after them.
@@ -49,14 +50,35 @@ void writeBoundSheets(WriteContext& ctx) {
   }
 }
 
-// SST and its CONTINUE records; every text in UTF-16, its 3-byte header never cut.
-void writeSharedStrings(RecordStream& out, const CSST& sst) {
-  ContinuedRecord r(out, kSst);
+// The workbook window: position and size in twips, the shown parts, the selected tab.
+void writeWindow1(RecordStream& out, const CWorkbookWindow::Fields& w) {
+  uint16_t flags =
+      uint16_t((w.visible ? 0 : 1) | (w.windowState == xlMinimized ? 1 : 0) << 1 |
+               (w.displayHorizontalScrollBar ? 1 : 0) << 3 |
+               (w.displayVerticalScrollBar ? 1 : 0) << 4 | (w.displayWorkbookTabs ? 1 : 0) << 5);
+  out.record(kWindow1, 18, [&](RecordWriter& r) {
+    r.u16(uint16_t(w.left * 20))
+        .u16(uint16_t(w.top * 20))
+        .u16(uint16_t(w.width * 20))
+        .u16(uint16_t(w.height * 20));
+    r.u16(flags).u16(uint16_t(w.selectedWorksheet)).u16(0).u16(1).u16(600);
+  });
+}
+
+}  // namespace
+
+void writeSST(RecordStream& out, const CSST& sst) {
+  size_t limit = sst.maxRecordLength();
+  if (limit < 8)
+    throwInvalidArg("the shared string table cannot be written with records of at most " +
+                    std::to_string(limit) + " bytes (8 or more are needed)");
+  for (size_t i = 0; i < sst.size(); ++i)
+    stringCount16(sst.Get(int64_t(i)));  // all fit, or none is written
+  ContinuedRecord r(out, kSst, limit);
   r.u32(sst.totalReferences());
   r.u32(uint32_t(sst.size()));
   for (size_t i = 0; i < sst.size(); ++i) {
     std::u16string_view text = sst.Get(int64_t(i));
-    requireFits(text.size(), 0xFFFF, "shared string", text);
     r.keepTogether(3);
     r.u16(uint16_t(text.size()));
     r.u8(1);
@@ -64,19 +86,6 @@ void writeSharedStrings(RecordStream& out, const CSST& sst) {
   }
   r.close();
 }
-
-// The workbook window: position and size in twips, the shown parts, the selected tab.
-void writeWindow1(RecordStream& out, const CWorkbookWindow::Fields& w) {
-  uint16_t flags = uint16_t((w.visible ? 0 : 1) | (w.windowState == xlMinimized ? 1 : 0) << 1 |
-                            (w.displayHorizontalScrollBar ? 1 : 0) << 3 |
-                            (w.displayVerticalScrollBar ? 1 : 0) << 4 | (w.displayWorkbookTabs ? 1 : 0) << 5);
-  out.record(kWindow1, 18, [&](RecordWriter& r) {
-    r.u16(uint16_t(w.left * 20)).u16(uint16_t(w.top * 20)).u16(uint16_t(w.width * 20)).u16(uint16_t(w.height * 20));
-    r.u16(flags).u16(uint16_t(w.selectedWorksheet)).u16(0).u16(1).u16(600);
-  });
-}
-
-}  // namespace
 
 void writeBof(RecordStream& out, uint16_t substreamType) {
   out.record(kBof, 16, [&](RecordWriter& r) {
@@ -89,9 +98,8 @@ void writeGlobals(WriteContext& ctx) {
   const CXLSReadWrite& book = ctx.book;
   writeBof(out, 0x0005);
   writeWriteAccess(out, book.userName);
-  out.record(kFileSharing, 6, [&](RecordWriter& r) {
-    r.u16(book.readOnlyRecommended ? 1 : 0).u16(0).u16(0);
-  });
+  out.record(kFileSharing, 6,
+             [&](RecordWriter& r) { r.u16(book.readOnlyRecommended ? 1 : 0).u16(0).u16(0); });
   out.u16Record(kCodePage, 1200);
   out.u16Record(kDsf, 0);
   writeTabIds(out, book.worksheets.size());
@@ -106,7 +114,8 @@ void writeGlobals(WriteContext& ctx) {
   writeBoundSheets(ctx);
   out.record(kCountry, 4, [](RecordWriter& r) { r.u16(86).u16(86); });
   out.record(kRecalcId, 8, [](RecordWriter& r) { r.u16(kRecalcId).u16(0).u32(0x16960); });
-  writeSharedStrings(out, book.worksheets.sharedStrings());
+  writeDrawingGroup(out, book.worksheets);
+  writeSST(out, book.worksheets.sharedStrings());
   out.emptyRecord(kEof);
 }
 

@@ -92,7 +92,7 @@ void writePageLayout(RecordStream& out, const CWorksheet& sheet) {
   out.flagRecord(kVCenter, page.centerVertically);
   for (auto [type, points] : {std::pair{kLeftMargin, page.leftMargin}, {kRightMargin, page.rightMargin},
                               {kTopMargin, page.topMargin}, {kBottomMargin, page.bottomMargin}})
-    out.record(type, 8, [&](RecordWriter& r) { r.f64(points / 72); });
+    out.record(type, 8, [&, inches = points / 72](RecordWriter& r) { r.f64(inches); });
   writeSetup(out, page);
 }
 

@@ -72,9 +72,11 @@ void writeSheetHead(WriteContext& ctx, const CWorksheet& sheet) {
 
 void writeSheetTail(WriteContext& ctx, const CWorksheet& sheet, size_t position) {
   RecordStream& out = ctx.out;
+  writeSheetDrawing(out, ctx.book.worksheets, position);
   writeSheetWindow(out, sheet, position, ctx.book.window.fields().selectedWorksheet);
   writeSelection(out);
   writeMergedCells(out, sheet);
+  writeHyperlinks(out, sheet);
   out.emptyRecord(kEof);
 }
 

@@ -1,0 +1,36 @@
+# `cmake --install` (and `make install PREFIX=...`): the command, both libraries, every
+# public header, a CMake package (find_package(Kelda) -> Kelda::kelda, Kelda::kelda_static),
+# a pkg-config file and the Python client.
+include(CMakePackageConfigHelpers)
+
+set(KELDA_CMAKE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Kelda)
+set(KELDA_PYTHON_DIR lib/python3/dist-packages
+    CACHE STRING "Where the Python client is installed, relative to the prefix")
+
+install(TARGETS kelda_shared kelda_static EXPORT KeldaTargets
+        LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+        INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(TARGETS kelda_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/kelda/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kelda
+        FILES_MATCHING PATTERN "*.h")
+
+install(EXPORT KeldaTargets NAMESPACE Kelda:: DESTINATION ${KELDA_CMAKE_DIR})
+configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/KeldaConfig.cmake.in
+                              ${CMAKE_BINARY_DIR}/KeldaConfig.cmake
+                              INSTALL_DESTINATION ${KELDA_CMAKE_DIR})
+write_basic_package_version_file(${CMAKE_BINARY_DIR}/KeldaConfigVersion.cmake
+                                 COMPATIBILITY SameMinorVersion)
+install(FILES ${CMAKE_BINARY_DIR}/KeldaConfig.cmake ${CMAKE_BINARY_DIR}/KeldaConfigVersion.cmake
+        DESTINATION ${KELDA_CMAKE_DIR})
+
+# The pkg-config file is made at install time, so that `--prefix` is honoured.
+configure_file(${CMAKE_SOURCE_DIR}/cmake/kelda.pc.in ${CMAKE_BINARY_DIR}/kelda.pc.in @ONLY)
+install(CODE "
+  file(READ \"${CMAKE_BINARY_DIR}/kelda.pc.in\" pc)
+  string(REPLACE \"%PREFIX%\" \"\${CMAKE_INSTALL_PREFIX}\" pc \"\${pc}\")
+  file(WRITE \"${CMAKE_BINARY_DIR}/kelda.pc\" \"\${pc}\")")
+install(FILES ${CMAKE_BINARY_DIR}/kelda.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/python/kelda DESTINATION ${KELDA_PYTHON_DIR}
+        PATTERN "__pycache__" EXCLUDE)

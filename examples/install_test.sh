@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix, then builds a program outside the tree
+# against it twice (find_package(Kelda) and pkg-config), runs both, and runs the
+# installed command and Python client.
+#   install_test.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+source=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+libdir=$(dirname "$(find "$prefix" -name libkelda.so -print -quit)")
+test -f "$prefix/include/kelda/control/control.h"
+test -f "$libdir/libkelda.a"
+
+# find_package(Kelda)
+cmake -S "$source/examples/consumer" -B "$work/consumer" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake --build "$work/consumer" >/dev/null
+LD_LIBRARY_PATH=$libdir "$work/consumer/consumer" "$work/a.xls" | grep -qx 'A1 = 42.5'
+
+# pkg-config
+export PKG_CONFIG_PATH=$libdir/pkgconfig
+g++ -std=c++20 "$source/examples/consumer/main.cpp" $(pkg-config --cflags --libs kelda) -o "$work/pc"
+LD_LIBRARY_PATH=$libdir "$work/pc" "$work/b.xls" | grep -qx 'A1 = 42.5'
+
+# The installed command and the Python client, which finds the library beside itself.
+LD_LIBRARY_PATH=$libdir "$prefix/bin/kelda" info "$work/b.xls" | grep -q 'version:        BIFF8'
+if [ -x /usr/bin/python3 ]; then
+  env -u KELDA_LIBRARY PYTHONPATH="$prefix/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 \
+    /usr/bin/python3 -c 'import kelda; c = kelda.Dispatch("Kelda.KeldaCtrl.2"); assert c.Read("'"$work/b.xls"'")'
+fi
+echo "installed package: find_package, pkg-config, command and Python client work"

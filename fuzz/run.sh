@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Runs every fuzz target built in BUILD for SECONDS each, at most JOBS at a time (4 at most),
+# from the seeds of seed.sh plus what earlier runs found (BUILD/fuzz/corpus/<target>).
+# Crashes, leaks and slow inputs go to BUILD/fuzz/findings/<target>/; the script fails when
+# any target found one. Usage: fuzz/run.sh BUILD SECONDS [JOBS] [TARGET...]
+set -euo pipefail
+build=${1:?usage: fuzz/run.sh BUILD SECONDS [JOBS] [TARGET...]}
+seconds=${2:?usage: fuzz/run.sh BUILD SECONDS [JOBS] [TARGET...]}
+jobs=${3:-4}
+shift $(( $# < 3 ? $# : 3 ))
+[ "$jobs" -gt 4 ] && jobs=4
+here=$(cd "$(dirname "$0")" && pwd)
+out=$build/fuzz
+
+# The seed folder and dictionary of each target.
+seeds_of() {
+  case $1 in
+    compound_file_fuzzer) echo compound ;;
+    sst_fuzzer) echo sst ;;
+    annotations_fuzzer) echo annotations ;;
+    *) echo workbook ;;
+  esac
+}
+dict_of() {
+  case $1 in
+    compound_file_fuzzer) echo "$here/compound.dict" ;;
+    *) echo "$here/biff.dict" ;;
+  esac
+}
+
+run_one() {
+  local target=$1 corpus=$out/corpus/$1 findings=$out/findings/$1 seeds
+  seeds=$out/seeds/$(seeds_of "$target")
+  mkdir -p "$corpus" "$findings" "$seeds"
+  if "$out/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -dict="$(dict_of "$target")" -artifact_prefix="$findings/" -print_final_stats=1 \
+      "$corpus" "$seeds" >"$out/$target.log" 2>&1; then
+    status=ok
+  else
+    status=FAILED
+  fi
+  local done execs
+  done=$(grep -oE 'cov: [0-9]+ ft: [0-9]+' "$out/$target.log" | tail -1 || true)
+  execs=$(grep -oE 'number_of_executed_units: [0-9]+' "$out/$target.log" | grep -oE '[0-9]+' || true)
+  echo "$target: $status, ${execs:-?} executions in ${seconds}s, ${done:-no coverage reported}"
+  [ "$status" = ok ] || { tail -40 "$out/$target.log"; return 1; }
+}
+export -f run_one seeds_of dict_of
+export out seconds here
+
+if [ $# -eq 0 ]; then
+  set -- $(cd "$out" && ls *_fuzzer)
+fi
+"$here/seed.sh" "$build"
+printf '%s\n' "$@" | xargs -P "$jobs" -I{} bash -c 'run_one {}'

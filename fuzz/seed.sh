@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Fills BUILD/fuzz/seeds/<kind>/ from the shared sample files (../shared/corpus beside the
+# checkout, or $KELDA_CORPUS). Seeds live only in the build folder, never in the repository.
+# Usage: fuzz/seed.sh BUILD
+set -euo pipefail
+build=${1:?usage: fuzz/seed.sh BUILD}
+root=$(cd "$(dirname "$0")/.." && pwd)
+corpus=${KELDA_CORPUS:-$root/../shared/corpus}
+seeds=$build/fuzz/seeds
+rm -rf "$seeds"
+mkdir -p "$seeds"
+if [ -d "$corpus" ]; then
+  find "$corpus" -maxdepth 1 -iname '*.xls' -print0 | xargs -0 "$build/fuzz/fuzz_seeds" "$seeds"
+else
+  echo "seed.sh: no sample files at $corpus; the fuzzers start from the fixtures alone" >&2
+fi

@@ -1,0 +1,97 @@
+// Turns sample .xls files into seed folders for the fuzz targets:
+//   compound/     whole compound files
+//   workbook/     workbook streams (the stream of a compound file, or a plain BIFF file)
+//   sst/          an SST record with its CONTINUE records, as they appear in the stream
+//   annotations/  per sheet, its HLINK, NOTE, OBJ, TXO records with the MSODRAWING and
+//                 CONTINUE records around them
+// Usage: fuzz_seeds OUTPUT-FOLDER FILE...
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "kelda/platform/storage/compound_file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Larger inputs slow every fuzz iteration more than they add coverage.
+constexpr size_t kMaxSeed = 128 * 1024;
+
+constexpr uint16_t kBof = 0x0809, kEof = 0x000A, kContinue = 0x003C, kSst = 0x00FC;
+constexpr uint16_t kAnnotations[] = {0x01B8 /*HLINK*/, 0x001C /*NOTE*/,       0x005D /*OBJ*/,
+                                     0x01B6 /*TXO*/,   0x00EC /*MSODRAWING*/, kContinue};
+
+void save(const fs::path& folder, const std::string& name, const std::string& bytes) {
+  if (bytes.empty() || bytes.size() > kMaxSeed) return;
+  fs::create_directories(folder);
+  std::ofstream(folder / name, std::ios::binary) << bytes;
+}
+
+bool isAnnotation(uint16_t number) {
+  for (uint16_t n : kAnnotations) {
+    if (n == number) return true;
+  }
+  return false;
+}
+
+// Walks the records of a workbook stream and saves the SST runs and each sheet's annotations.
+void saveRecordSeeds(const fs::path& out, const std::string& name, const std::string& stream) {
+  std::string sst, annotations;
+  int sheet = -1, ssts = 0;
+  uint16_t previous = 0;
+  for (size_t at = 0; at + 4 <= stream.size();) {
+    auto byte = [&](size_t i) { return static_cast<uint8_t>(stream[at + i]); };
+    uint16_t number = static_cast<uint16_t>(byte(0) | byte(1) << 8);
+    size_t length = byte(2) | byte(3) << 8;
+    if (at + 4 + length > stream.size()) break;
+    std::string record = stream.substr(at, 4 + length);
+    at += 4 + length;
+    if (number == kSst || (number == kContinue && previous == kSst && !sst.empty())) {
+      sst += record;
+      continue;  // CONTINUE after SST keeps `previous` at SST
+    }
+    if (!sst.empty()) {
+      save(out / "sst", name + "." + std::to_string(ssts++), sst);
+      sst.clear();
+    }
+    if (number == kBof) {
+      ++sheet;
+      annotations.clear();
+    } else if (number == kEof) {
+      save(out / "annotations", name + "." + std::to_string(sheet), annotations);
+    } else if (isAnnotation(number)) {
+      annotations += record;
+    }
+    previous = number;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s OUTPUT-FOLDER FILE...\n", argv[0]);
+    return 2;
+  }
+  fs::path out = argv[1];
+  for (int i = 2; i < argc; ++i) {
+    fs::path path = argv[i];
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string name = path.filename().string();
+    std::string stream = bytes;
+    if (auto file = kelda::storage::CompoundFile::parse(bytes)) {
+      save(out / "compound", name, bytes);
+      auto workbook = file->readStream(u"Workbook");
+      if (!workbook) workbook = file->readStream(u"Book");
+      stream = workbook.value_or("");
+    }
+    save(out / "workbook", name, stream);
+    saveRecordSeeds(out, name, stream);
+  }
+  return 0;
+}

@@ -1,0 +1,104 @@
+// Comments: BIFF8 notes (an OBJ with a note structure, the text box's TXO and its
+// CONTINUE records, and the NOTE that places it on a cell) and the self-contained
+// NOTE records of BIFF2-BIFF7.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "kelda/biff/reader/handlers.h"
+#include "kelda/biff/reader/xls_read.h"
+#include "kelda/drawing/comment.h"
+#include "kelda/model/worksheet.h"
+
+namespace kelda::biff {
+
+namespace {
+
+constexpr uint16_t kNote = 0x001C;
+constexpr uint16_t kContinue = 0x003C;
+constexpr uint16_t kMsoDrawing = 0x00EC;
+constexpr uint16_t kTxo = 0x01B6;
+constexpr uint16_t kCommonObjectData = 0x0015;
+constexpr uint16_t kNoteStructure = 0x000D;
+
+// Consumes the next record when it has the number expected; a record of another
+// number is left for the driver.
+bool nextIs(CXLSRead& rd, uint16_t number, Record& into) {
+  if (rd.peekNumber() != number) return false;
+  into = rd.next();
+  return true;
+}
+
+// The text of a note's text box: the drawing record of the box, the TXO with the
+// length, the CONTINUE records with the characters (each led by a byte saying
+// whether they are 16-bit), then the CONTINUE with the formatting runs. The text
+// read so far is kept when a record is missing. The box's drawing is an MSODRAWING,
+// or a CONTINUE when an earlier drawing record of the sheet overflowed.
+std::u16string noteText(CXLSRead& rd) {
+  Record r;
+  if (!nextIs(rd, kMsoDrawing, r) && !nextIs(rd, kContinue, r)) return {};
+  if (!nextIs(rd, kTxo, r)) return {};
+  const size_t length = r.u16(10);
+  std::u16string text;
+  while (text.size() < length && nextIs(rd, kContinue, r)) {
+    const bool wide = r.u8(0) != 0;
+    auto chars = r.from(1);
+    const size_t n = std::min(length - text.size(), wide ? chars.size() / 2 : chars.size());
+    for (size_t i = 0; i < n; ++i)
+      text += wide ? char16_t(chars[2 * i] | chars[2 * i + 1] << 8) : char16_t(chars[i]);
+  }
+  if (length != 0) nextIs(rd, kContinue, r);
+  return text;
+}
+
+}  // namespace
+
+void onObj(CXLSRead& rd, const Record& r) {
+  CWorksheet& sheet = rd.sheet(r);
+  if (rd.version() < 6) return;  // older objects carry no notes
+  uint16_t objectId = 0;
+  for (size_t at = 0; at + 4 <= r.size(); at += 4 + r.u16(at + 2)) {
+    const uint16_t type = r.u16(at);
+    if (type == kCommonObjectData) {
+      objectId = r.u16(at + 4 + 2);
+    } else if (type == kNoteStructure) {
+      auto comment = make<CComment>(noteText(rd), 0, 0);
+      comment->setObjectId(objectId);
+      sheet.comments().append(std::move(comment));
+      return;
+    }
+  }
+}
+
+void onNote(CXLSRead& rd, const Record& r) {
+  CWorksheet& sheet = rd.sheet(r);
+  if (rd.version() >= 6) {  // places the comment its OBJ made
+    if (CComment* c = sheet.comments().findByObjectId(r.u16(6))) {
+      c->SetRow(r.u16(0));
+      c->SetCol(r.u16(2) & 0xFF);
+    }
+    return;
+  }
+  // The length counts bytes of the file's code page; the text is converted whole,
+  // so that a character split between records stays one.
+  size_t remaining = r.u16(4);
+  auto first = r.bytes(6, remaining);
+  std::vector<uint8_t> bytes(first.begin(), first.end());
+  remaining -= first.size();
+  // A longer text goes on in NOTE records whose row is 0xFFFF.
+  while (remaining > 0 && rd.peekNumber() == kNote) {
+    const size_t resume = rd.tell();
+    const Record more = rd.next();
+    if (more.u16(0) != 0xFFFF) {
+      rd.seek(resume);
+      break;
+    }
+    auto part = more.bytes(6, std::min<size_t>(more.u16(4), remaining));
+    bytes.insert(bytes.end(), part.begin(), part.end());
+    remaining -= part.size();
+  }
+  std::u16string text = rd.text8(bytes);
+  sheet.comments().append(make<CComment>(std::move(text), r.u16(0), r.u16(2) & 0xFF));
+}
+
+}  // namespace kelda::biff

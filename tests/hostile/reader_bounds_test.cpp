@@ -1,0 +1,160 @@
+// Workbooks built to claim far more than they hold, to loop or to break the substream order:
+// each read ends quickly, within memory tied to the file's size, with the outcome the reader
+// promises (the workbook read so far, false, or an error that says why).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+#include "kelda/control/control.h"
+#include "kelda/platform/storage/compound_writer.h"
+#include "tests/hostile/contained.h"
+#include "tests/support/paths.h"
+#include "tests/support/record_builder.h"
+
+namespace kelda::test {
+namespace {
+
+using biff::ReadOutcome;
+
+constexpr uint16_t kBoundSheet = 0x0085, kSst = 0x00FC, kContinue = 0x003C, kLabel = 0x0204,
+                   kMulRk = 0x00BD, kMulBlank = 0x00BE, kDval = 0x01B2, kNote = 0x001C,
+                   kHlink = 0x01B8, kNumber = 0x0203;
+
+// Globals with the given records and one BOUNDSHEET, then one worksheet holding `sheet`.
+std::string workbook(const std::function<void(RecordBuilder&)>& globals,
+                     const std::function<void(RecordBuilder&)>& sheet) {
+  RecordBuilder r;
+  r.bof8(0x0005);
+  r.begin(kBoundSheet).u32(0).u8(0).u8(0).string8(u"Sheet1", true).end();
+  globals(r);
+  r.eof();
+  r.bof8(0x0010);
+  sheet(r);
+  r.begin(kNumber).u16(9).u16(0).u16(15).f64(1.5).end();  // proof that the sheet read on
+  r.eof();
+  return r.str();
+}
+
+void none(RecordBuilder&) {}
+
+struct Case {
+  const char* name;
+  std::string stream;
+  ReadOutcome outcome;
+  // For a read: whether the cell at A10 that ends the sheet must be there.
+  bool lastCellRead;
+};
+
+std::vector<Case> cases() {
+  std::vector<Case> list;
+  auto add = [&](const char* name, std::string stream, ReadOutcome outcome, bool lastCell) {
+    list.push_back({name, std::move(stream), outcome, lastCell});
+  };
+  add("SST claiming 2^32-1 strings",
+      workbook([](RecordBuilder& r) { r.begin(kSst).u32(9).u32(0xFFFFFFFF).string16(u"a").end(); },
+               none),
+      ReadOutcome::Read, true);
+  add("SST string claiming 65,535 characters and a CONTINUE chain of 10,000 empty records",
+      workbook(
+          [](RecordBuilder& r) {
+            r.begin(kSst).u32(1).u32(1).u16(0xFFFF).u8(1).end();
+            for (int i = 0; i < 10000; ++i) r.record(kContinue, {});
+          },
+          none),
+      ReadOutcome::Read, true);
+  add("label claiming 65,535 characters in a 10-byte record",
+      workbook(none,
+               [](RecordBuilder& r) {
+                 r.begin(kLabel).u16(0).u16(0).u16(15).u16(0xFFFF).u8(0).u8('x').end();
+               }),
+      ReadOutcome::Read, true);
+  add("MULRK and MULBLANK shorter than 6 bytes",
+      workbook(none,
+               [](RecordBuilder& r) {
+                 for (uint8_t n = 0; n < 6; ++n) {
+                   r.begin(kMulRk).zeros(n).end();
+                   r.begin(kMulBlank).zeros(n).end();
+                 }
+               }),
+      ReadOutcome::Read, true);
+  add("DVAL counting 2^32-1 validations",
+      workbook([](RecordBuilder& r) { r.begin(kDval).zeros(14).u32(0xFFFFFFFF).end(); }, none),
+      ReadOutcome::Read, false);
+  add("NOTE followed by a CONTINUE chain that never ends",
+      workbook(none,
+               [](RecordBuilder& r) {
+                 r.begin(kNote).u16(0).u16(0).u16(0).u16(1).u16(0xFFFF).u8(0).end();
+                 for (int i = 0; i < 20000; ++i) r.record(kContinue, {0, 'x', 'y'});
+               }),
+      ReadOutcome::Read, true);
+  add("HLINK whose counts point past its record",
+      workbook(none,
+               [](RecordBuilder& r) {
+                 r.begin(kHlink).u16(0).u16(0).u16(0).u16(0);              // cell range A1
+                 r.bytes({0xD0, 0xC9, 0xEA, 0x79, 0xF9, 0xBA, 0xCE, 0x11,  // hyperlink CLSID
+                          0x8C, 0x82, 0x00, 0xAA, 0x00, 0x4B, 0xA9, 0x0B});
+                 r.u32(2).u32(0x17);  // version, flags: moniker, absolute, description
+                 r.u32(0x7FFFFFFF);   // description length
+                 r.end();
+                 r.begin(kHlink).u16(0).u16(0).u16(0).u16(0).zeros(16).u32(2).u32(0x1F7).u32(2);
+                 r.utf16(u"a").u32(0xFFFFFFFF).end();  // a target frame past the record
+               }),
+      ReadOutcome::Read, true);
+  {
+    RecordBuilder r;
+    r.bof8(0x0005).bof8(0x0010).eof();  // a globals EOF would end the read before the sheet
+    add("sheet BOF without a BOUNDSHEET", r.str(), ReadOutcome::Failed, false);
+  }
+  add("ten thousand nested chart BOFs",
+      workbook(none,
+               [](RecordBuilder& r) {
+                 for (int i = 0; i < 10000; ++i) r.bof8(0x0020);
+                 for (int i = 0; i < 10000; ++i) r.eof();
+               }),
+      ReadOutcome::Read, false);
+  {
+    std::string stream = workbook(none, none);
+    RecordBuilder r;
+    r.header(kNumber, 0xFFFF).zeros(100);  // longer than a record may be, and than the file
+    add("record of 65,535 bytes at the end of a short file", stream + r.str(), ReadOutcome::Read,
+        true);
+  }
+  return list;
+}
+
+// Reads the file and says how the outcome differed from the expected one.
+std::string readVerdict(const std::string& path, const Case& c) {
+  auto ctl = make<CKeldaCtrl>();
+  biff::ReadResult result = ctl->read(std::u16string(path.begin(), path.end()));
+  if (result.outcome != c.outcome) {
+    return "outcome " + std::to_string(int(result.outcome)) + " (" + result.message +
+           "), expected " + std::to_string(int(c.outcome));
+  }
+  if (result.outcome == ReadOutcome::Failed && result.message.empty()) return "no description";
+  if (c.lastCellRead) {
+    auto& sheets = ctl->workbook().worksheets;
+    if (sheets.size() != 1 || !sheets.at(0)->cells().store().contains(9, 0)) {
+      return "the cell after the hostile records was not read";
+    }
+  }
+  return "";
+}
+
+TEST(ReaderBoundsTest, HostileWorkbooksEndWithinBounds) {
+  auto dir = scratchDir("hostile_reader_bounds");
+  for (const Case& c : cases()) {
+    for (bool compound : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (compound ? ", compound file" : ", plain file"));
+      std::string path = (dir / "book.xls").string();
+      std::ofstream(path, std::ios::binary)
+          << (compound ? storage::buildCompoundFile(u"Workbook", c.stream) : c.stream);
+      EXPECT_EQ(runContained([&] { return readVerdict(path, c); },
+                             64 * 1024 * 1024 + 64 * c.stream.size()),
+                "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelda::test

@@ -1,0 +1,126 @@
+// The kelda command as a user meets it: exit codes, one-sentence errors, help,
+// and the subcommands on a workbook the test writes.
+#include <gtest/gtest.h>
+
+#include "kelda/control/control.h"
+#include "kelda/platform/automation/bstr.h"
+#include "tests/support/paths.h"
+#include "tests/tools/run_tool.h"
+
+namespace kelda::test {
+namespace {
+
+using automation::Variant;
+
+// A small workbook: numbers, a text with a comma and quotes, a boolean, an error,
+// a date, in two sheets.
+std::string writeSample(const std::filesystem::path& dir) {
+  auto ctl = make<CKeldaCtrl>();
+  ctl->InitContent();
+  CXLSReadWrite& book = ctl->workbook();
+  CWorksheet& first = book.worksheets.appendNew(u"First");
+  book.worksheets.appendNew(u"Second, too");
+  auto put = [&](CWorksheet& sheet, int row, int col, uint8_t type, Variant value, int32_t format = 15) {
+    CellFields f;
+    f.row = row;
+    f.col = col;
+    f.type = type;
+    f.value = std::move(value);
+    f.formatIndex = format;
+    sheet.cells().add(f);
+  };
+  put(first, 0, 0, xlCellTypeFloat, Variant::fromDouble(0.1));
+  put(first, 0, 2, xlCellTypeString, Variant::fromInt32(ctl->AddSSTString(u"a, \"b\"")));
+  put(first, 1, 1, xlCellTypeBoolean, Variant::fromInt32(0));
+  put(first, 2, 0, xlCellTypeError, Variant::fromInt32(7));
+  put(*book.worksheets.at(1), 0, 0, xlCellTypeFloat, Variant::fromDouble(1e20));
+  std::string path = (dir / "sample.xls").string();
+  EXPECT_TRUE(ctl->write(fromUtf8(path)));
+  return path;
+}
+
+TEST(Command, ExitCodesAndSentences) {
+  auto dir = scratchDir("command_exit_codes");
+  std::string sample = shellQuoted(writeSample(dir));
+  std::string missing = shellQuoted((dir / "q1.xls").string());
+  struct Case {
+    std::string arguments;
+    int exitCode;
+    std::string errorPart;  // expected in standard error ("" for none)
+  } cases[] = {
+      {"", 1, "usage: kelda COMMAND"},
+      {"frobnicate", 1, "kelda: 'frobnicate' is not a command"},
+      {"cat --bogus " + sample, 1, "kelda: cat: unknown option --bogus"},
+      {"cat " + sample + " --format xml", 1, "--format xml is not csv, tsv or json"},
+      {"cat " + sample + " --sheet Nope", 1, "no sheet named or numbered 'Nope'"},
+      {"cat " + sample + " --codepage 12", 1, "--codepage 12 is not a supported code page"},
+      {"cat " + missing, 2, "kelda: " + (dir / "q1.xls").string() + ": no such file\n"},
+      {"info " + sample + " " + missing, 2, "q1.xls: no such file"},
+      {"convert " + sample, 1, "give either -o OUT"},
+      {"convert " + sample + " " + sample + " -o x.xls", 1, "-o takes one input"},
+      {"convert " + sample + " -o " + shellQuoted((dir / "none" / "x.xls").string()), 3,
+       "x.xls: the file cannot be created"},
+      {"convert " + sample + " --out-dir " + sample, 3, "cannot create the directory"},
+      {"--help", 0, ""},
+      {"cat --help", 0, ""},
+      {"info " + sample, 0, ""},
+      {"xml " + sample + " -o " + shellQuoted((dir / "sample.xml").string()), 0, ""},
+      {"xml " + missing, 2, "q1.xls: no such file"},
+      {"xml " + sample + " -o " + shellQuoted((dir / "none" / "x.xml").string()), 3,
+       "x.xml: the file cannot be written"},
+  };
+  for (const Case& c : cases) {
+    ToolRun run = runTool(c.arguments);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.arguments << "\n" << run.err;
+    if (c.errorPart.empty()) {
+      EXPECT_EQ(run.err, "") << c.arguments;
+    } else {
+      EXPECT_NE(run.err.find(c.errorPart), std::string::npos) << c.arguments << "\n" << run.err;
+    }
+  }
+}
+
+TEST(Command, CatFormats) {
+  auto dir = scratchDir("command_cat");
+  std::string sample = shellQuoted(writeSample(dir));
+  struct Case {
+    std::string arguments;
+    std::string out;
+  } cases[] = {
+      {"--sheet First", "0.1,,\"a, \"\"b\"\"\"\r\n,FALSE,\r\n#DIV/0!,,\r\n"},
+      {"--sheet 0 --format tsv", "0.1\t\ta, \"b\"\n\tFALSE\t\n#DIV/0!\t\t\n"},
+      {"--sheet 1 --format json", "[\n  [1e+20]\n]\n"},
+      {"--sheet First --format json",
+       "[\n  [0.1, null, \"a, \\\"b\\\"\"],\n  [null, false, null],\n  [\"#DIV/0!\", null, null]\n]\n"},
+      {"--sheet 'Second, too'", "1e+20\r\n"},
+      {"", "# First\r\n0.1,,\"a, \"\"b\"\"\"\r\n,FALSE,\r\n#DIV/0!,,\r\n\r\n# Second, too\r\n1e+20\r\n"},
+  };
+  for (const Case& c : cases) {
+    ToolRun run = runTool("cat " + sample + " " + c.arguments);
+    EXPECT_EQ(run.exitCode, 0) << c.arguments << run.err;
+    EXPECT_EQ(run.out, c.out) << c.arguments;
+  }
+}
+
+TEST(Command, InfoJsonAndDemo) {
+  auto dir = scratchDir("command_info");
+  std::string sample = writeSample(dir);
+  ToolRun info = runTool("info --json " + shellQuoted(sample));
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  for (const char* part : {"\"container\": \"compound document, stream Workbook\"",
+                           "\"version\": \"BIFF8\"", "\"encrypted\": false",
+                           "{\"name\": \"First\", \"usedRange\": \"A1:C3\", \"cells\": {\"number\": 1, "
+                           "\"text\": 1, \"boolean\": 1, \"error\": 1"})
+    EXPECT_NE(info.out.find(part), std::string::npos) << part << "\n" << info.out;
+
+  ToolRun demo = runTool("demo " + shellQuoted((dir / "demo").string()));
+  ASSERT_EQ(demo.exitCode, 0) << demo.err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "demo" / "demo.xls"));
+  std::string xml = readFile(dir / "demo" / "demo.xml");
+  EXPECT_EQ(xml.rfind("<?xml version=\"1.0\"?>", 0), 0u);
+  EXPECT_NE(xml.find("Worksheet ss:Name=\"Sales\""), std::string::npos);
+  EXPECT_NE(demo.out.find("- Sales: A1:D11"), std::string::npos) << demo.out;
+}
+
+}  // namespace
+}  // namespace kelda::test

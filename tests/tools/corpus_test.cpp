@@ -1,0 +1,83 @@
+// The command over the corpus: every BIFF version through info, cat against the CSV
+// that xlrd's values give, and a batch convert with its summary and exit code.
+#include <gtest/gtest.h>
+
+#include <charconv>
+
+#include "tests/support/paths.h"
+#include "tests/tools/run_tool.h"
+
+namespace kelda::test {
+namespace {
+
+const char kPython[] = "/usr/bin/python3";
+
+bool haveXlrd() {
+  return std::filesystem::exists(kPython) &&
+         runShell(std::string(kPython) + " -c 'import xlrd'").exitCode == 0;
+}
+
+TEST(Corpus, CatMatchesXlrd) {
+  if (corpusFiles().empty()) GTEST_SKIP() << "no corpus";
+  if (!haveXlrd()) GTEST_SKIP() << "xlrd is not installed for " << kPython;
+  std::string oracle = shellQuoted(std::string(KELDA_SOURCE_DIR) + "/tests/tools/xlrd_csv.py");
+  auto dir = scratchDir("corpus_cat");
+  int compared = 0;
+  for (const auto& file : corpusFiles()) {
+    std::string path = shellQuoted(file.string());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    ToolRun expected = runShell(std::string(kPython) + " " + oracle + " " + path + " " +
+                                shellQuoted(dir.string()));
+    if (expected.exitCode != 0) continue;  // xlrd cannot read it (encrypted, damaged)
+    int sheets = 0;
+    std::from_chars(expected.out.data(), expected.out.data() + expected.out.size(), sheets);
+    for (int i = 0; i < sheets; ++i) {
+      ToolRun cat = runTool("cat --dates --format csv --sheet " + std::to_string(i) + " " + path);
+      ASSERT_EQ(cat.exitCode, 0) << file.filename() << ": " << cat.err;
+      EXPECT_EQ(cat.out, readFile(dir / (std::to_string(i) + ".csv")))
+          << file.filename() << " sheet " << i;
+      ++compared;
+    }
+  }
+  EXPECT_GT(compared, 0);
+}
+
+TEST(Corpus, InfoReadsEveryVersion) {
+  if (corpusFiles().empty()) GTEST_SKIP() << "no corpus";
+  std::string seen;
+  for (const auto& file : corpusFiles()) {
+    ToolRun run = runTool("info " + shellQuoted(file.string()));
+    if (run.exitCode != 0) {
+      EXPECT_EQ(run.exitCode, 2) << file.filename();
+      EXPECT_EQ(run.err.rfind("kelda: " + file.string() + ": ", 0), 0u) << run.err;
+      continue;
+    }
+    size_t at = run.out.find("version:        ");
+    ASSERT_NE(at, std::string::npos) << run.out;
+    seen += run.out.substr(at + 16, 5) + " ";
+  }
+  for (const char* version : {"BIFF2", "BIFF3", "BIFF4", "BIFF5", "BIFF8"})
+    EXPECT_NE(seen.find(version), std::string::npos) << version;
+}
+
+TEST(Corpus, BatchConvertSummarizesAndFailsHonestly) {
+  if (corpusFiles().empty()) GTEST_SKIP() << "no corpus";
+  auto dir = scratchDir("corpus_convert");
+  std::string inputs;
+  for (const auto& file : corpusFiles()) inputs += " " + shellQuoted(file.string());
+  ToolRun run = runTool("convert --jobs 4 --out-dir " + shellQuoted(dir.string()) + inputs);
+  // The corpus holds encrypted files, which cannot be read.
+  EXPECT_EQ(run.exitCode, 2) << run.err;
+  EXPECT_NE(run.err.find("the workbook is encrypted; reading it is not supported"), std::string::npos);
+  std::string total = std::to_string(corpusFiles().size());
+  EXPECT_NE(run.out.find(" of " + total + " files, "), std::string::npos) << run.out;
+  // Every converted file reads back.
+  for (const auto& written : std::filesystem::directory_iterator(dir)) {
+    ToolRun info = runTool("info " + shellQuoted(written.path().string()));
+    EXPECT_EQ(info.exitCode, 0) << written.path() << info.err;
+  }
+}
+
+}  // namespace
+}  // namespace kelda::test

@@ -1,0 +1,36 @@
+#include "tests/tools/run_tool.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "tests/support/paths.h"
+
+namespace kelda::test {
+
+std::string shellQuoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+ToolRun runShell(const std::string& command) {
+  std::filesystem::path errFile = scratchDir("tool_stderr") / "stderr.txt";
+  std::string line = command + " 2>" + shellQuoted(errFile.string());
+  ToolRun run{-1, {}, {}};
+  if (std::FILE* pipe = popen(line.c_str(), "r")) {
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
+    int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  run.err = readFile(errFile);
+  return run;
+}
+
+ToolRun runTool(const std::string& arguments) {
+  return runShell(shellQuoted(KELDA_TOOL) + " " + arguments);
+}
+
+}  // namespace kelda::test

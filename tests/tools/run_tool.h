@@ -1,0 +1,22 @@
+#pragma once
+// Runs the built kelda command through the shell and collects what it printed.
+#include <string>
+
+namespace kelda::test {
+
+struct ToolRun {
+  int exitCode;
+  std::string out;  // standard output
+  std::string err;  // standard error
+};
+
+// `arguments` is shell text appended to the command's path.
+ToolRun runTool(const std::string& arguments);
+
+// A path quoted for the shell.
+std::string shellQuoted(const std::string& text);
+
+// Runs a shell command line; its exit code and standard output.
+ToolRun runShell(const std::string& command);
+
+}  // namespace kelda::test

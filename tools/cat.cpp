@@ -1,0 +1,89 @@
+// `kelda cat FILE`: the cell values of a sheet, or of every sheet, as CSV, TSV or JSON.
+#include <charconv>
+#include <cstdio>
+#include <vector>
+
+#include "kelda/platform/automation/bstr.h"
+#include "tools/command.h"
+#include "tools/json.h"
+#include "tools/table_output.h"
+#include "tools/workbook_file.h"
+
+namespace kelda::tools {
+namespace {
+
+constexpr OptionSpec kOptions[] = {{"sheet", 0, true},    {"format", 0, true},
+                                   {"dates", 0, false},   {"codepage", 0, true},
+                                   {"help", 'h', false}};
+
+// The sheets to show: the one named (by name first, then by zero-based index) or all.
+std::vector<const CWorksheet*> chosenSheets(const CXLSReadWrite& book, const Arguments& args) {
+  std::vector<const CWorksheet*> sheets;
+  if (!args.has("sheet")) {
+    for (size_t i = 0; i < book.worksheets.size(); ++i) sheets.push_back(book.worksheets.at(i));
+    return sheets;
+  }
+  std::string wanted = args.value("sheet");
+  std::u16string name = fromUtf8(wanted);
+  for (size_t i = 0; i < book.worksheets.size(); ++i)
+    if (book.worksheets.at(i)->Name() == name) return {book.worksheets.at(i)};
+  size_t index = 0;
+  auto [end, ec] = std::from_chars(wanted.data(), wanted.data() + wanted.size(), index);
+  if (ec == std::errc() && end == wanted.data() + wanted.size() && index < book.worksheets.size())
+    return {book.worksheets.at(index)};
+  fail(kUsage, "cat: " + args.operands()[0] + ": no sheet named or numbered '" + wanted + "'");
+}
+
+int runCat(const Arguments& args) {
+  if (args.operands().size() != 1) fail(kUsage, "cat: give one file (see 'kelda cat --help')");
+  TableFormat format = TableFormat::Csv;
+  if (!parseTableFormat(args.value("format", "csv"), format))
+    fail(kUsage, "cat: --format " + args.value("format") + " is not csv, tsv or json");
+  auto ctl = openWorkbook(args.operands()[0]);
+  const CXLSReadWrite& book = ctl->workbook();
+  std::vector<const CWorksheet*> sheets = chosenSheets(book, args);
+  CellText text(book, args.has("dates"));
+  // One sheet is a plain table; several are each headed by their name (in JSON, an
+  // array of {"name", "rows"} objects).
+  bool headed = sheets.size() != 1;
+  if (headed && format == TableFormat::Json) std::fputs("[\n", stdout);
+  for (size_t i = 0; i < sheets.size(); ++i) {
+    std::string name = toUtf8(sheets[i]->Name());
+    if (headed && format == TableFormat::Json)
+      std::printf("%s{\"name\": %s, \"rows\": ", i ? ",\n" : "", jsonString(name).c_str());
+    else if (headed)
+      std::printf("%s# %s%s", i ? (format == TableFormat::Csv ? "\r\n" : "\n") : "", name.c_str(),
+                  format == TableFormat::Csv ? "\r\n" : "\n");
+    writeTable(stdout, format, *sheets[i], text);
+    if (headed && format == TableFormat::Json) std::fputs("}", stdout);
+  }
+  if (headed && format == TableFormat::Json) std::fputs("\n]\n", stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    fail(kUnwritable, "cat: standard output: cannot write");
+  return kSuccess;
+}
+
+}  // namespace
+
+const Command kCatCommand{
+    "cat", "the cell values of a sheet as CSV, TSV or JSON",
+    "usage: kelda cat FILE [--sheet NAME|INDEX] [--format csv|tsv|json] [--dates]\n"
+    "                 [--codepage N]\n"
+    "\n"
+    "Prints the values of the cells from A1 to the last used row and column, every\n"
+    "row with the same number of fields: texts, numbers in the shortest form that\n"
+    "reads back as the same value, TRUE/FALSE, errors as #N/A, #DIV/0! and so on.\n"
+    "Formula cells show their cached result. Without --sheet every sheet is printed,\n"
+    "each after a line '# NAME' (in JSON: an array of {\"name\", \"rows\"}).\n"
+    "\n"
+    "  --sheet S      the sheet named S, or else the sheet at zero-based index S\n"
+    "  --format F     csv (RFC 4180, CRLF line ends; the default), tsv (\\t \\n \\r \\\\\n"
+    "                 escaped) or json (an array of rows; empty cells are null)\n"
+    "  --dates        numbers whose number format is a date or time format are shown\n"
+    "                 as ISO 8601 (2024-02-29, 13:45:00, 2024-02-29T13:45:00), in the\n"
+    "                 workbook's 1900 or 1904 date system\n"
+    "  --codepage N   code page of 8-bit text in BIFF2-BIFF7 files without a CODEPAGE\n"
+    "                 record (default 1252)\n",
+    kOptions, runCat};
+
+}  // namespace kelda::tools

@@ -1,0 +1,39 @@
+#pragma once
+// The value of a stored cell as text, the way `kelda cat` shows it: texts from the
+// shared strings, numbers in their shortest form, TRUE and FALSE, errors as
+// "#N/A" and so on; formula kinds by their cached result. With dates on, a number
+// whose cell format has a date number format is shown as an ISO 8601 date.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kelda/model/cell_store.h"
+
+namespace kelda {
+class CXLSReadWrite;
+}
+
+namespace kelda::tools {
+
+class CellText {
+ public:
+  enum class Kind { Empty, Number, Text, Boolean, Error, Date };
+  struct Value {
+    Kind kind;
+    std::string text;  // UTF-8
+  };
+
+  CellText(const CXLSReadWrite& book, bool dates);
+  Value operator()(const StoredCellRef& cell) const;
+
+ private:
+  const CXLSReadWrite& book_;
+  bool system1904_;
+  std::vector<bool> dateFormats_;  // by cell-format index; empty when dates are off
+};
+
+// "#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"; "#ERR" and the
+// code for anything else.
+std::string errorText(uint8_t code);
+
+}  // namespace kelda::tools

@@ -1,0 +1,44 @@
+#pragma once
+// What every subcommand shares: the exit codes, the failure that ends a command
+// with one sentence, and the table of subcommands.
+#include <span>
+#include <string>
+
+#include "tools/arguments.h"
+
+namespace kelda::tools {
+
+enum ExitCode : int {
+  kSuccess = 0,
+  kUsage = 1,       // the command line is wrong
+  kUnreadable = 2,  // an input could not be read
+  kUnwritable = 3,  // an output could not be written
+};
+
+// Ends a command: main prints "kelda: " and the message on standard error and
+// exits with the code.
+struct Failure {
+  int code;
+  std::string message;
+};
+[[noreturn]] inline void fail(int code, std::string message) { throw Failure{code, std::move(message)}; }
+
+struct Command {
+  const char* name;
+  const char* summary;  // one line for `kelda --help`
+  const char* usage;    // the full text of `kelda NAME --help`
+  std::span<const OptionSpec> options;
+  int (*run)(const Arguments&);
+};
+
+// Every subcommand, in the order `kelda --help` lists them.
+std::span<const Command* const> commands();
+
+// The subcommands themselves (one file each).
+extern const Command kInfoCommand;
+extern const Command kCatCommand;
+extern const Command kConvertCommand;
+extern const Command kXmlCommand;
+extern const Command kDemoCommand;
+
+}  // namespace kelda::tools

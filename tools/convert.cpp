@@ -1,0 +1,183 @@
+// `kelda convert IN... (-o OUT | --out-dir DIR) [--jobs N]`: reads each input and
+// writes it again as BIFF8. Every file is converted in a child process of its own,
+// so a file that fails (even one that brings its process down) does not stop the
+// others, and controls never share the process-wide palette across threads.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kelda/platform/automation/bstr.h"
+#include "tools/command.h"
+#include "tools/number_text.h"
+#include "tools/workbook_file.h"
+
+namespace kelda::tools {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr OptionSpec kOptions[] = {{"output", 'o', true}, {"out-dir", 0, true},
+                                   {"jobs", 'j', true},   {"codepage", 0, true},
+                                   {"help", 'h', false}};
+
+struct Job {
+  std::string input;
+  std::string output;
+};
+
+// Reads and writes one file; the exit code and, on failure, the sentence to report.
+int convertOne(const Job& job, std::string& why) {
+  auto ctl = make<CKeldaCtrl>();
+  if (auto failure = readWorkbook(*ctl, job.input)) {
+    why = job.input + ": " + failure->reason;
+    return kUnreadable;
+  }
+  try {
+    if (ctl->write(fromUtf8(job.output))) return kSuccess;
+    why = job.output + ": the file cannot be created (" + std::strerror(errno) + ")";
+  } catch (const std::exception& e) {
+    why = job.output + ": writing stopped: " + e.what();
+  }
+  return kUnwritable;
+}
+
+struct Running {
+  size_t job;
+  int pipe;  // the child's failure sentence
+};
+
+// Starts a child that converts `job`; its exit code is the job's result.
+void start(const Job& job, size_t index, std::map<pid_t, Running>& running) {
+  int fds[2];
+  if (pipe(fds) != 0) fail(kUnwritable, "convert: cannot create a pipe");
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid < 0) fail(kUnwritable, "convert: cannot start a process");
+  if (pid == 0) {
+    close(fds[0]);
+    std::string why;
+    int code = convertOne(job, why);
+    // A sentence shorter than the pipe's buffer, so that the child never blocks.
+    why.resize(std::min(why.size(), size_t(4000)));
+    if (!why.empty() && write(fds[1], why.data(), why.size()) < 0) code = kUnwritable;
+    _exit(code);
+  }
+  close(fds[1]);
+  running[pid] = {index, fds[0]};
+}
+
+std::string readAll(int fd) {
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(buffer, size_t(n));
+  }
+  close(fd);
+  return text;
+}
+
+std::vector<Job> plan(const Arguments& args) {
+  const auto& inputs = args.operands();
+  if (inputs.empty()) fail(kUsage, "convert: no input given (see 'kelda convert --help')");
+  if (args.has("output") == args.has("out-dir"))
+    fail(kUsage, "convert: give either -o OUT (one input) or --out-dir DIR");
+  if (args.has("output")) {
+    if (inputs.size() != 1) fail(kUsage, "convert: -o takes one input; use --out-dir for several");
+    return {{inputs[0], args.value("output")}};
+  }
+  fs::path dir = args.value("out-dir");
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (!fs::is_directory(dir, ec)) fail(kUnwritable, dir.string() + ": cannot create the directory");
+  std::vector<Job> jobs;
+  std::set<std::string> outputs;
+  for (const std::string& input : inputs) {
+    std::string output = (dir / fs::path(input).filename().replace_extension(".xls")).string();
+    if (!outputs.insert(output).second)
+      fail(kUsage, "convert: two inputs would both be written to " + output);
+    jobs.push_back({input, output});
+  }
+  return jobs;
+}
+
+// The progress line, rewritten in place on a terminal.
+void showProgress(size_t done, size_t total, const std::string& current) {
+  std::fprintf(stderr, "\r\033[K[%s/%s] %s", integerText(int64_t(done)).c_str(),
+               integerText(int64_t(total)).c_str(), current.c_str());
+}
+
+int runConvert(const Arguments& args) {
+  std::vector<Job> jobs = plan(args);
+  int processors = int(std::max(1u, std::thread::hardware_concurrency()));
+  size_t parallel = size_t(args.number("jobs", std::min(processors, 8), 1, 256));
+  bool progress = isatty(STDERR_FILENO) && jobs.size() > 1;
+  std::map<pid_t, Running> running;
+  size_t next = 0, done = 0, failed = 0;
+  bool unreadable = false, unwritable = false;
+  while (done < jobs.size()) {
+    for (; next < jobs.size() && running.size() < parallel; ++next) start(jobs[next], next, running);
+    int status = 0;
+    pid_t pid = wait(&status);
+    if (pid < 0 && errno == EINTR) continue;
+    if (pid < 0) fail(kUnwritable, "convert: lost track of the conversions");
+    auto it = running.find(pid);
+    if (it == running.end()) continue;
+    const Job& job = jobs[it->second.job];
+    std::string why = readAll(it->second.pipe);
+    running.erase(it);
+    ++done;
+    int code = WIFEXITED(status) ? WEXITSTATUS(status) : kUnreadable;
+    if (!WIFEXITED(status))
+      why = job.input + ": the conversion ended abnormally (signal " +
+            integerText(WTERMSIG(status)) + ")";
+    if (code != kSuccess) {
+      ++failed;
+      (code == kUnwritable ? unwritable : unreadable) = true;
+      if (progress) std::fputs("\r\033[K", stderr);
+      std::fprintf(stderr, "kelda: %s\n", why.c_str());
+    }
+    if (progress) showProgress(done, jobs.size(), job.input);
+  }
+  if (progress) std::fputs("\r\033[K", stderr);
+  if (jobs.size() > 1)
+    std::printf("converted %s of %s files, %s failed\n", integerText(int64_t(done - failed)).c_str(),
+                integerText(int64_t(jobs.size())).c_str(), integerText(int64_t(failed)).c_str());
+  return unreadable ? kUnreadable : unwritable ? kUnwritable : kSuccess;
+}
+
+}  // namespace
+
+const Command kConvertCommand{
+    "convert", "read workbooks and write them again as BIFF8",
+    "usage: kelda convert IN -o OUT\n"
+    "       kelda convert IN... --out-dir DIR [--jobs N]\n"
+    "\n"
+    "Reads each input (BIFF2-BIFF8) and writes it as a BIFF8 workbook: OUT, or\n"
+    "DIR/NAME.xls for an input NAME.EXT (DIR is created when missing). What the\n"
+    "object model does not keep (formulas as expressions, charts, defined names,\n"
+    "comments) is not written.\n"
+    "\n"
+    "  -o, --output OUT  the file to write (one input only)\n"
+    "  --out-dir DIR     the folder to write into (any number of inputs)\n"
+    "  -j, --jobs N      files converted at once (default: the processors, at most 8)\n"
+    "  --codepage N      code page of 8-bit text in BIFF2-BIFF7 files without a\n"
+    "                    CODEPAGE record (default 1252)\n"
+    "\n"
+    "A file that fails is reported and the others are still converted. Several\n"
+    "inputs end with a summary line; on a terminal a progress line is shown. The exit\n"
+    "code is 2 when some input could not be read, otherwise 3 when some output could\n"
+    "not be written.\n",
+    kOptions, runConvert};
+
+}  // namespace kelda::tools

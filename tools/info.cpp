@@ -1,0 +1,62 @@
+// `kelda info FILE...`: what each workbook file holds.
+#include <cstdio>
+
+#include "tools/command.h"
+#include "tools/workbook_file.h"
+#include "tools/workbook_summary.h"
+
+namespace kelda::tools {
+namespace {
+
+constexpr OptionSpec kOptions[] = {
+    {"json", 0, false}, {"codepage", 0, true}, {"help", 'h', false}};
+
+int runInfo(const Arguments& args) {
+  if (args.operands().empty()) fail(kUsage, "info: no file given (see 'kelda info --help')");
+  bool json = args.has("json");
+  int status = kSuccess;
+  if (json) std::fputs("[", stdout);
+  bool first = true;
+  for (const std::string& path : args.operands()) {
+    auto ctl = make<CKeldaCtrl>();
+    auto failure = readWorkbook(*ctl, path);
+    bool encrypted = failure && failure->encrypted;
+    if (failure && !encrypted) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "kelda: %s: %s\n", path.c_str(), failure->reason.c_str());
+      status = kUnreadable;
+      continue;
+    }
+    WorkbookSummary summary = summarize(path, *ctl, encrypted);
+    if (json) {
+      std::printf("%s\n  %s", first ? "" : ",", summaryJson(summary).c_str());
+    } else {
+      std::printf("%s%s", first ? "" : "\n", summaryText(summary).c_str());
+    }
+    first = false;
+  }
+  if (json) std::fputs(first ? "]\n" : "\n]\n", stdout);
+  return status;
+}
+
+}  // namespace
+
+const Command kInfoCommand{
+    "info", "what a workbook file holds: container, version, sheets, cells, formats",
+    "usage: kelda info [--json] [--codepage N] FILE...\n"
+    "\n"
+    "Shows, for each FILE: the container (compound document with a Workbook or Book\n"
+    "stream, or a plain BIFF file), the BIFF version, whether it is encrypted, the\n"
+    "date system, the counts of fonts, cell formats, number formats and styles, and\n"
+    "per sheet its used range, its cells by kind (numbers, texts, booleans, errors,\n"
+    "formulas, blanks), merged ranges, hyperlinks, comments and pictures.\n"
+    "\n"
+    "  --json         one JSON array with an object per file\n"
+    "  --codepage N   code page of 8-bit text in BIFF2-BIFF7 files without a CODEPAGE\n"
+    "                 record (default 1252)\n"
+    "\n"
+    "A file that cannot be read is reported and the others are still shown; the exit\n"
+    "code is then 2.\n",
+    kOptions, runInfo};
+
+}  // namespace kelda::tools

@@ -1,0 +1,28 @@
+#pragma once
+// Reading a workbook file for a subcommand, with the cause of a failure as one
+// sentence ("the workbook is encrypted; reading it is not supported").
+#include <optional>
+#include <string>
+
+#include "kelda/control/control.h"
+#include "kelda/platform/automation/ref.h"
+
+namespace kelda::tools {
+
+// Why a file could not be read.
+struct ReadFailure {
+  bool encrypted;      // the read stopped at the encryption record
+  std::string reason;  // one sentence
+};
+
+// Reads `path` into `ctl`; nullopt when it was read.
+std::optional<ReadFailure> readWorkbook(CKeldaCtrl& ctl, const std::string& path);
+
+// A new control holding the file; a file that cannot be read ends the command with
+// exit code 2 and "FILE: reason".
+Ref<CKeldaCtrl> openWorkbook(const std::string& path);
+
+// "BIFF2" ... "BIFF8" for a FileFormat value, "unknown" for others.
+const char* biffName(int fileFormat);
+
+}  // namespace kelda::tools

@@ -1,0 +1,132 @@
+#include "tools/workbook_summary.h"
+
+#include "kelda/control/control.h"
+#include "kelda/platform/automation/bstr.h"
+#include "kelda/platform/storage/compound_file.h"
+#include "tools/json.h"
+#include "tools/number_text.h"
+#include "tools/workbook_file.h"
+
+namespace kelda::tools {
+
+std::string containerOf(const std::string& path) {
+  if (!storage::isCompoundFile(path)) return "plain BIFF file";
+  auto file = storage::CompoundFile::openFile(path);
+  if (!file) return "damaged compound document";
+  for (const char16_t* name : {u"Workbook", u"Book"}) {
+    for (const auto& entry : file->rootEntries())
+      if (entry.isStream && entry.name == name) return "compound document, stream " + toUtf8(name);
+  }
+  return "compound document without a workbook stream";
+}
+
+std::string cellReference(int row, int col) {
+  std::string letters;
+  for (int c = col + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
+  return letters + integerText(row + 1);
+}
+
+WorkbookSummary summarize(const std::string& path, CKeldaCtrl& ctl, bool encrypted) {
+  const CXLSReadWrite& book = ctl.workbook();
+  WorkbookSummary s;
+  s.file = path;
+  s.container = containerOf(path);
+  s.version = biffName(book.fileFormat);
+  s.encrypted = encrypted;
+  s.dateSystem1904 = book.dateSystem1904;
+  s.fonts = book.fonts.size();
+  s.cellFormats = book.cellFormats.size();
+  s.styles = book.styles.size();
+  for (const auto& format : book.numberFormats.formats()) s.numberFormats += format.empty() ? 0 : 1;
+  for (size_t i = 0; i < book.worksheets.size(); ++i) {
+    const CWorksheet& sheet = *book.worksheets.at(i);
+    SheetSummary sheetSummary;
+    sheetSummary.name = toUtf8(sheet.Name());
+    int firstRow = 65536, lastRow = -1, firstCol = 256, lastCol = -1;
+    sheet.cells().store().forEach([&](const StoredCellRef& cell) {
+      int row = cell.place().row, col = cell.place().col;
+      if (row < firstRow) firstRow = row;
+      lastRow = row;
+      if (col < firstCol) firstCol = col;
+      if (col > lastCol) lastCol = col;
+      switch (cell.type()) {
+        case xlCellTypeBlank: ++sheetSummary.blanks; break;
+        case xlCellTypeInteger:
+        case xlCellTypeFloat: ++sheetSummary.numbers; break;
+        case xlCellTypeString: ++sheetSummary.texts; break;
+        case xlCellTypeBoolean: ++sheetSummary.booleans; break;
+        case xlCellTypeError: ++sheetSummary.errors; break;
+        case xlCellTypeNumberFormula:
+        case xlCellTypeStringFormula:
+        case xlCellTypeBooleanFormula:
+        case xlCellTypeErrorFormula: ++sheetSummary.formulas; break;
+        default: break;
+      }
+    });
+    if (lastRow >= 0)
+      sheetSummary.usedRange = cellReference(firstRow, firstCol) + ":" + cellReference(lastRow, lastCol);
+    sheetSummary.mergedRanges = sheet.mergedCells().size();
+    sheetSummary.hyperlinks = sheet.hyperlinks().size();
+    sheetSummary.comments = sheet.comments().size();
+    sheetSummary.pictures = sheet.pictures().size();
+    s.sheets.push_back(std::move(sheetSummary));
+  }
+  return s;
+}
+
+namespace {
+
+std::string count(size_t n) { return integerText(int64_t(n)); }
+
+}  // namespace
+
+std::string summaryText(const WorkbookSummary& s) {
+  std::string out = s.file + "\n";
+  out += "  container:      " + s.container + "\n";
+  out += "  version:        " + s.version + "\n";
+  out += std::string("  encrypted:      ") + (s.encrypted ? "yes (not read further)" : "no") + "\n";
+  if (s.encrypted) return out;
+  out += std::string("  date system:    ") + (s.dateSystem1904 ? "1904" : "1900") + "\n";
+  out += "  fonts:          " + count(s.fonts) + "\n";
+  out += "  cell formats:   " + count(s.cellFormats) + "\n";
+  out += "  number formats: " + count(s.numberFormats) + "\n";
+  out += "  styles:         " + count(s.styles) + "\n";
+  out += "  sheets:         " + count(s.sheets.size()) + "\n";
+  for (const SheetSummary& sheet : s.sheets) {
+    out += "  - " + sheet.name + ": " + (sheet.usedRange.empty() ? "no cells" : sheet.usedRange) + "\n";
+    out += "      cells: " + count(sheet.numbers) + " numbers, " + count(sheet.texts) + " texts, " +
+           count(sheet.booleans) + " booleans, " + count(sheet.errors) + " errors, " +
+           count(sheet.formulas) + " formulas, " + count(sheet.blanks) + " blanks\n";
+    out += "      merged ranges " + count(sheet.mergedRanges) + ", hyperlinks " + count(sheet.hyperlinks) +
+           ", comments " + count(sheet.comments) + ", pictures " + count(sheet.pictures) + "\n";
+  }
+  return out;
+}
+
+std::string summaryJson(const WorkbookSummary& s) {
+  std::string out = "{\"file\": " + jsonString(s.file) + ", \"container\": " + jsonString(s.container) +
+                    ", \"version\": " + jsonString(s.version) +
+                    ", \"encrypted\": " + (s.encrypted ? "true" : "false");
+  if (!s.encrypted) {
+    out += std::string(", \"dateSystem\": ") + (s.dateSystem1904 ? "1904" : "1900");
+    out += ", \"fonts\": " + count(s.fonts) + ", \"cellFormats\": " + count(s.cellFormats) +
+           ", \"numberFormats\": " + count(s.numberFormats) + ", \"styles\": " + count(s.styles) +
+           ", \"sheets\": [";
+    for (size_t i = 0; i < s.sheets.size(); ++i) {
+      const SheetSummary& sheet = s.sheets[i];
+      out += i ? ", " : "";
+      out += "{\"name\": " + jsonString(sheet.name) + ", \"usedRange\": " +
+             (sheet.usedRange.empty() ? std::string("null") : jsonString(sheet.usedRange)) +
+             ", \"cells\": {\"number\": " + count(sheet.numbers) + ", \"text\": " + count(sheet.texts) +
+             ", \"boolean\": " + count(sheet.booleans) + ", \"error\": " + count(sheet.errors) +
+             ", \"formula\": " + count(sheet.formulas) + ", \"blank\": " + count(sheet.blanks) +
+             "}, \"mergedRanges\": " + count(sheet.mergedRanges) +
+             ", \"hyperlinks\": " + count(sheet.hyperlinks) + ", \"comments\": " + count(sheet.comments) +
+             ", \"pictures\": " + count(sheet.pictures) + "}";
+    }
+    out += "]";
+  }
+  return out + "}";
+}
+
+}  // namespace kelda::tools

@@ -1,0 +1,45 @@
+#pragma once
+// What `kelda info` reports about a workbook file: its container, BIFF version,
+// whether it is encrypted, the workbook tables and, per sheet, the used range and
+// the counts of cells by kind, merged ranges, hyperlinks and comments.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace kelda {
+class CKeldaCtrl;
+}
+
+namespace kelda::tools {
+
+struct SheetSummary {
+  std::string name;
+  std::string usedRange;  // "A1:D20", empty for a sheet without cells
+  size_t blanks = 0, numbers = 0, texts = 0, booleans = 0, errors = 0, formulas = 0;
+  size_t mergedRanges = 0, hyperlinks = 0, comments = 0, pictures = 0;
+};
+
+struct WorkbookSummary {
+  std::string file;
+  std::string container;  // "compound document, stream Workbook", "plain BIFF file", ...
+  std::string version;    // "BIFF8"
+  bool encrypted = false;
+  bool dateSystem1904 = false;
+  size_t fonts = 0, cellFormats = 0, styles = 0, numberFormats = 0;
+  std::vector<SheetSummary> sheets;
+};
+
+// The container of a file as `info` names it.
+std::string containerOf(const std::string& path);
+
+// The summary of a workbook read into `ctl` (encrypted: the read stopped at the
+// encryption record, so only the container and version are known).
+WorkbookSummary summarize(const std::string& path, CKeldaCtrl& ctl, bool encrypted);
+
+// "A1", "IV65536": a zero-based place as a cell reference.
+std::string cellReference(int row, int col);
+
+std::string summaryText(const WorkbookSummary& s);
+std::string summaryJson(const WorkbookSummary& s);
+
+}  // namespace kelda::tools
