@@ -175,6 +175,9 @@ class CCellStorage {
   // The most recent place put or found, for repeated lookups of one place.
   mutable CellPlace shortcut_{0, 0};
   mutable Compact* shortcutCell_ = nullptr;
+  // The leaf of the most recent put and its key (place key without the low column nibble).
+  Leaf* lastLeaf_ = nullptr;
+  uint32_t lastLeafKey_ = 0;
   std::unordered_map<uint32_t, CCell*> views_;
 };
 
