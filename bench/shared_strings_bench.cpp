@@ -10,7 +10,8 @@
 namespace {
 
 std::vector<std::u16string> sheetTexts() {
-  static const std::u16string kFill = u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  static const std::u16string kFill =
+      u"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
   std::vector<std::u16string> texts;
   for (uint32_t i = 0; i < 65536 * 10; ++i) {
     std::u16string text;

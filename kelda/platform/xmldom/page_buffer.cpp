@@ -30,9 +30,9 @@ PageBuffer::~PageBuffer() {
 void PageBuffer::grow(size_t n) {
   size_t capacity = std::max({kHugePage, 2 * capacity_, size_ + n});
   capacity = (capacity + kHugePage - 1) & ~(kHugePage - 1);
-  void* p = data_ ? mremap(data_, capacity_, capacity, MREMAP_MAYMOVE)
-                  : mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                         -1, 0);
+  void* p =
+      data_ ? mremap(data_, capacity_, capacity, MREMAP_MAYMOVE)
+            : mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (p == MAP_FAILED) throw std::bad_alloc();
   madvise(p, capacity, MADV_HUGEPAGE);
   data_ = static_cast<char*>(p);
