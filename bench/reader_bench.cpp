@@ -46,11 +46,12 @@ std::string numericSheet() {
 }
 
 void BM_ReadNumericSheet(benchmark::State& state) {
-  static const std::string stream = numericSheet();
+  kelda::CXLSStream stream;
+  stream.openBytes(numericSheet());
   for (auto _ : state) {
     auto ctl = kelda::make<kelda::CKeldaCtrl>();
     kelda::biff::CXLSRead reader(ctl->workbook());
-    auto r = reader.readStream({reinterpret_cast<const uint8_t*>(stream.data()), stream.size()});
+    auto r = reader.readStream(stream);
     benchmark::DoNotOptimize(r);
   }
   state.SetItemsProcessed(state.iterations() * 65536 * 20);

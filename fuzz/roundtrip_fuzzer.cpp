@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   auto second = kelda::make<kelda::CKeldaCtrl>();
-  if (!kelda::biff::CXLSRead(second->workbook()).readStream(kelda::fuzz::bytesOf(written))) {
+  if (!kelda::biff::CXLSRead(second->workbook()).readBytes(written)) {
     std::abort();
   }
   if (kelda::fuzz::writtenCells(*first) != kelda::fuzz::writtenCells(*second)) std::abort();

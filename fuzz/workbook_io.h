@@ -22,7 +22,7 @@ namespace kelda::fuzz {
 inline void readStream(CKeldaCtrl& ctl, std::span<const uint8_t> stream) {
   ctl.ResetContent();
   try {
-    biff::CXLSRead(ctl.workbook()).readStream(stream);
+    biff::CXLSRead(ctl.workbook()).readBytes(std::string(stream.begin(), stream.end()));
   } catch (const Error& e) {
     if (!*e.what()) std::abort();
   }

@@ -75,14 +75,14 @@ void exportBorders(ExportContext& ctx, NodeId style, const CXFormat& format) {
   }
 }
 
-void exportFont(ExportContext& ctx, NodeId style, const CXFormat& format, const CXLSReadWrite& book,
-                size_t position) {
+void exportFont(ExportContext& ctx, NodeId style, const CXFormat& format,
+                const CXLSReadWrite& book) {
   const int32_t index = format.FontIndex();
   if (index == 0) return;
+  // A font the table does not hold (a damaged file can name one) exports no Font: what
+  // was read must stay exportable.
   const CXFont* font = index > 0 ? book.fonts.at(size_t(index)) : nullptr;
-  if (!font)
-    throwInvalidArg("cell format " + std::to_string(position) + " names font " +
-                    std::to_string(index) + ", which is not in the font table");
+  if (!font) return;
   NodeId element = ctx.add(style, "Font");
   ctx.set(element, "ss:FontName", font->Name());
   ctx.set(element, "ss:Size", float(font->pointSize()));
@@ -107,12 +107,10 @@ void exportInterior(ExportContext& ctx, NodeId style, const CXFormat& format) {
 }
 
 void exportNumberFormat(ExportContext& ctx, NodeId style, const CXFormat& format,
-                        const CXLSReadWrite& book, size_t position) {
+                        const CXLSReadWrite& book) {
   const int32_t id = format.NumberFormatIndex();
   if (id == 0) return;
-  if (id < 0 || size_t(id) >= book.numberFormats.size())
-    throwInvalidArg("cell format " + std::to_string(position) + " names number format " +
-                    std::to_string(id) + ", which is not in the number-format list");
+  if (id < 0 || size_t(id) >= book.numberFormats.size()) return;  // likewise
   ctx.set(ctx.add(style, "NumberFormat"), "ss:Format", book.numberFormats.at(size_t(id)));
 }
 
@@ -139,9 +137,9 @@ void exportStyles(ExportContext& ctx, NodeId workbook, const CXLSReadWrite& book
     ctx.set(style, "ss:ID", id);
     exportAlignment(ctx, style, format);
     exportBorders(ctx, style, format);
-    exportFont(ctx, style, format, book, i);
+    exportFont(ctx, style, format, book);
     exportInterior(ctx, style, format);
-    exportNumberFormat(ctx, style, format, book, i);
+    exportNumberFormat(ctx, style, format, book);
     exportProtection(ctx, style, format);
   }
 }

@@ -10,6 +10,7 @@
 #include "kelda/platform/automation/error.h"
 #include "kelda/platform/storage/compound_file.h"
 #include "kelda/platform/storage/compound_writer.h"
+#include "tests/support/corpus_expectations.h"
 #include "tests/support/paths.h"
 #include "tests/support/record_builder.h"
 
@@ -274,20 +275,6 @@ TEST(XLSStreamTest, RefusesToCreateWhatCannotBeWritten) {
   EXPECT_FALSE(fs::exists(dir / "old.xls"));
 }
 
-// Corpus files that are refused on purpose: stream names are matched case-sensitively, and a
-// BOF must carry version 0x0500 or 0x0600.
-const std::map<std::string, std::string> kRefusedCorpusFiles = {
-    {"edr__Test_git_issue_609.xls", "holds no Workbook or Book stream"},  // "BOOK"
-    {"poi__BOOK_in_capitals.xls", "holds no Workbook or Book stream"},
-    {"poi__NoGutsRecords.xls", "holds no Workbook or Book stream"},  // "WORKBOOK"
-    {"poi__OddStyleRecord.xls", "holds no Workbook or Book stream"},
-    {"poi__WORKBOOK_in_capitals.xls", "holds no Workbook or Book stream"},
-    {"poi__bug66319.xls", "holds no Workbook or Book stream"},
-    {"poi__clusterfuzz-testcase-minimized-POIHSSFFuzzer-4651309315719168.xls",
-     "holds no Workbook or Book stream"},
-    {"edr__Test_git_issue_368_header.xls", "BOF of unknown version 0x0000"},
-    {"poi__64130.xls", "BOF of unknown version 0x0580"},
-};
 
 // The corpus files open from the container the manifest names, with the version it names,
 // except the ones refused on purpose, which must stay refused for their reason.
@@ -322,8 +309,8 @@ TEST(XLSStreamTest, OpensEveryCorpusFile) {
     auto [container, biff] = it->second;
     CXLSStream stream;
     uint8_t version = stream.open(path.string());
-    if (auto refused = kRefusedCorpusFiles.find(path.filename().string());
-        refused != kRefusedCorpusFiles.end()) {
+    if (auto refused = test::refusedCorpusFiles().find(path.filename().string());
+        refused != test::refusedCorpusFiles().end()) {
       EXPECT_EQ(version, 0);
       EXPECT_NE(stream.lastError().find(refused->second), std::string::npos) << stream.lastError();
       continue;

@@ -14,10 +14,6 @@
 namespace kelda::test {
 namespace {
 
-std::span<const uint8_t> bytesOf(const std::string& text) {
-  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
-}
-
 // A workbook whose only sheet holds one NUMBER cell at A1.
 std::string oneNumber(double value) {
   RecordBuilder r;
@@ -31,7 +27,7 @@ std::string oneNumber(double value) {
 }
 
 double readA1(CKeldaCtrl& ctl, const std::string& stream) {
-  EXPECT_TRUE(biff::CXLSRead(ctl.workbook()).readStream(bytesOf(stream)));
+  EXPECT_TRUE(biff::CXLSRead(ctl.workbook()).readBytes(stream));
   auto cell = ctl.workbook().worksheets.at(0)->cells().store().find(0, 0);
   return cell ? automation::toDouble(cell->value()) : std::nan("");
 }

@@ -31,11 +31,12 @@ struct Read {
 };
 
 Read readCut(std::string_view stream, size_t cut) {
-  std::vector<uint8_t> bytes(stream.begin(), stream.begin() + cut);
+  // The cut in a buffer of exactly its size, so that a read past it is caught.
+  std::string bytes(stream.substr(0, cut));
   auto ctl = make<CKeldaCtrl>();
   Read read{ReadOutcome::Failed, {}};
   try {
-    read.outcome = biff::CXLSRead(ctl->workbook()).readStream(bytes).outcome;
+    read.outcome = biff::CXLSRead(ctl->workbook()).readBytes(std::move(bytes)).outcome;
   } catch (const Error&) {
   }
   auto& sheets = ctl->workbook().worksheets;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kelda/control/workbook.h"
+#include "kelda/format/palette.h"
 
 namespace kelda::test {
 
@@ -74,6 +75,39 @@ void sheetFacts(const CXLSReadWrite& book, size_t index, const std::string& name
     out.push_back({"cell", "[\"cell\"," + place + "," + value + "]"});
     out.push_back({"xf", "[\"xf\"," + place + "," + std::to_string(cell.formatIndex()) + "]"});
   });
+}
+
+bool isBuiltInFormat(const CXLSReadWrite& book, size_t id) {
+  static const std::vector<std::u16string> builtIn = [] {
+    CNumberFormats f;
+    f.loadDefaults();
+    return f.formats();
+  }();
+  return book.fileFormat >= 4 && id < builtIn.size() && book.numberFormats.at(id) == builtIn[id];
+}
+
+void bookFacts(const CXLSReadWrite& book, std::vector<Fact>& out) {
+  for (size_t i = 0; i < book.fonts.size(); ++i) {
+    if (i == 4) continue;
+    const CXFont* f = book.fonts.at(i);
+    out.push_back({"font", "[\"font\"," + std::to_string(i) + "," + jsonString(f->Name()) + "," +
+                               std::to_string(f->Size2()) + "," + std::to_string(f->Style() & 1) + "," +
+                               std::to_string(f->Style() >> 1 & 1) + "," + std::to_string(f->ColorIndex()) + "]"});
+  }
+  for (size_t id = 0; id < book.numberFormats.size(); ++id) {
+    if (isBuiltInFormat(book, id) || (book.fileFormat >= 4 && book.numberFormats.at(id).empty())) continue;
+    out.push_back({"format", "[\"format\"," + std::to_string(id) + "," + jsonString(book.numberFormats.at(id)) + "]"});
+  }
+  static const char hex[] = "0123456789abcdef";
+  for (int32_t slot = 0; slot < CPalette::kSlots; ++slot) {
+    const uint32_t bgr = uint32_t(CPalette::process().slot(slot));
+    std::string rgb;
+    for (int shift = 0; shift < 24; shift += 8) {
+      rgb += hex[bgr >> (shift + 4) & 0xF];
+      rgb += hex[bgr >> shift & 0xF];
+    }
+    out.push_back({"palette", "[\"palette\"," + std::to_string(slot + 8) + ",\"" + rgb + "\"]"});
+  }
 }
 
 }  // namespace kelda::test

@@ -25,4 +25,15 @@ struct Fact {
 void sheetFacts(const CXLSReadWrite& book, size_t sheet, const std::string& name, bool withBlanks,
                 std::vector<Fact>& out);
 
+// The workbook's formatting facts: every font but the placeholder at position 4
+// (["font", index, name, quarter points, bold, italic, colour index]), every
+// number format that is not one of the built-ins the reader loads before the first
+// record (["format", id, text]) and the 56 palette colours (["palette", index,
+// "rrggbb"]).
+void bookFacts(const CXLSReadWrite& book, std::vector<Fact>& out);
+
+// True when the number format at id is still the built-in the reader loaded (so the
+// file did not set it).
+bool isBuiltInFormat(const CXLSReadWrite& book, size_t id);
+
 }  // namespace kelda::test

@@ -1,7 +1,9 @@
 // Our reader against xlrd on every corpus file: sheet names, every cell (value
-// and kind) and, where xlrd reads formatting, every cell's format index.
+// and kind) and, where xlrd reads formatting, every cell's format index, the fonts,
+// the number formats by id and the colours of the PALETTE record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -12,7 +14,9 @@
 #include <vector>
 
 #include "kelda/control/control.h"
+#include "kelda/format/palette.h"
 #include "tests/reader/model_facts.h"
+#include "tests/support/corpus_expectations.h"
 #include "tests/support/paths.h"
 
 namespace kelda::test {
@@ -65,8 +69,22 @@ std::map<std::string, XlrdFile> runXlrd(const std::vector<std::filesystem::path>
   return out;
 }
 
+
+// Where xlrd is wrong or differs by design, and how the comparison deals with it:
+// - BIFF5-BIFF8 bold: xlrd takes bit 0 of a FONT's option flags, a bit those
+//   versions leave unused; writers leave it clear for bold fonts (font 1 of
+//   freexl__oocalc_simple95.xls: c8 00 00 00 ff 7f bc 02 00 00 00 00 00 00 05
+//   "Arial", weight 0x02BC). xlrd_dump.py reports bold from xlrd's weight field.
+// - Font 4: ours repeats font 3, xlrd's is a "Dummy Font"; not compared.
+// - Built-in number formats a file does not carry: each reader fills in its own
+//   locale's text; only formats the file sets are compared.
+// The number-format id of a ["format",id,...] line.
+size_t formatId(const std::string& line) { return std::stoul(line.substr(10)); }
+
 struct Tally {
-  size_t files = 0, cells = 0, cellMatches = 0, xfs = 0, xfMatches = 0, extra = 0;
+  size_t files = 0;
+  std::map<std::string, std::pair<size_t, size_t>> facts;  // category -> matches, total
+  size_t extra = 0;
 };
 
 TEST(XlrdOracle, EveryCellOfEveryCorpusFileMatches) {
@@ -75,14 +93,26 @@ TEST(XlrdOracle, EveryCellOfEveryCorpusFileMatches) {
   auto xlrd = runXlrd(files);
   if (xlrd.empty()) GTEST_SKIP() << "python3-xlrd is not installed";
 
+  static const std::set<std::string> kCompared = {"cell", "xf", "font", "format", "palette"};
   std::map<int, Tally> byVersion;
   size_t differingFiles = 0;
   for (const auto& path : files) {
     auto it = xlrd.find(path.string());
     if (it == xlrd.end() || !it->second.readable) continue;
     const XlrdFile& theirs = it->second;
+    const std::string file = path.filename().string();
+    // The palette is the process's: every file starts from the defaults.
+    CPalette::process().loadDefaults();
     auto ctl = make<CKeldaCtrl>();
     auto result = ctl->read(fromUtf8(path.string()));
+    if (refusedCorpusFiles().count(file)) {
+      EXPECT_EQ(result.outcome, biff::ReadOutcome::NotWorkbook) << file << ": " << result.message;
+      continue;
+    }
+    if (result.outcome == biff::ReadOutcome::NotWorkbook || result.outcome == biff::ReadOutcome::UnrecognisedBof) {
+      ADD_FAILURE() << file << " is refused: " << result.message;
+      continue;
+    }
     const CXLSReadWrite& book = ctl->workbook();
     Tally& t = byVersion[book.fileFormat];
     t.files++;
@@ -90,47 +120,52 @@ TEST(XlrdOracle, EveryCellOfEveryCorpusFileMatches) {
     // Sheets by name; a single-sheet BIFF2-BIFF4 file is named by each reader its own way.
     std::vector<std::string> names;
     for (size_t i = 0; i < book.worksheets.size(); ++i) names.push_back(jsonString(book.worksheets.at(i)->Name()));
-    std::vector<std::string> missingSheets;
+    std::vector<std::string> differences;
     std::vector<Fact> ours;
     for (const auto& name : theirs.sheets) {
       size_t at = std::find(names.begin(), names.end(), name) - names.begin();
       if (at == names.size() && names.size() == 1 && theirs.sheets.size() == 1 && book.fileFormat <= 3) at = 0;
       if (at == names.size()) {
-        missingSheets.push_back(name);
+        differences.push_back("sheet missing: " + name);
         continue;
       }
       sheetFacts(book, at, name, theirs.formatting, ours);
     }
-    std::vector<std::string> differences;
-    for (const auto& s : missingSheets) differences.push_back("sheet missing: " + s);
+    if (theirs.formatting) bookFacts(book, ours);
     std::set<std::string> ourLines;
     for (const Fact& f : ours) {
       ourLines.insert(f.text);
-      if (!theirs.facts.count(f.text)) {
-        t.extra++;
-        differences.push_back("ours only:  " + f.text);
-      }
+      // Our palette lists all 56 colours, xlrd only those of a PALETTE record.
+      if (f.category == "palette" || theirs.facts.count(f.text)) continue;
+      t.extra++;
+      differences.push_back("ours only:  " + f.text);
     }
     for (const auto& line : theirs.facts) {
       std::string category = categoryOf(line);
-      if (category != "cell" && category != "xf") continue;
+      if (!kCompared.count(category)) continue;
       if (!theirs.formatting && line.find("\"blank\"") != std::string::npos) continue;
+      // Font 4 is a placeholder: ours a copy of font 3, xlrd's a "Dummy Font".
+      if (category == "font" && line.rfind("[\"font\",4,", 0) == 0) continue;
+      // A built-in number format the file does not carry: each reader has its own locale's text.
+      if (category == "format" && isBuiltInFormat(book, formatId(line))) continue;
       bool match = ourLines.count(line) > 0;
-      (category == "cell" ? t.cells : t.xfs)++;
-      (category == "cell" ? t.cellMatches : t.xfMatches) += match;
+      auto& [matches, total] = t.facts[category];
+      total++;
+      matches += match;
       if (!match) differences.push_back("xlrd only:  " + line);
     }
     if (!differences.empty()) {
       ++differingFiles;
-      std::string report = path.filename().string() + " (" + result.message + "):";
-      for (size_t i = 0; i < differences.size() && i < 6; ++i) report += "\n    " + differences[i];
+      std::string report = file + " (" + result.message + "):";
+      for (size_t i = 0; i < differences.size() && i < 6; ++i) report += "\n    " + differences[i].substr(0, 200);
       if (differences.size() > 6) report += "\n    ... " + std::to_string(differences.size() - 6) + " more";
       ADD_FAILURE() << report;
     }
   }
   for (const auto& [version, t] : byVersion) {
-    std::printf("FileFormat %d: %zu files, cells %zu/%zu, format indexes %zu/%zu, extra facts %zu\n", version,
-                t.files, t.cellMatches, t.cells, t.xfMatches, t.xfs, t.extra);
+    std::printf("FileFormat %d: %zu files,", version, t.files);
+    for (const auto& [category, counts] : t.facts) std::printf(" %s %zu/%zu,", category.c_str(), counts.first, counts.second);
+    std::printf(" ours only %zu\n", t.extra);
   }
   std::printf("%zu files differ\n", differingFiles);
 }

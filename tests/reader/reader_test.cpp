@@ -24,7 +24,7 @@ struct Reading {
   explicit Reading(const std::string& stream, std::u16string fileName = {}) {
     book().fileName = std::move(fileName);
     biff::CXLSRead reader(book());
-    result = reader.readStream({reinterpret_cast<const uint8_t*>(stream.data()), stream.size()});
+    result = reader.readBytes(stream);
   }
   size_t sheets() { return book().worksheets.size(); }
   std::u16string name(size_t i) { return book().worksheets.at(i)->Name(); }
@@ -141,7 +141,7 @@ TEST(ReadDriver, ErrorsNameTheRecordAndItsOffset) {
     auto ctl = make<CKeldaCtrl>();
     biff::CXLSRead reader(ctl->workbook());
     try {
-      reader.readStream({reinterpret_cast<const uint8_t*>(c.stream.data()), c.stream.size()});
+      reader.readBytes(c.stream);
       ADD_FAILURE() << c.what << ": no error";
     } catch (const Error& e) {
       EXPECT_EQ(e.code(), E_INVALIDARG) << c.what;
@@ -292,7 +292,8 @@ TEST(CellRecords, Biff2CellsAndTheirIxfe) {
                      rec(0x0044, u16(70)) + rec(0x0001, head2(1, 0, 63)) +  // IXFE right before
                      rec(0x0001, head2(1, 1, 63)) +                        // no IXFE before
                      rec(0x0006, head2(2, 0, 0) + f64(9) + zeros(3)) + rec(0x0207, u16(0)) ;
-  Reading r(bofOld(0x0009) + body + eof(), u"b2.xls");
+  // One XF record: the cells' XF indexes count, not their attribute bytes.
+  Reading r(bofOld(0x0009) + rec(0x0043, zeros(4)) + body + eof(), u"b2.xls");
   ASSERT_EQ(r.sheets(), 1u);
   EXPECT_EQ(r.at(0, 0, 0).type, xlCellTypeInteger);
   EXPECT_EQ(r.at(0, 0, 0).value.get().uiVal, 300);

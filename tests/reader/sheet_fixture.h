@@ -44,7 +44,7 @@ struct SheetRead {
   explicit SheetRead(const RecordBuilder& stream) {
     biff::CXLSRead reader(ctl->workbook());
     const std::string& s = stream.str();
-    result = reader.readStream({reinterpret_cast<const uint8_t*>(s.data()), s.size()});
+    result = reader.readBytes(s);
   }
   CXLSReadWrite& book() { return ctl->workbook(); }
   CWorksheet& sheet() { return *book().worksheets.at(0); }

@@ -11,9 +11,11 @@ escapes, doubles as the hex of their IEEE bits).
   ["merged", sheet, first_row, last_row, first_col, last_col]
   ["colwidth", sheet, col, width_in_256ths]
   ["rowheight", sheet, row, height_in_twips]
-  ["font", index, name, height, bold, italic, colour_index]
+  ["font", index, name, height_in_quarter_points, bold, italic, colour_index]
+                                           (BIFF5-BIFF8 bold: weight 700 or more;
+                                           xlrd's own flag reads an unused bit)
   ["format", id, text]
-  ["palette", index, "rrggbb"]
+  ["palette", index, "rrggbb"]             (the colours of the PALETTE record)
 Each file's facts follow a ["file", path] line; a file xlrd cannot open gets
 ["unreadable", message] instead of facts.
 """
@@ -78,12 +80,12 @@ def main(path):
                 emit("rowheight", name, r, info.height)
     if formatting:
         for i, f in enumerate(book.font_list):
-            emit("font", i, f.name, f.height, int(f.bold), int(f.italic), f.colour_index)
+            bold = f.weight >= 700 if book.biff_version >= 50 else f.bold
+            emit("font", i, f.name, int(f.height / 20.0 * 4), int(bold), int(f.italic), f.colour_index)
         for k, f in sorted(book.format_map.items()):
             emit("format", k, f.format_str)
-        for k, rgb in sorted(book.colour_map.items()):
-            if rgb is not None and 8 <= k < 64:
-                emit("palette", k, "%02x%02x%02x" % rgb)
+        for i, rgb in enumerate(book.palette_record):
+            emit("palette", 8 + i, "%02x%02x%02x" % rgb)
 
 
 if __name__ == "__main__":

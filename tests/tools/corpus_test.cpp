@@ -4,6 +4,7 @@
 
 #include <charconv>
 
+#include "tests/support/corpus_expectations.h"
 #include "tests/support/paths.h"
 #include "tests/tools/run_tool.h"
 
@@ -30,6 +31,10 @@ TEST(Corpus, CatMatchesXlrd) {
     ToolRun expected = runShell(std::string(kPython) + " " + oracle + " " + path + " " +
                                 shellQuoted(dir.string()));
     if (expected.exitCode != 0) continue;  // xlrd cannot read it (encrypted, damaged)
+    if (refusedCorpusFiles().count(file.filename().string())) {
+      EXPECT_EQ(runTool("cat " + path).exitCode, 2) << file.filename();
+      continue;
+    }
     int sheets = 0;
     std::from_chars(expected.out.data(), expected.out.data() + expected.out.size(), sheets);
     for (int i = 0; i < sheets; ++i) {

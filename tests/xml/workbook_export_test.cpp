@@ -232,7 +232,7 @@ TEST(XmlWorkbook, FontSizeInSinglePrecision) {
   EXPECT_NE(xml.find("ss:Size=\"10.75\" ss:Color=\"#333333\"/>"), std::string::npos);
 }
 
-TEST(XmlWorkbook, FormatsNamingWhatIsNotThereFailWithInvalidArgument) {
+TEST(XmlWorkbook, FormatsNamingWhatIsNotThereExportWithoutThatElement) {
   const std::function<void(CXFormat&)> faults[] = {
       [](CXFormat& f) { f.SetFontIndex(7); },
       [](CXFormat& f) { f.SetFontIndex(-1); },
@@ -244,8 +244,12 @@ TEST(XmlWorkbook, FormatsNamingWhatIsNotThereFailWithInvalidArgument) {
     Ref<CKeldaCtrl> ctl = newWorkbook();
     faults[i](addFormat(*ctl));
     Call call = invoke(ctl.get(), u"WriteXML");
-    EXPECT_EQ(call.hr, DISP_E_EXCEPTION);
-    EXPECT_EQ(call.scode, E_INVALIDARG);
+    ASSERT_EQ(call.hr, S_OK);
+    const std::u16string xml = call.asString();
+    size_t style = xml.find(u"<Style ss:ID=\"s21\"");
+    ASSERT_NE(style, std::u16string::npos);
+    std::u16string body = xml.substr(style, xml.find(u"</Style>", style) - style);
+    EXPECT_EQ(body.find(i < 2 ? u"<Font" : u"<NumberFormat"), std::u16string::npos);
   }
 }
 

@@ -1,6 +1,7 @@
 // Cell values: one cell per record (several for MULRK and MULBLANK), straight into
 // the current sheet's cell store. Formulas keep only their cached result.
 #include <cstring>
+#include <vector>
 
 #include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/reader/text.h"
@@ -13,6 +14,11 @@ namespace kelda::biff {
 namespace {
 
 constexpr uint16_t kIxfe = 0x0044;
+constexpr uint16_t kContinue = 0x003C;
+
+// The BIFF2 cell layout (three attribute bytes after row and column) belongs to
+// the BIFF2 record numbers; a BIFF3 cell record met in a BIFF2 file keeps its own.
+bool biff2Layout(const CXLSRead& rd, const Record& r) { return rd.version() == 1 && r.number < 0x0100; }
 
 struct CellHead {
   uint16_t row;
@@ -21,7 +27,10 @@ struct CellHead {
 };
 
 // A BIFF2 XF index of 63 is held by an IXFE record just before the cell record.
+// In a file without XF records the attribute bytes make the format.
 uint16_t biff2Xf(CXLSRead& rd, const Record& r) {
+  if (rd.book().cellFormats.size() == 0 || !rd.formatting().attributeFormats.empty())
+    return formatOfAttributes(rd, r);
   uint16_t xf = r.u8(4) & 0x3F;
   if (xf != 63 || rd.previousHeader() == r.offset) return xf;
   auto s = rd.stream();
@@ -32,7 +41,7 @@ uint16_t biff2Xf(CXLSRead& rd, const Record& r) {
 }
 
 CellHead head(CXLSRead& rd, const Record& r) {
-  return {r.u16(0), r.u16(2), rd.version() == 1 ? biff2Xf(rd, r) : r.u16(4)};
+  return {r.u16(0), r.u16(2), biff2Layout(rd, r) ? biff2Xf(rd, r) : r.u16(4)};
 }
 
 // The cell store of the current sheet, or null for a column beyond the grid.
@@ -75,7 +84,7 @@ void onInteger(CXLSRead& rd, const Record& r) {
 }
 
 void onNumber(CXLSRead& rd, const Record& r) {
-  putNumber(rd, r, head(rd, r), xlCellTypeFloat, r.f64(rd.version() == 1 ? 7 : 6));
+  putNumber(rd, r, head(rd, r), xlCellTypeFloat, r.f64(biff2Layout(rd, r) ? 7 : 6));
 }
 
 void onRk(CXLSRead& rd, const Record& r) { putNumber(rd, r, head(rd, r), xlCellTypeFloat, rkValue(r.u32(6))); }
@@ -99,7 +108,7 @@ void onMulBlank(CXLSRead& rd, const Record& r) {
 void onLabel(CXLSRead& rd, const Record& r) {
   const CellHead h = head(rd, r);
   if (rd.version() >= 6) putText(rd, r, h, xlCellTypeString, decodeUnicode(r, 8, r.u16(6)));
-  else if (rd.version() == 1) putText(rd, r, h, xlCellTypeString, rd.text8(r.bytes(8, r.u8(7))));
+  else if (biff2Layout(rd, r)) putText(rd, r, h, xlCellTypeString, rd.text8(r.bytes(8, r.u8(7))));
   else putText(rd, r, h, xlCellTypeString, rd.text8(r.bytes(8, r.u16(6))));
 }
 
@@ -108,7 +117,7 @@ void onLabelSst(CXLSRead& rd, const Record& r) {
 }
 
 void onBoolErr(CXLSRead& rd, const Record& r) {
-  const size_t at = rd.version() == 1 ? 7 : 6;
+  const size_t at = biff2Layout(rd, r) ? 7 : 6;
   const uint8_t value = r.u8(at);
   if (r.u8(at + 1)) put(rd, r, head(rd, r), xlCellTypeError, VT_UI1, value);
   else put(rd, r, head(rd, r), xlCellTypeBoolean, VT_UI1, value == 1);
@@ -128,14 +137,33 @@ bool ownedByFormula(int32_t number, int version) {
 }
 
 // The text of the STRING record that follows a text-result formula; false when the
-// next record is not one (it is then left for the driver).
+// next record is not one (it is then left for the driver). A long text goes on in
+// CONTINUE records; in BIFF8 each starts with an option-flags byte of its own.
 bool formulaText(CXLSRead& rd, std::u16string& text) {
   const int32_t number = rd.peekNumber();
   if (number != 0x0207 && number != 0x0007) return false;
   const Record s = rd.next();
-  if (number == 0x0007) text = rd.text8(s.bytes(1, s.u8(0)));
-  else if (rd.version() >= 6) text = decodeUnicode(s, 2, s.u16(0));
-  else text = rd.text8(s.bytes(2, s.u16(0)));
+  if (number == 0x0007) {
+    text = rd.text8(s.bytes(1, s.u8(0)));
+    return true;
+  }
+  const size_t count = s.u16(0);
+  if (rd.version() >= 6) {
+    text = decodeUnicode(s, 2, count);
+    while (text.size() < count && rd.peekNumber() == kContinue) text += decodeUnicode(rd.next(), 0, count - text.size());
+    return true;
+  }
+  const auto first = s.bytes(2, count);
+  if (first.size() == count || rd.peekNumber() != kContinue) {
+    text = rd.text8(first);
+    return true;
+  }
+  std::vector<uint8_t> bytes(first.begin(), first.end());
+  while (bytes.size() < count && rd.peekNumber() == kContinue) {
+    auto more = rd.next().bytes(0, count - bytes.size());
+    bytes.insert(bytes.end(), more.begin(), more.end());
+  }
+  text = rd.text8(bytes);
   return true;
 }
 
@@ -144,7 +172,7 @@ bool formulaText(CXLSRead& rd, std::u16string& text) {
 void onFormula(CXLSRead& rd, const Record& r) {
   const CellHead h = head(rd, r);
   rd.sheet(r);
-  const size_t at = rd.version() == 1 ? 7 : 6;
+  const size_t at = biff2Layout(rd, r) ? 7 : 6;
   if (ownedByFormula(rd.peekNumber(), rd.version())) rd.next();
   if (r.u16(at + 6) != 0xFFFF) {
     putNumber(rd, r, h, xlCellTypeNumberFormula, r.f64(at));

@@ -19,6 +19,7 @@ constexpr HandlerEntry kEntries[] = {
     {0x0085, {1, 1, 7, 8}, onBoundSheet},
     {0x002F, {0, 0, 0, 0}, onFilePass},
     {0x01B2, {18, 18, 18, 18}, onDval},
+    {0x00FC, {8, 8, 8, 8}, onSst},
     // workbook settings
     {0x000C, {2, 2, 2, 2}, onCalcCount},
     {0x000D, {2, 2, 2, 2}, onCalcMode},
@@ -35,6 +36,17 @@ constexpr HandlerEntry kEntries[] = {
     {0x00DA, {2, 2, 2, 2}, onBookBool},
     {0x0160, {2, 2, 2, 2}, onUsesElfs},
     {0x003D, {9, 10, 18, 18}, onWindow1},
+    // formatting: every FONT and XF record takes a position, whatever its length
+    {0x0031, {0, 0, 0, 0}, onFont},
+    {0x0231, {0, 0, 0, 0}, onFont},
+    {0x0092, {2, 2, 2, 2}, onPalette},
+    {0x001E, {0, 0, 2, 2}, onFormat},
+    {0x041E, {0, 0, 2, 2}, onFormat},
+    {0x0043, {0, 0, 0, 0}, onXf},
+    {0x0243, {0, 0, 0, 0}, onXf},
+    {0x0443, {0, 0, 0, 0}, onXf},
+    {0x00E0, {0, 0, 0, 0}, onXf},
+    {0x0293, {2, 2, 2, 2}, onStyle},
     // cells
     {0x0001, {7, 6, 6, 6}, onBlank},
     {0x0201, {7, 6, 6, 6}, onBlank},

@@ -3,6 +3,7 @@
 #include "kelda/biff/reader/text.h"
 #include "kelda/biff/reader/xls_read.h"
 #include "kelda/control/workbook.h"
+#include "kelda/platform/codepage/codepage.h"
 
 namespace kelda::biff {
 
@@ -29,9 +30,9 @@ void onWriteAccess(CXLSRead& rd, const Record& r) {
 
 void onCodePage(CXLSRead& rd, const Record& r) {
   // BIFF8 text is Unicode or Latin-1 whatever the record says.
+  // A page we cannot convert leaves the process-wide one.
   if (rd.version() >= 6) return;
-  const uint16_t page = r.u16(0);
-  rd.setCodePage(page == 1200 || page == 0x8001 ? 1252 : page == 0x8000 ? 10000 : page);
+  if (auto page = codepage::pageFromCodepageRecord(r.u16(0))) rd.setCodePage(*page);
 }
 
 }  // namespace kelda::biff

@@ -2,6 +2,8 @@
 // The record handlers, one function per record kind, grouped by family in the
 // files named below. Each reads the record it is given (and, where a record owns
 // its followers, those records from the reader) into the workbook.
+#include <cstdint>
+
 #include "kelda/biff/reader/record.h"
 
 namespace kelda::biff {
@@ -58,6 +60,16 @@ void onHlink(CXLSRead&, const Record&);
 // comment_records.cpp: notes and their text boxes.
 void onObj(CXLSRead&, const Record&);
 void onNote(CXLSRead&, const Record&);
+
+// format_records.cpp: fonts, palette, number formats, cell formats, styles.
+void onFont(CXLSRead&, const Record&);
+void onPalette(CXLSRead&, const Record&);
+void onFormat(CXLSRead&, const Record&);
+void onXf(CXLSRead&, const Record&);
+void onStyle(CXLSRead&, const Record&);
+// The cell format of a BIFF2 cell in a file without XF records, made from the
+// cell's attribute bytes (found again for the same bytes).
+uint16_t formatOfAttributes(CXLSRead&, const Record& cell);
 
 // cell_records.cpp: cell values.
 void onBlank(CXLSRead&, const Record&);

@@ -88,6 +88,8 @@ void onBoundSheet(CXLSRead& rd, const Record& r) {
 
 void onFilePass(CXLSRead& rd, const Record&) { rd.stop(ReadOutcome::Encrypted); }
 
+void onSst(CXLSRead& rd, const Record& r) { rd.readSharedStrings(r); }
+
 void onDval(CXLSRead& rd, const Record& r) {
   // Data validation is not kept: its DV records are passed over.
   for (uint32_t n = r.u32(14); n > 0 && rd.peekNumber() == kDv; --n) rd.next();

@@ -1,15 +1,14 @@
 #include "kelda/biff/reader/xls_read.h"
 
-#include <fstream>
-#include <iterator>
+#include <filesystem>
 #include <string>
 
+#include "kelda/biff/codecs.h"
 #include "kelda/biff/reader/dispatch.h"
-#include "kelda/biff/reader/text.h"
+#include "kelda/biff/sst_io.h"
 #include "kelda/control/workbook.h"
 #include "kelda/platform/automation/bstr.h"
 #include "kelda/platform/automation/error.h"
-#include "kelda/platform/storage/compound_file.h"
 
 namespace kelda::biff {
 
@@ -28,57 +27,45 @@ std::string hex4(uint32_t v) {
 
 }  // namespace
 
-int detectVersion(std::span<const uint8_t> stream) {
-  // The first record's header and the first words of its data.
-  uint16_t number = le16(stream, 0);
-  switch (number) {
-    case 0x0009: return 1;
-    case 0x0209: return 2;
-    case 0x0409: return 3;
-    case 0x0809: break;
-    default: return 0;
-  }
-  uint16_t vers = le16(stream, 4);
-  if (vers == 0x0600) return 6;
-  if (vers != 0x0500) return 0;
-  uint16_t build = le16(stream, 8), year = le16(stream, 10);
-  if (year < 1994 || build == 2412 || build == 3218 || build == 3321) return 4;
-  return 5;
-}
-
 CXLSRead::CXLSRead(CXLSReadWrite& book) : book_(book) {}
 
 ReadResult CXLSRead::read(const std::u16string& path) {
   const std::string file = toUtf8(path);
   book_.fileFormat = 0;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {ReadOutcome::NoSuchFile, S_OK, "cannot open " + file};
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-  if (storage::isCompoundFile(file)) {
-    std::string why;
-    auto doc = storage::CompoundFile::parse(std::move(bytes), &why);
-    if (!doc) return {ReadOutcome::NotWorkbook, S_OK, file + " is not a readable compound document: " + why};
-    // "Workbook" (BIFF8) wins over "Book" (BIFF5, BIFF7).
-    auto stream = doc->readStream(u"Workbook");
-    if (!stream) stream = doc->readStream(u"Book");
-    if (!stream) return {ReadOutcome::NotWorkbook, S_OK, file + " holds no Workbook or Book stream"};
-    bytes = std::move(*stream);
+  CXLSStream stream;
+  if (stream.open(file) == 0) {
+    // A stream was found but its first record is not a known BOF; otherwise the
+    // file is missing or is no workbook container at all.
+    std::error_code ec;
+    const ReadOutcome why = stream.container() != XLSContainer::None ? ReadOutcome::UnrecognisedBof
+                            : std::filesystem::is_regular_file(file, ec) ? ReadOutcome::NotWorkbook
+                                                                         : ReadOutcome::NoSuchFile;
+    return {why, S_OK, stream.lastError()};
   }
-  ReadResult result = readStream({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
-  stream_ = {};
-  return result;
+  return readStream(stream);
 }
 
-ReadResult CXLSRead::readStream(std::span<const uint8_t> stream) {
-  stream_ = stream;
+ReadResult CXLSRead::readBytes(std::string bytes) {
+  CXLSStream stream;
+  if (stream.openBytes(std::move(bytes)) == 0) {
+    book_.fileFormat = 0;
+    return {ReadOutcome::UnrecognisedBof, S_OK, stream.lastError()};
+  }
+  return readStream(stream);
+}
+
+ReadResult CXLSRead::readStream(CXLSStream& stream) {
+  const std::string_view bytes = stream.data();
+  file_ = &stream;
+  stream_ = {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
   pos_ = 0;
   previous_ = 0;
-  version_ = detectVersion(stream);
+  version_ = stream.version();
   book_.fileFormat = version_;
   if (version_ == 0) {
+    file_ = nullptr;
     return {ReadOutcome::UnrecognisedBof, S_OK,
-            "the first record (" + hex4(le16(stream, 0)) + ") is not the BOF of a known BIFF version"};
+            "the first record (" + hex4(le16(stream_, 0)) + ") is not the BOF of a known BIFF version"};
   }
   sheetNames_.clear();
   sheetIndex_ = -1;
@@ -87,6 +74,20 @@ ReadResult CXLSRead::readStream(std::span<const uint8_t> stream) {
   outcome_ = ReadOutcome::Read;
   codePage_ = 0;
   current_ = nullptr;
+  formatting_ = {};
+  // The built-in styles and, from BIFF5 on, the built-in number formats are there
+  // before any record; older files carry every number format they use.
+  book_.styles.Clear();
+  book_.styles.appendDefaults();
+  if (version_ >= 4) book_.numberFormats.loadDefaults();
+  else book_.numberFormats.Clear();
+  struct Detach {
+    CXLSRead& rd;
+    ~Detach() {
+      rd.file_ = nullptr;
+      rd.stream_ = {};
+    }
+  } detach{*this};
   run();
   if (outcome_ == ReadOutcome::Encrypted) return {outcome_, S_OK, "the workbook is encrypted"};
   return {};
@@ -151,8 +152,15 @@ void CXLSRead::beginSheet(const Record& r) {
   current_ = &book_.worksheets.appendNew(sheetNames_[size_t(sheetIndex_)]);
 }
 
+void CXLSRead::readSharedStrings(const Record& sst) {
+  file_->seek(sst.offset, CXLSStream::kSeekSet);
+  readSST(*file_, book_.worksheets.sharedStrings());
+  seek(size_t(file_->tell()));
+}
+
 std::u16string CXLSRead::text8(std::span<const uint8_t> bytes) const {
-  return decode8(bytes, codePage_);
+  const std::string_view chars(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return codePage_ ? decodeByteText(chars, codePage_) : decodeByteText(chars);
 }
 
 }  // namespace kelda::biff

@@ -14,9 +14,11 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "kelda/biff/reader/record.h"
+#include "kelda/biff/xls_stream.h"
 #include "kelda/platform/automation/com.h"
 
 namespace kelda {
@@ -52,8 +54,10 @@ class CXLSRead {
 
   // Opens the file (compound document or plain BIFF file) and reads it.
   ReadResult read(const std::u16string& path);
-  // Reads a workbook stream that is already in memory.
-  ReadResult readStream(std::span<const uint8_t> stream);
+  // Reads a workbook stream that is open for reading.
+  ReadResult readStream(CXLSStream& stream);
+  // Reads the bytes of a workbook stream (tests, benchmarks).
+  ReadResult readBytes(std::string bytes);
 
   // ---- what handlers use ----
   CXLSReadWrite& book() { return book_; }
@@ -76,9 +80,25 @@ class CXLSRead {
   // Where the previous dispatched record's header began.
   uint32_t previousHeader() const { return previous_; }
 
+  // Hands the stream to the shared string table's reader at the SST record's
+  // header and goes on after what it consumed.
+  void readSharedStrings(const Record& sst);
+
   // 8-bit text of BIFF2-BIFF7 files, in the file's code page.
   std::u16string text8(std::span<const uint8_t> bytes) const;
-  void setCodePage(uint16_t page) { codePage_ = page; }
+  // The page a CODEPAGE record chose (0: the process-wide page).
+  void setCodePage(uint32_t page) { codePage_ = page; }
+
+  // What the formatting handlers remember between records.
+  struct Formatting {
+    // BIFF2-BIFF4 number formats are found or appended by their text: the id of
+    // each text in the list.
+    std::unordered_map<std::u16string, int32_t> numberFormatIds;
+    // Excel 2.0 files carry no XF records: their cells' attribute bytes are the
+    // format. The cell formats made from them so far, by attribute bytes.
+    std::unordered_map<uint32_t, uint16_t> attributeFormats;
+  };
+  Formatting& formatting() { return formatting_; }
 
   // The substream walk.
   std::vector<std::u16string>& sheetNames() { return sheetNames_; }
@@ -99,20 +119,19 @@ class CXLSRead {
   void run();
 
   CXLSReadWrite& book_;
+  CXLSStream* file_ = nullptr;  // the stream being read
   std::span<const uint8_t> stream_;
   size_t pos_ = 0;
   uint32_t previous_ = 0;
   int version_ = 0;
-  uint16_t codePage_ = 0;  // 0: the process-wide page
+  uint32_t codePage_ = 0;  // 0: the process-wide page
   std::vector<std::u16string> sheetNames_;
   int32_t sheetIndex_ = -1;
   bool insideSheet_ = false;
   bool stopped_ = false;
   CWorksheet* current_ = nullptr;  // the sheet being read
   ReadOutcome outcome_ = ReadOutcome::Read;
+  Formatting formatting_;
 };
-
-// FileFormat from the first record of a stream (0 when it is not a known BOF).
-int detectVersion(std::span<const uint8_t> stream);
 
 }  // namespace kelda::biff

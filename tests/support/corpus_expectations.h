@@ -1,0 +1,13 @@
+#pragma once
+// Corpus files that are refused on purpose, with the reason the stream layer gives:
+// stream names are matched case-sensitively ("WORKBOOK" is not "Workbook"), and a BOF
+// must carry version 0x0500 or 0x0600. Tests that walk the corpus expect exactly these
+// refusals, so that a lost check cannot hide and a new refusal is noticed.
+#include <map>
+#include <string>
+
+namespace kelda::test {
+
+const std::map<std::string, std::string>& refusedCorpusFiles();
+
+}  // namespace kelda::test
