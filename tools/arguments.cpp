@@ -32,14 +32,14 @@ Arguments::Arguments(std::string_view command, std::span<char* const> args,
       name = name.substr(0, eq);
       hasInline = true;
     }
-    const OptionSpec* spec = nullptr;
+    const OptionSpec* option = nullptr;
     for (const OptionSpec& o : options) {
       bool matches = arg[1] == '-' ? name == o.name : (name.size() == 1 && name[0] == o.alias);
-      if (matches) spec = &o;
+      if (matches) option = &o;
     }
-    if (!spec) usage("unknown option " + std::string(arg));
+    if (!option) usage("unknown option " + std::string(arg));
     std::string value;
-    if (spec->takesValue) {
+    if (option->takesValue) {
       if (hasInline) {
         value = inlineValue;
       } else if (i + 1 < args.size()) {
@@ -48,9 +48,9 @@ Arguments::Arguments(std::string_view command, std::span<char* const> args,
         usage("option " + std::string(arg) + " needs a value");
       }
     } else if (hasInline) {
-      usage("option --" + std::string(spec->name) + " takes no value");
+      usage("option --" + std::string(option->name) + " takes no value");
     }
-    values_[spec->name] = value;
+    values_[option->name] = value;
   }
 }
 
