@@ -17,54 +17,12 @@
 #include "kelda/layout/merged_cell.h"
 #include "kelda/layout/row_format.h"
 #include "tests/reader/model_facts.h"
+#include "tests/reader/xlrd_facts.h"
 #include "tests/support/paths.h"
 
 namespace kelda::test {
 namespace {
 
-struct LayoutFile {
-  bool readable = true;
-  bool formatting = false;
-  std::vector<std::string> sheets;  // JSON-encoded names, in order
-  std::set<std::string> facts;
-};
-
-std::string categoryOf(const std::string& line) {
-  size_t end = line.find('"', 2);
-  return end == std::string::npos ? std::string() : line.substr(2, end - 2);
-}
-
-// Runs the xlrd layout dump over all files at once; empty when python3 with xlrd is absent.
-std::map<std::string, LayoutFile> runXlrd(const std::vector<std::filesystem::path>& files) {
-  std::map<std::string, LayoutFile> out;
-  if (std::system("/usr/bin/python3 -c 'import xlrd' >/dev/null 2>&1") != 0) return out;
-  std::string command = "/usr/bin/python3 " KELDA_SOURCE_DIR "/tests/reader/xlrd_layout_dump.py";
-  for (const auto& f : files) command += " '" + f.string() + "'";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return out;
-  LayoutFile* current = nullptr;
-  std::string line;
-  char buffer[65536];
-  while (fgets(buffer, sizeof buffer, pipe.get())) {
-    line += buffer;
-    if (line.back() != '\n') continue;
-    line.pop_back();
-    const std::string category = categoryOf(line);
-    if (category == "file") {
-      current = &out[line.substr(9, line.size() - 11)];
-    } else if (current && category == "unreadable") {
-      current->readable = false;
-    } else if (current && category == "mode") {
-      current->formatting = line.find("formatting") != std::string::npos;
-    } else if (current && category == "sheet") {
-      current->sheets.push_back(line.substr(9, line.size() - 10));
-    } else if (current) {
-      current->facts.insert(line);
-    }
-    line.clear();
-  }
-  return out;
-}
 
 std::string fact(const std::string& category, const std::string& sheet,
                  std::initializer_list<std::string> fields) {
@@ -134,7 +92,7 @@ void layoutFacts(const CXLSReadWrite& book, size_t index, const std::string& nam
 TEST(XlrdLayoutOracle, HyperlinksCommentsPanesAndSizesMatch) {
   auto files = corpusFiles();
   if (files.empty()) GTEST_SKIP() << "no corpus";
-  auto xlrd = runXlrd(files);
+  auto xlrd = runXlrdDump("xlrd_layout_dump.py", files);
   if (xlrd.empty()) GTEST_SKIP() << "python3-xlrd is not installed";
 
   std::map<std::string, std::pair<size_t, size_t>> tally;  // category: matches, xlrd facts
@@ -142,7 +100,7 @@ TEST(XlrdLayoutOracle, HyperlinksCommentsPanesAndSizesMatch) {
   for (const auto& path : files) {
     auto it = xlrd.find(path.string());
     if (it == xlrd.end() || !it->second.readable) continue;
-    const LayoutFile& theirs = it->second;
+    const XlrdFile& theirs = it->second;
     auto ctl = make<CKeldaCtrl>();
     auto result = ctl->read(fromUtf8(path.string()));
     const CXLSReadWrite& book = ctl->workbook();

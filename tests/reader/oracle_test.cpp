@@ -17,57 +17,12 @@
 #include "kelda/format/palette.h"
 #include "tests/reader/model_facts.h"
 #include "tests/support/corpus_expectations.h"
+#include "tests/reader/xlrd_facts.h"
 #include "tests/support/paths.h"
 
 namespace kelda::test {
 namespace {
 
-struct XlrdFile {
-  bool readable = true;
-  bool formatting = false;
-  std::vector<std::string> sheets;  // JSON-encoded names, in order
-  std::unordered_set<std::string> facts;
-  std::map<std::string, size_t> counts;  // facts per category
-};
-
-std::string categoryOf(const std::string& line) {
-  size_t end = line.find('"', 2);
-  return end == std::string::npos ? std::string() : line.substr(2, end - 2);
-}
-
-// Runs the xlrd dump over all files at once; empty when python3 with xlrd is absent.
-std::map<std::string, XlrdFile> runXlrd(const std::vector<std::filesystem::path>& files) {
-  std::map<std::string, XlrdFile> out;
-  if (std::system("/usr/bin/python3 -c 'import xlrd' >/dev/null 2>&1") != 0) return out;
-  std::string command = "/usr/bin/python3 " KELDA_SOURCE_DIR "/tests/reader/xlrd_dump.py";
-  for (const auto& f : files) command += " '" + f.string() + "'";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return out;
-  XlrdFile* current = nullptr;
-  std::string line;
-  char buffer[65536];
-  while (fgets(buffer, sizeof buffer, pipe.get())) {
-    line += buffer;
-    if (line.empty() || line.back() != '\n') continue;
-    line.pop_back();
-    std::string category = categoryOf(line);
-    if (category == "file") {
-      std::string path = line.substr(9, line.size() - 11);
-      current = &out[path];
-    } else if (current && category == "unreadable") {
-      current->readable = false;
-    } else if (current && category == "mode") {
-      current->formatting = line.find("formatting") != std::string::npos;
-    } else if (current && category == "sheet") {
-      current->sheets.push_back(line.substr(9, line.size() - 10));
-    } else if (current) {
-      current->facts.insert(line);
-      current->counts[category]++;
-    }
-    line.clear();
-  }
-  return out;
-}
 
 
 // Where xlrd is wrong or differs by design, and how the comparison deals with it:
@@ -90,7 +45,7 @@ struct Tally {
 TEST(XlrdOracle, EveryCellOfEveryCorpusFileMatches) {
   auto files = corpusFiles();
   if (files.empty()) GTEST_SKIP() << "no corpus";
-  auto xlrd = runXlrd(files);
+  auto xlrd = runXlrdDump("xlrd_dump.py", files);
   if (xlrd.empty()) GTEST_SKIP() << "python3-xlrd is not installed";
 
   static const std::set<std::string> kCompared = {"cell", "xf", "font", "format", "palette"};
