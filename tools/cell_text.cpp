@@ -28,7 +28,7 @@ CellText::CellText(const CXLSReadWrite& book, bool dates)
   for (size_t i = 0; i < dateFormats_.size(); ++i) {
     int32_t id = book.cellFormats.at(i)->NumberFormatIndex();
     std::u16string_view format = id >= 0 ? book.numberFormats.at(size_t(id)) : std::u16string_view();
-    dateFormats_[i] = format.empty() ? isBuiltinDateFormat(id) : isDateFormatString(format);
+    dateFormats_[i] = format.empty() ? builtinDateParts(id) : dateFormatParts(format);
   }
 }
 
@@ -40,8 +40,9 @@ CellText::Value CellText::operator()(const StoredCellRef& cell) const {
     case xlCellTypeNumberFormula: {
       double number = automation::toDouble(v);
       size_t format = size_t(cell.formatIndex());
-      if (format < dateFormats_.size() && dateFormats_[format]) {
-        if (auto date = serialDateText(number, system1904_)) return {Kind::Date, *date};
+      if (format < dateFormats_.size()) {
+        if (auto date = serialDateText(number, system1904_, dateFormats_[format]))
+          return {Kind::Date, *date};
       }
       return {Kind::Number, numberText(number)};
     }

@@ -2,7 +2,7 @@
 // that xlrd's values give, and a batch convert with its summary and exit code.
 #include <gtest/gtest.h>
 
-#include <charconv>
+#include <sstream>
 
 #include "tests/support/corpus_expectations.h"
 #include "tests/support/paths.h"
@@ -35,13 +35,12 @@ TEST(Corpus, CatMatchesXlrd) {
       EXPECT_EQ(runTool("cat " + path).exitCode, 2) << file.filename();
       continue;
     }
-    int sheets = 0;
-    std::from_chars(expected.out.data(), expected.out.data() + expected.out.size(), sheets);
-    for (int i = 0; i < sheets; ++i) {
-      ToolRun cat = runTool("cat --dates --format csv --sheet " + std::to_string(i) + " " + path);
+    // The oracle prints the index `cat --sheet` has for each of xlrd's sheets.
+    std::istringstream indexes(expected.out);
+    for (std::string i; indexes >> i;) {
+      ToolRun cat = runTool("cat --dates --format csv --sheet " + i + " " + path);
       ASSERT_EQ(cat.exitCode, 0) << file.filename() << ": " << cat.err;
-      EXPECT_EQ(cat.out, readFile(dir / (std::to_string(i) + ".csv")))
-          << file.filename() << " sheet " << i;
+      EXPECT_EQ(cat.out, readFile(dir / (i + ".csv"))) << file.filename() << " sheet " << i;
       ++compared;
     }
   }
