@@ -6,6 +6,8 @@
 #include <string>
 
 #include "kelda/biff/sst_io.h"
+#include "kelda/biff/writer/emit.h"
+#include "kelda/biff/writer/record_stream.h"
 
 namespace {
 
@@ -33,10 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Every string takes at least its 2-byte count and option byte.
   if (sst.size() > size / 3 + 1) std::abort();
 
-  kelda::CXLSStream out;  // never committed: nothing reaches the disk
-  if (!out.create("/tmp/kelda-sst-fuzzer.xls", 6)) std::abort();
+  kelda::biff::RecordStream out;
   kelda::biff::writeSST(out, sst);
-  kelda::CSST again = readAfterBof(kBof + std::string(out.data()), &end);
+  kelda::CSST again = readAfterBof(kBof + out.take(), &end);
   if (again.size() != sst.size()) std::abort();
   for (size_t i = 0; i < sst.size(); ++i) {
     if (again.Get(static_cast<int64_t>(i)) != sst.Get(static_cast<int64_t>(i))) std::abort();

@@ -69,7 +69,8 @@ inline std::vector<WrittenCell> writtenCells(CKeldaCtrl& ctl) {
           c.type = xlCellTypeFloat;
           break;
         case xlCellTypeString:
-          c.text = sheets.sharedStrings().Get(automation::toInt32(cell.value()));
+          // The index as read, which may lie past the table (or past INT32_MAX).
+          c.text = sheets.sharedStrings().Get(int64_t(automation::toDouble(cell.value())));
           break;
         case xlCellTypeBoolean:
           c.number = automation::toInt32(cell.value()) != 0;

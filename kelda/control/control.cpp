@@ -3,7 +3,7 @@
 #include <new>
 
 #include "kelda/biff/writer/xls_write.h"
-#include "kelda/format/palette.h"
+#include "kelda/control/app.h"
 #include "kelda/ids.h"
 #include "kelda/platform/automation/bstr.h"
 #include "kelda/platform/automation/error.h"
@@ -64,10 +64,10 @@ bool CKeldaCtrl::write(const std::u16string& path) {
   return CXLSWrite(book_).write(toUtf8(path));
 }
 
-int32_t CKeldaCtrl::Colors(int32_t index) const { return CPalette::process().slot(index); }
+int32_t CKeldaCtrl::Colors(int32_t index) const { return CKeldaApp::palette().slot(index); }
 
 void CKeldaCtrl::SetColors(int32_t index, int32_t rgb) {
-  CPalette& palette = CPalette::process();
+  CPalette& palette = CKeldaApp::palette();
   if (index >= 0) {
     palette.setSlot(index, rgb);
     touch();

@@ -1,6 +1,6 @@
 #include "kelda/control/workbook.h"
 
-#include "kelda/format/palette.h"
+#include "kelda/control/app.h"
 
 namespace kelda {
 
@@ -47,7 +47,7 @@ void CXLSReadWrite::InitContent() {
   numberFormats.loadDefaults();
   styles.appendDefaults();
   cellFormats.appendDefaults();
-  CPalette::process().loadDefaults();
+  CKeldaApp::palette().loadDefaults();
 }
 
 }  // namespace kelda

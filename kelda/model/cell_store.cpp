@@ -112,13 +112,19 @@ CCellStorage::Compact* CCellStorage::slot(CellPlace place) const {
 }
 
 CCellStorage::Compact& CCellStorage::makeSlot(CellPlace place) {
-  Level2*& l2 = level1_[place.row >> 8];
-  if (!l2) l2 = static_cast<Level2*>(allocateTable(sizeof(Level2)));
-  Level3*& l3 = l2->rows[place.row & 0xFF];
-  if (!l3) l3 = static_cast<Level3*>(allocateTable(sizeof(Level3)));
-  Leaf*& leaf = l3->leaves[place.col >> 4];
-  if (!leaf) leaf = static_cast<Leaf*>(allocateTable(sizeof(Leaf)));
-  Compact& c = leaf->cells[place.col & 0xF];
+  // Cells are mostly put in row order, sixteen to a leaf: the last leaf saves the walk.
+  const uint32_t leafKey = place.key() >> 4;
+  if (!lastLeaf_ || lastLeafKey_ != leafKey) {
+    Level2*& l2 = level1_[place.row >> 8];
+    if (!l2) l2 = static_cast<Level2*>(allocateTable(sizeof(Level2)));
+    Level3*& l3 = l2->rows[place.row & 0xFF];
+    if (!l3) l3 = static_cast<Level3*>(allocateTable(sizeof(Level3)));
+    Leaf*& leaf = l3->leaves[place.col >> 4];
+    if (!leaf) leaf = static_cast<Leaf*>(allocateTable(sizeof(Leaf)));
+    lastLeaf_ = leaf;
+    lastLeafKey_ = leafKey;
+  }
+  Compact& c = lastLeaf_->cells[place.col & 0xF];
   if (c.flags & kOccupied) release(c, place);
   return c;
 }
@@ -216,8 +222,10 @@ void CCellStorage::clear() {
         Leaf* leaf = l3->leaves[ch];
         if (!leaf) continue;
         for (unsigned cl = 0; cl < 16; ++cl) {
+          // The chunks go below; only full records and views need more.
           Compact& c = leaf->cells[cl];
-          if (c.flags & kOccupied) release(c, CellPlace{uint16_t(h << 8 | l), uint8_t(ch << 4 | cl)});
+          if (c.flags & (kFull | kHasView))
+            release(c, CellPlace{uint16_t(h << 8 | l), uint8_t(ch << 4 | cl)});
         }
       }
     }
@@ -230,6 +238,7 @@ void CCellStorage::clear() {
   fullCount_ = 0;
   tableBytes_ = 0;
   shortcutCell_ = nullptr;
+  lastLeaf_ = nullptr;
 }
 
 CCellStorage::Full& CCellStorage::widen(Compact& cell, CellPlace place) {

@@ -102,6 +102,9 @@ class CCellStorage {
   // row, ascending column.
   template <class F>
   void forEach(F&& visit) const;
+  // Visits the cells of one row in ascending column order.
+  template <class F>
+  void forEachInRow(uint16_t row, F&& visit) const;
 
   // The used range of the last scan: first row 65535, last row 0, first column 255,
   // last column 0 when there are no cells.
@@ -146,6 +149,8 @@ class CCellStorage {
     Level3* rows[256];
   };
 
+  template <class F>
+  static void visitRow(const Level3& l3, uint16_t row, F& visit);
   Compact* slot(CellPlace place) const;
   Compact& makeSlot(CellPlace place);
   // Frees what a stored cell owns and detaches its view; the slot becomes empty.
@@ -170,6 +175,9 @@ class CCellStorage {
   // The most recent place put or found, for repeated lookups of one place.
   mutable CellPlace shortcut_{0, 0};
   mutable Compact* shortcutCell_ = nullptr;
+  // The leaf of the most recent put and its key (place key without the low column nibble).
+  Leaf* lastLeaf_ = nullptr;
+  uint32_t lastLeafKey_ = 0;
   std::unordered_map<uint32_t, CCell*> views_;
 };
 
@@ -183,24 +191,31 @@ inline StoredCellRef::StoredCellRef(const void* cell, CellPlace place) : cell_(c
 }
 
 template <class F>
+void CCellStorage::visitRow(const Level3& l3, uint16_t row, F& visit) {
+  for (unsigned ch = 0; ch < 16; ++ch) {
+    const Leaf* leaf = l3.leaves[ch];
+    if (!leaf) continue;
+    for (unsigned cl = 0; cl < 16; ++cl) {
+      const Compact& c = leaf->cells[cl];
+      if (c.flags & kOccupied) visit(StoredCellRef(&c, CellPlace{row, uint8_t(ch << 4 | cl)}));
+    }
+  }
+}
+
+template <class F>
 void CCellStorage::forEach(F&& visit) const {
   for (unsigned h = 0; h < 256; ++h) {
     const Level2* l2 = level1_[h];
     if (!l2) continue;
-    for (unsigned l = 0; l < 256; ++l) {
-      const Level3* l3 = l2->rows[l];
-      if (!l3) continue;
-      uint16_t row = uint16_t(h << 8 | l);
-      for (unsigned ch = 0; ch < 16; ++ch) {
-        const Leaf* leaf = l3->leaves[ch];
-        if (!leaf) continue;
-        for (unsigned cl = 0; cl < 16; ++cl) {
-          const Compact& c = leaf->cells[cl];
-          if (c.flags & kOccupied) visit(StoredCellRef(&c, CellPlace{row, uint8_t(ch << 4 | cl)}));
-        }
-      }
-    }
+    for (unsigned l = 0; l < 256; ++l)
+      if (const Level3* l3 = l2->rows[l]) visitRow(*l3, uint16_t(h << 8 | l), visit);
   }
+}
+
+template <class F>
+void CCellStorage::forEachInRow(uint16_t row, F&& visit) const {
+  if (const Level2* l2 = level1_[row >> 8])
+    if (const Level3* l3 = l2->rows[row & 0xFF]) visitRow(*l3, row, visit);
 }
 
 }  // namespace kelda

@@ -3,10 +3,14 @@
 // Text cells hold an index into it. Reading a file appends its strings as they are
 // (duplicates included, so that the file's indexes stay valid); Add finds the first
 // equal entry through a hash index instead of a scan.
+//
+// Storage: the characters of all entries lie end to end in one array, with the end of
+// each entry in another, so an entry costs its characters and four bytes. The hash index
+// is built on the first Add and brought up to date by each later one, so a table that is
+// only read and appended to never pays for it.
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace kelda {
@@ -19,26 +23,45 @@ class CSST {
   // (exact, unit by unit), appending one when there is none.
   int32_t Add(std::u16string_view text);
   // Appends an entry without searching (the reader's way); returns its index.
-  uint32_t Append(std::u16string text);
-  // The entry's text, or the empty text for an index outside the table.
+  uint32_t Append(std::u16string_view text);
+  // The entry's text, or the empty text for an index outside the table. The view lasts
+  // until the table next changes.
   std::u16string_view Get(int64_t index) const;
   // Removes every entry; the total reference count becomes 0 and the maximum
   // record length 8224.
   void Clear();
 
-  size_t size() const { return entries_.size(); }
+  size_t size() const { return ends_.size(); }
   uint32_t totalReferences() const { return total_; }
   void setTotalReferences(uint32_t total) { total_ = total; }
   uint16_t maxRecordLength() const { return maxRecordLength_; }
   void setMaxRecordLength(uint16_t n) { maxRecordLength_ = n; }
+  // Room for n more entries.
   void reserve(size_t n);
 
  private:
+  static constexpr uint32_t kEmpty = UINT32_MAX;
+  // A slot of the index: an entry's number and its hash (which spares most comparisons
+  // and every rehash).
+  struct Slot {
+    uint32_t entry;
+    uint32_t hash;
+  };
+  static uint32_t hashOf(std::u16string_view text);
+  // The slot holding an entry equal to text, or the empty slot where it would go.
+  Slot& probe(std::u16string_view text, uint32_t hash);
+  // Indexes the entries appended since the index was last brought up to date, with room
+  // for `more` entries besides.
+  void catchUp(size_t more);
+
   uint16_t maxRecordLength_ = kDefaultMaxRecordLength;
   uint32_t total_ = 0;
-  std::vector<std::u16string> entries_;
-  // Text -> index of its first entry (the index keeps its own copy of each key).
-  std::unordered_map<std::u16string, uint32_t> first_;
+  std::u16string chars_;
+  std::vector<uint32_t> ends_;
+  // Open addressing, linear probing, a power of two in size and at most half full.
+  std::vector<Slot> slots_;
+  size_t indexed_ = 0;   // entries looked at by the index
+  size_t distinct_ = 0;  // entries it holds (the first of each text)
 };
 
 }  // namespace kelda

@@ -56,16 +56,18 @@ bool doubleOf(const VARIANT& v, double& out) {
   return true;
 }
 
-// The "Data" of a cell, by kind. Blank cells, cells of no kind and formula cells have
-// none; nor has a cell whose value is not of its kind's form.
-void exportData(ExportContext& ctx, NodeId cell, const StoredCellRef& ref, const CSST& strings) {
+// The "Data" of a cell, by kind, inside the cell's open element. Blank cells, cells of
+// no kind and formula cells have none; nor has a cell whose value is not of its kind's form.
+void exportData(ExportContext& ctx, xmldom::Document::Run& run, const StoredCellRef& ref,
+                const CSST& strings) {
   const VARIANT& v = ref.value();
   int64_t n;
   double x;
   auto data = [&](std::string_view type, const Value& text) {
-    NodeId e = ctx.add(cell, ctx.data);
-    ctx.set(e, ctx.type, type);
-    ctx.doc.setText(e, text);
+    run.start(ctx.data);
+    run.attribute(ctx.type, type);
+    run.text(text);
+    run.end();
   };
   switch (ref.type()) {
     case xlCellTypeInteger:
@@ -90,7 +92,8 @@ void exportData(ExportContext& ctx, NodeId cell, const StoredCellRef& ref, const
 }
 
 // The rows of the table that take the cells of one sheet row: each row format's element
-// with its column span, chained in collection order per row number.
+// with its column span, chained in collection order per row number. Their cells are
+// written as one run per row element.
 struct RowSlot {
   NodeId element;
   uint16_t firstCol, lastCol;
@@ -125,11 +128,8 @@ void exportRows(ExportContext& ctx, NodeId table, const CWorksheet& sheet,
   ctx.set(table, "x:FullRows", 1);
   if (rows.empty()) return;
 
-  // Room for a "Cell" and a "Data" with their text per stored cell, so that a large
-  // sheet does not grow the document step by step.
-  const size_t cells = sheet.cells().store().cellCount();
-  ctx.doc.reserve(rows.size() + 3 * cells, 4 * rows.size() + 2 * cells,
-                  8 * rows.size() + 16 * cells);
+  // Per row format its element, a run of cells and their attributes.
+  ctx.doc.reserve(2 * rows.size(), 4 * rows.size(), 8 * rows.size());
   std::vector<RowSlot> slots;
   slots.reserve(rows.size());
   for (const Ref<CRowFormat>& r : rows.elements()) {
@@ -151,40 +151,43 @@ void exportRows(ExportContext& ctx, NodeId table, const CWorksheet& sheet,
 
   const size_t formatCount = book.cellFormats.size();
   const CSST& strings = book.worksheets.sharedStrings();
+  const CCellStorage& store = sheet.cells().store();
   MergeMap merges(sheet.mergedCells());
   char styleId[16] = {'s'};
-  sheet.cells().store().forEach([&](const StoredCellRef& ref) {
-    const CellPlace place = ref.place();
-    uint32_t slot = first[place.row];
-    if (slot == kNoRow) return;
-    const CMergedCell::Fields* merge = nullptr;
-    if (!merges.empty()) {
-      merges.seek(place.row);
-      if (merges.covered(place.col)) return;
-      merge = merges.startsAt(place.col);
-    }
-    // Only formats that became styles are named; any other index keeps the default.
-    const int32_t format = ref.formatIndex();
-    const bool styled = format >= int32_t(kFirstStyleFormat) && size_t(format) < formatCount;
-    std::string_view style;
-    if (styled)
-      style = {styleId,
-               size_t(std::to_chars(styleId + 1, std::end(styleId), format).ptr - styleId)};
-    for (; slot != kNoRow; slot = slots[slot].next) {
+  for (uint32_t row = 0; row < first.size(); ++row) {
+    if (first[row] == kNoRow) continue;
+    if (!merges.empty()) merges.seek(uint16_t(row));
+    for (uint32_t slot = first[row]; slot != kNoRow; slot = slots[slot].next) {
       const RowSlot& s = slots[slot];
-      if (place.col < s.firstCol || place.col > s.lastCol) continue;
-      NodeId cell = ctx.add(s.element, ctx.cell);
-      ctx.set(cell, ctx.index, unsigned(place.col) + 1);
-      if (merge) {
-        const int64_t across = int64_t(merge->lastCol) - merge->firstCol;
-        const int64_t down = int64_t(merge->lastRow) - merge->firstRow;
-        if (across >= 1) ctx.set(cell, ctx.mergeAcross, across);
-        if (down >= 1) ctx.set(cell, ctx.mergeDown, down);
-      }
-      if (styled) ctx.set(cell, ctx.styleId, style);
-      exportData(ctx, cell, ref, strings);
+      xmldom::Document::Run run(ctx.doc, s.element);
+      store.forEachInRow(uint16_t(row), [&](const StoredCellRef& ref) {
+        const uint8_t col = ref.place().col;
+        if (col < s.firstCol || col > s.lastCol) return;
+        const CMergedCell::Fields* merge = nullptr;
+        if (!merges.empty()) {
+          if (merges.covered(col)) return;
+          merge = merges.startsAt(col);
+        }
+        run.start(ctx.cell);
+        run.attribute(ctx.index, unsigned(col) + 1);
+        if (merge) {
+          const int64_t across = int64_t(merge->lastCol) - merge->firstCol;
+          const int64_t down = int64_t(merge->lastRow) - merge->firstRow;
+          if (across >= 1) run.attribute(ctx.mergeAcross, across);
+          if (down >= 1) run.attribute(ctx.mergeDown, down);
+        }
+        // Only formats that became styles are named; any other index keeps the default.
+        const int32_t format = ref.formatIndex();
+        if (format >= int32_t(kFirstStyleFormat) && size_t(format) < formatCount) {
+          char* end = std::to_chars(styleId + 1, std::end(styleId), format).ptr;
+          run.attribute(ctx.styleId, std::string_view(styleId, size_t(end - styleId)));
+        }
+        exportData(ctx, run, ref, strings);
+        run.end();
+      });
+      run.finish();
     }
-  });
+  }
 }
 
 void exportOptions(ExportContext& ctx, NodeId worksheet, const CWorksheet& sheet) {

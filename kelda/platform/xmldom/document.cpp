@@ -1,5 +1,6 @@
 #include "kelda/platform/xmldom/document.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "kelda/platform/automation/error.h"
@@ -84,6 +85,36 @@ char* put(char* out, std::string_view s) {
   return out + s.size();
 }
 
+// The most bytes writeValue can write for the value.
+size_t valueBound(const Value& value) {
+  switch (value.kind()) {
+    case Value::Kind::Utf8:
+      return kMaxEscapedPerUnit * value.utf8().size();
+    case Value::Kind::Utf16:
+      return kMaxEscapedPerUnit * value.utf16().size();
+    default:
+      return kMaxNumberText;
+  }
+}
+
+char* writeValue(char* out, const Value& value, Context context) {
+  switch (value.kind()) {
+    case Value::Kind::Utf8:
+      return writeEscaped(out, value.utf8(), context);
+    case Value::Kind::Utf16:
+      return writeEscaped(out, value.utf16(), context);
+    case Value::Kind::Signed:
+      return writeNumber(out, value.asSigned());
+    case Value::Kind::Unsigned:
+      return writeNumber(out, value.asUnsigned());
+    case Value::Kind::Double:
+      return writeNumber(out, value.asDouble());
+    case Value::Kind::Float:
+      return writeNumber(out, value.asFloat());
+  }
+  return out;
+}
+
 // Our own output is well-formed UTF-8 by construction, so it is decoded without checks.
 // A code unit never needs more than the bytes it came from.
 std::u16string utf8ToUtf16(std::string_view s) {
@@ -152,27 +183,13 @@ Document::Span Document::finishSpan(size_t start) {
 
 Document::Span Document::store(const Value& value, Context context) {
   size_t start = arena_.size();
-  switch (value.kind()) {
-    case Value::Kind::Utf8:
-      appendEscaped(arena_, value.utf8(), context);
-      break;
-    case Value::Kind::Utf16:
-      appendEscaped(arena_, value.utf16(), context);
-      break;
-    case Value::Kind::Signed:
-      appendNumber(arena_, value.asSigned());
-      break;
-    case Value::Kind::Unsigned:
-      appendNumber(arena_, value.asUnsigned());
-      break;
-    case Value::Kind::Double:
-      appendNumber(arena_, value.asDouble());
-      break;
-    case Value::Kind::Float:
-      appendNumber(arena_, value.asFloat());
-      break;
-  }
+  arena_.resize(start + valueBound(value));
+  arena_.resize(size_t(writeValue(arena_.data() + start, value, context) - arena_.data()));
   return finishSpan(start);
+}
+
+void Document::throwForeignName() {
+  throwInvalidArg("name of another XML document");
 }
 
 NodeId Document::createProcessingInstruction(std::string_view target, std::string_view data) {
@@ -197,13 +214,12 @@ NodeId Document::createProcessingInstruction(std::string_view target, std::strin
 }
 
 NodeId Document::createElement(Name name) {
-  if (name.id() >= names_.size()) throwInvalidArg("name of another XML document");
-  return NodeId{newNode(Kind::Element, name.id())};
+  return NodeId{newNode(Kind::Element, checkedName(name))};
 }
 
 void Document::setAttribute(NodeId element, Name name, const Value& value) {
   uint32_t last = this->element(element).links.lastAttribute;
-  if (name.id() >= names_.size()) throwInvalidArg("name of another XML document");
+  checkedName(name);
   Span v = store(value, Context::Attribute);
   if (last != kNone) {
     for (uint32_t a = attributes_[last].next;; a = attributes_[a].next) {
@@ -278,6 +294,84 @@ void Document::appendChild(NodeId parentId, NodeId childId) {
   parent.links.lastChild = c;
 }
 
+Document::Run::Run(Document& doc, NodeId parent)
+    : doc_(doc), parent_(static_cast<uint32_t>(parent)), start_(doc.runs_.size()) {
+  doc.element(parent);
+  if (doc.runOpen_) throwInvalidArg("another XML run is still open");
+  doc.runOpen_ = true;
+  doc.runTagOpen_ = false;
+  doc.runElements_.clear();
+}
+
+Document::Run::~Run() {
+  if (finished_) return;
+  doc_.runs_.truncate(start_);
+  doc_.runOpen_ = false;
+}
+
+void Document::Run::closeStartTag() {
+  if (!doc_.runTagOpen_) return;
+  char* p = doc_.runs_.room(1);
+  *p++ = '>';
+  doc_.runs_.commit(p);
+  doc_.runTagOpen_ = false;
+}
+
+void Document::Run::start(Name name) {
+  uint32_t id = doc_.checkedName(name);
+  closeStartTag();
+  std::string_view open = doc_.names_[id].open;
+  doc_.runs_.commit(put(doc_.runs_.room(open.size()), open));
+  doc_.runElements_.push_back(id);
+  doc_.runTagOpen_ = true;
+  doc_.runTagAttributes_.clear();
+}
+
+void Document::Run::attribute(Name name, const Value& value) {
+  uint32_t id = doc_.checkedName(name);
+  if (!doc_.runTagOpen_) throwInvalidArg("an XML attribute must come before the content");
+  std::vector<uint32_t>& given = doc_.runTagAttributes_;
+  if (std::find(given.begin(), given.end(), id) != given.end())
+    throwInvalidArg("the XML attribute is already given");
+  given.push_back(id);
+  std::string_view markup = doc_.names_[id].attribute;
+  char* p = doc_.runs_.room(markup.size() + valueBound(value) + 1);
+  p = writeValue(put(p, markup), value, Context::Attribute);
+  *p++ = '"';
+  doc_.runs_.commit(p);
+}
+
+void Document::Run::text(const Value& value) {
+  if (doc_.runElements_.empty()) throwInvalidArg("XML text needs an open element");
+  if (value.emptyText()) return;
+  closeStartTag();
+  doc_.runs_.commit(writeValue(doc_.runs_.room(valueBound(value)), value, Context::Text));
+}
+
+void Document::Run::end() {
+  if (doc_.runElements_.empty()) throwInvalidArg("no XML element is open");
+  std::string_view markup = "/>";
+  if (!doc_.runTagOpen_) markup = doc_.names_[doc_.runElements_.back()].close;
+  doc_.runs_.commit(put(doc_.runs_.room(markup.size()), markup));
+  doc_.runTagOpen_ = false;
+  doc_.runElements_.pop_back();
+}
+
+void Document::Run::finish() {
+  while (!doc_.runElements_.empty()) end();
+  finished_ = true;
+  doc_.runOpen_ = false;
+  const size_t length = doc_.runs_.size() - start_;
+  if (length == 0) return;
+  if (doc_.runs_.size() > UINT32_MAX) {
+    doc_.runs_.truncate(start_);
+    throw Error(E_OUTOFMEMORY, "XML runs exceed 4 GiB");
+  }
+  uint32_t id = doc_.newNode(Kind::Run, 0);
+  doc_.nodes_[id].bytes = Span{static_cast<uint32_t>(start_), static_cast<uint32_t>(length)};
+  doc_.appendChild(NodeId{parent_}, NodeId{id});
+}
+
 void Document::reserve(size_t nodes, size_t attributes, size_t valueBytes) {
   nodes_.reserve(nodes_.size() + nodes);
   attributes_.reserve(attributes_.size() + attributes);
@@ -298,6 +392,7 @@ size_t Document::sizeBound() const {
         break;
       }
       case Kind::Text:
+      case Kind::Run:
         n += x.bytes.length + 1;
         break;
       case Kind::Instruction:
@@ -319,6 +414,9 @@ char* Document::writeSubtree(char* out, uint32_t root) const {
         break;
       case Kind::Text:
         out = put(out, std::string_view(arena_).substr(x.bytes.offset, x.bytes.length));
+        break;
+      case Kind::Run:
+        out = put(out, std::string_view(runs_.data() + x.bytes.offset, x.bytes.length));
         break;
       case Kind::Instruction:
       case Kind::Declaration:

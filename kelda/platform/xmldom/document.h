@@ -24,6 +24,15 @@
 // a walk that copies bytes into one buffer sized beforehand. Names are interned per
 // document; `name()` returns a handle that saves the lookup on hot paths.
 //
+// Runs: content too large to hold as nodes (the cells of a big sheet) is written as a
+// Run, straight as markup into one buffer of huge pages. A run is a child of the element
+// it was opened for and is serialised as the elements it wrote; it can be detached and
+// appended again like an element, but not looked into.
+//
+//   Document::Run run(doc, row);        // run.start(cell); run.attribute(index, 1);
+//   run.text(2.5); run.end();           // <Cell ss:Index="1">2.5</Cell>
+//   run.finish();                       // appends the run as row's last child
+//
 // Rules enforced with E_INVALIDARG (the tree stays as it was): node ids and names of
 // another document; a name that is not an XML name; processing-instruction data holding
 // "?>"; an XML declaration ("xml" target) whose data is not version="1.x" with optional
@@ -38,6 +47,7 @@
 
 #include "kelda/platform/xmldom/escape.h"
 #include "kelda/platform/xmldom/name_table.h"
+#include "kelda/platform/xmldom/page_buffer.h"
 #include "kelda/platform/xmldom/value.h"
 
 namespace kelda::xmldom {
@@ -82,6 +92,36 @@ class Document {
   // Appends child as the last child of parent (an element or the document).
   void appendChild(NodeId parent, NodeId child);
 
+  // Elements written straight as markup, as one child of an element (see "Runs" above).
+  // One run is open at a time; the run's names must be this document's. Misuse raises
+  // E_INVALIDARG: a second open run, an attribute after the element's content or given
+  // twice, end() with no element open. finish() closes what is still open and appends
+  // the run (a run that wrote nothing adds nothing); a run destroyed unfinished is dropped.
+  class Run {
+   public:
+    Run(Document& doc, NodeId parent);
+    ~Run();
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    // Opens an element inside the innermost open one.
+    void start(Name name);
+    // An attribute of the element just started, before any content.
+    void attribute(Name name, const Value& value);
+    // Text inside the innermost open element (nothing for an empty string).
+    void text(const Value& value);
+    // Closes the innermost open element: "<Name/>" when it got no content.
+    void end();
+    void finish();
+
+   private:
+    void closeStartTag();
+    Document& doc_;
+    uint32_t parent_;
+    size_t start_;
+    bool finished_ = false;
+  };
+
   // Room for this many more nodes, attributes and value bytes.
   void reserve(size_t nodes, size_t attributes, size_t valueBytes);
 
@@ -92,7 +132,7 @@ class Document {
 
  private:
   static constexpr uint32_t kNone = UINT32_MAX;
-  enum class Kind : unsigned char { Document, Element, Text, Instruction, Declaration };
+  enum class Kind : unsigned char { Document, Element, Text, Instruction, Declaration, Run };
 
   // Bytes of the arena: escaped text ready to be copied out.
   struct Span {
@@ -111,7 +151,7 @@ class Document {
     uint32_t name = 0;  // element name or instruction target
     union {
       ElementLinks links = {kNone, kNone};  // Document, Element
-      Span bytes;                           // Text, Instruction, Declaration: the data
+      Span bytes;  // Text, Instruction, Declaration: the data; Run: its markup in runs_
     };
     Kind kind;
   };
@@ -126,6 +166,11 @@ class Document {
   uint32_t newNode(Kind kind, uint32_t name);
   Span store(const Value& value, Context context);
   Span finishSpan(size_t start);
+  uint32_t checkedName(Name name) const {
+    if (name.id() >= names_.size()) throwForeignName();
+    return name.id();
+  }
+  [[noreturn]] static void throwForeignName();
   size_t sizeBound() const;
   char* writeSubtree(char* out, uint32_t root) const;
 
@@ -134,6 +179,14 @@ class Document {
   std::vector<Attribute> attributes_;
   std::string arena_;
   bool hasRoot_ = false;
+
+  // The open run's state: its markup, the names of its open elements, whether the start
+  // tag of the innermost one is still open and the attributes it has so far.
+  PageBuffer runs_;
+  bool runOpen_ = false;
+  bool runTagOpen_ = false;
+  std::vector<uint32_t> runElements_;
+  std::vector<uint32_t> runTagAttributes_;
 };
 
 }  // namespace kelda::xmldom

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace kelda::xmldom {
 namespace {
@@ -32,20 +33,24 @@ constexpr AsciiTable makeTable(Context context) {
 constexpr std::array<AsciiTable, 3> kTables = {
     makeTable(Context::Text), makeTable(Context::Attribute), makeTable(Context::Raw)};
 
-void appendUtf8(std::string& out, uint32_t c) {
+char* writeUtf8(char* out, uint32_t c) {
   if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
+    *out++ = char(0xC0 | (c >> 6));
   } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
+    *out++ = char(0xE0 | (c >> 12));
+    *out++ = char(0x80 | ((c >> 6) & 0x3F));
   } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
+    *out++ = char(0xF0 | (c >> 18));
+    *out++ = char(0x80 | ((c >> 12) & 0x3F));
+    *out++ = char(0x80 | ((c >> 6) & 0x3F));
   }
+  *out++ = char(0x80 | (c & 0x3F));
+  return out;
+}
+
+char* put(char* out, std::string_view s) {
+  std::memcpy(out, s.data(), s.size());
+  return out + s.size();
 }
 
 bool isHighSurrogate(uint32_t c) {
@@ -85,53 +90,65 @@ size_t decodeUtf8(std::string_view s, size_t i, uint32_t& c) {
 
 }  // namespace
 
-void appendEscaped(std::string& out, std::u16string_view text, Context context) {
+char* writeEscaped(char* out, std::u16string_view text, Context context) {
   const AsciiTable& table = kTables[static_cast<size_t>(context)];
-  out.reserve(out.size() + text.size());
   for (size_t i = 0; i < text.size(); ++i) {
     uint32_t c = text[i];
     if (c < 0x80) {
       std::string_view sub = table[c];
       if (sub.empty())
-        out += char(c);
+        *out++ = char(c);
       else
-        out += sub;
+        out = put(out, sub);
     } else if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
-      appendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      out = writeUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00));
       ++i;
     } else if ((c >= 0xD800 && c <= 0xDFFF) || c >= 0xFFFE) {
-      out += kReplacement;
+      out = put(out, kReplacement);
     } else {
-      appendUtf8(out, c);
+      out = writeUtf8(out, c);
     }
   }
+  return out;
 }
 
-void appendEscaped(std::string& out, std::string_view utf8, Context context) {
+char* writeEscaped(char* out, std::string_view utf8, Context context) {
   const AsciiTable& table = kTables[static_cast<size_t>(context)];
-  out.reserve(out.size() + utf8.size());
   size_t i = 0;
   while (i < utf8.size()) {
     auto b = static_cast<unsigned char>(utf8[i]);
     if (b < 0x80) {
       std::string_view sub = table[b];
       if (sub.empty())
-        out += char(b);
+        *out++ = char(b);
       else
-        out += sub;
+        out = put(out, sub);
       ++i;
       continue;
     }
     uint32_t c = 0;
     size_t n = decodeUtf8(utf8, i, c);
     if (n == 0 || c == 0xFFFE || c == 0xFFFF) {
-      out += kReplacement;
+      out = put(out, kReplacement);
       i += n == 0 ? 1 : n;
     } else {
-      out.append(utf8.data() + i, n);
+      out = put(out, utf8.substr(i, n));
       i += n;
     }
   }
+  return out;
+}
+
+void appendEscaped(std::string& out, std::u16string_view text, Context context) {
+  size_t start = out.size();
+  out.resize(start + kMaxEscapedPerUnit * text.size());
+  out.resize(size_t(writeEscaped(out.data() + start, text, context) - out.data()));
+}
+
+void appendEscaped(std::string& out, std::string_view utf8, Context context) {
+  size_t start = out.size();
+  out.resize(start + kMaxEscapedPerUnit * utf8.size());
+  out.resize(size_t(writeEscaped(out.data() + start, utf8, context) - out.data()));
 }
 
 }  // namespace kelda::xmldom

@@ -24,6 +24,14 @@ namespace kelda::xmldom {
 
 enum class Context : unsigned char { Text, Attribute, Raw };
 
+// The most bytes one input unit (a UTF-16 code unit or a UTF-8 byte) can become: "&quot;".
+inline constexpr size_t kMaxEscapedPerUnit = 6;
+
+// Writes the escaped text at out, which has room for kMaxEscapedPerUnit bytes per input
+// unit, and returns its end.
+char* writeEscaped(char* out, std::u16string_view text, Context context);
+char* writeEscaped(char* out, std::string_view utf8, Context context);
+
 void appendEscaped(std::string& out, std::u16string_view text, Context context);
 void appendEscaped(std::string& out, std::string_view utf8, Context context);
 

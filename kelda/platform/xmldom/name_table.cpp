@@ -25,9 +25,11 @@ uint32_t NameTable::intern(std::string_view name) {
   if (auto it = ids_.find(name); it != ids_.end()) return it->second;
   if (!isValidName(name)) throwInvalidArg("not an XML name: \"" + std::string(name) + "\"");
   auto id = static_cast<uint32_t>(entries_.size());
-  const Entry& e = entries_.emplace_back(Entry{
-      "<" + std::string(name), "</" + std::string(name) + ">", " " + std::string(name) + "=\""});
-  ids_.emplace(e.name(), id);
+  Entry& e = entries_.emplace_back();
+  e.open.append("<").append(name);
+  e.close.append("</").append(name).append(">");
+  e.attribute.append(" ").append(name).append("=\"");
+  ids_.emplace(name, id);
   return id;
 }
 

@@ -6,10 +6,11 @@
 // ("ss:Workbook", "xmlns:html"). Anything else is refused with E_INVALIDARG, so that no
 // name can make the document ill-formed.
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace kelda::xmldom {
 
@@ -30,8 +31,13 @@ class NameTable {
   static bool isValidName(std::string_view name);
 
  private:
-  std::deque<Entry> entries_;  // a deque keeps each entry (and the views below) in place
-  std::unordered_map<std::string_view, uint32_t> ids_;
+  // Looks a name up by view, without making a string of it.
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::vector<Entry> entries_;
+  std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> ids_;
 };
 
 }  // namespace kelda::xmldom

@@ -49,9 +49,11 @@ char* writeFloating(char* out, F value) {
   char sci[kMaxNumberText];
   auto r = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific);
   std::string_view text(sci, size_t(r.ptr - sci));
-  size_t e = text.find('e');
+  // The exponent is the sign and two or three digits after the last "e".
+  size_t e = text.size() - 4;
+  if (text[e] != 'e') --e;
   int exponent = 0;
-  std::from_chars(text.data() + e + 2, text.data() + text.size(), exponent);
+  for (size_t i = e + 2; i < text.size(); ++i) exponent = exponent * 10 + (text[i] - '0');
   if (text[e + 1] == '-') exponent = -exponent;
   if (exponent <= -7 || exponent >= 21) {
     std::memcpy(out, text.data(), text.size());
