@@ -226,6 +226,10 @@ int runDemo(const Arguments& args) {
 
   auto back = openWorkbook(xls);
   std::fputs(summaryText(summarize(xls, *back, false)).c_str(), stdout);
+  size_t pictures = 0;
+  for (size_t i = 0; i < d.book.worksheets.size(); ++i)
+    pictures += d.book.worksheets.at(i)->pictures().size();
+  std::printf("  (%zu pictures were written; the reader does not read drawings back)\n", pictures);
   return kSuccess;
 }
 

@@ -34,7 +34,8 @@ WorkbookSummary summarize(const std::string& path, CKeldaCtrl& ctl, bool encrypt
   s.version = biffName(book.fileFormat);
   s.encrypted = encrypted;
   s.dateSystem1904 = book.dateSystem1904;
-  s.fonts = book.fonts.size();
+  // The table's placeholder at index 4, which no font record uses, is not counted.
+  s.fonts = book.fonts.size() > 4 ? book.fonts.size() - 1 : book.fonts.size();
   s.cellFormats = book.cellFormats.size();
   s.styles = book.styles.size();
   for (const auto& format : book.numberFormats.formats()) s.numberFormats += format.empty() ? 0 : 1;
@@ -68,7 +69,6 @@ WorkbookSummary summarize(const std::string& path, CKeldaCtrl& ctl, bool encrypt
     sheetSummary.mergedRanges = sheet.mergedCells().size();
     sheetSummary.hyperlinks = sheet.hyperlinks().size();
     sheetSummary.comments = sheet.comments().size();
-    sheetSummary.pictures = sheet.pictures().size();
     s.sheets.push_back(std::move(sheetSummary));
   }
   return s;
@@ -98,7 +98,7 @@ std::string summaryText(const WorkbookSummary& s) {
            count(sheet.booleans) + " booleans, " + count(sheet.errors) + " errors, " +
            count(sheet.formulas) + " formulas, " + count(sheet.blanks) + " blanks\n";
     out += "      merged ranges " + count(sheet.mergedRanges) + ", hyperlinks " + count(sheet.hyperlinks) +
-           ", comments " + count(sheet.comments) + ", pictures " + count(sheet.pictures) + "\n";
+           ", comments " + count(sheet.comments) + "\n";
   }
   return out;
 }
@@ -122,7 +122,7 @@ std::string summaryJson(const WorkbookSummary& s) {
              ", \"formula\": " + count(sheet.formulas) + ", \"blank\": " + count(sheet.blanks) +
              "}, \"mergedRanges\": " + count(sheet.mergedRanges) +
              ", \"hyperlinks\": " + count(sheet.hyperlinks) + ", \"comments\": " + count(sheet.comments) +
-             ", \"pictures\": " + count(sheet.pictures) + "}";
+             "}";
     }
     out += "]";
   }

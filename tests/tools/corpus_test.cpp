@@ -2,6 +2,7 @@
 // that xlrd's values give, and a batch convert with its summary and exit code.
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 
 #include "tests/support/corpus_expectations.h"
@@ -43,6 +44,44 @@ TEST(Corpus, CatMatchesXlrd) {
       EXPECT_EQ(cat.out, readFile(dir / (i + ".csv"))) << file.filename() << " sheet " << i;
       ++compared;
     }
+  }
+  EXPECT_GT(compared, 0);
+}
+
+// The counts `info --json` gives, in the lines of xlrd_counts.py, for the sheets that
+// the oracle names.
+std::string infoCounts(const std::string& json, const std::string& oracle) {
+  std::smatch m;
+  std::string out;
+  for (const char* key : {"fonts", "cellFormats"})
+    if (std::regex_search(json, m, std::regex(std::string("\"") + key + "\": (\\d+)")))
+      out += std::string(key) + " " + m[1].str() + "\n";
+  std::vector<std::string> sheets;
+  std::regex perSheet("\"hyperlinks\": (\\d+), \"comments\": (\\d+)");
+  for (std::sregex_iterator it(json.begin(), json.end(), perSheet), end; it != end; ++it)
+    sheets.push_back("hyperlinks " + (*it)[1].str() + " comments " + (*it)[2].str());
+  std::regex named("sheet (\\d+) ");
+  for (std::sregex_iterator it(oracle.begin(), oracle.end(), named), end; it != end; ++it) {
+    size_t index = std::stoul((*it)[1].str());
+    out += "sheet " + (*it)[1].str() + " " + (index < sheets.size() ? sheets[index] : "missing") + "\n";
+  }
+  return out;
+}
+
+TEST(Corpus, InfoCountsMatchXlrd) {
+  if (corpusFiles().empty()) GTEST_SKIP() << "no corpus";
+  if (!haveXlrd()) GTEST_SKIP() << "xlrd is not installed for " << kPython;
+  std::string oracle = shellQuoted(std::string(KELDA_SOURCE_DIR) + "/tests/tools/xlrd_counts.py");
+  int compared = 0;
+  for (const auto& file : corpusFiles()) {
+    if (refusedCorpusFiles().count(file.filename().string())) continue;
+    std::string path = shellQuoted(file.string());
+    ToolRun expected = runShell(std::string(kPython) + " " + oracle + " " + path);
+    if (expected.exitCode != 0) continue;  // xlrd cannot read it (encrypted, damaged)
+    ToolRun info = runTool("info --json " + path);
+    ASSERT_EQ(info.exitCode, 0) << file.filename() << ": " << info.err;
+    EXPECT_EQ(infoCounts(info.out, expected.out), expected.out) << file.filename();
+    ++compared;
   }
   EXPECT_GT(compared, 0);
 }

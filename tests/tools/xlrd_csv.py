@@ -206,4 +206,5 @@ def field(s):
     return s
 
 
-main()
+if __name__ == "__main__":
+    main()
