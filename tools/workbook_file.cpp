@@ -42,6 +42,9 @@ std::optional<ReadFailure> readWorkbook(CKeldaCtrl& ctl, const std::string& path
   }
   auto why = failureReason(result);
   if (!why) return std::nullopt;
+  // The reader's sentence may start with the path, which the caller already names.
+  std::string named = path + " is not a workbook: ";
+  if (why->rfind(named, 0) == 0) *why = "not a workbook: " + why->substr(named.size());
   return ReadFailure{result.outcome == biff::ReadOutcome::Encrypted, *why};
 }
 

@@ -110,11 +110,30 @@ TEST(Corpus, BatchConvertSummarizesAndFailsHonestly) {
   std::string inputs;
   for (const auto& file : corpusFiles()) inputs += " " + shellQuoted(file.string());
   ToolRun run = runTool("convert --jobs 4 --out-dir " + shellQuoted(dir.string()) + inputs);
-  // The corpus holds encrypted files, which cannot be read.
+  // The corpus holds encrypted files and files that are no workbook, which cannot be read.
   EXPECT_EQ(run.exitCode, 2) << run.err;
   EXPECT_NE(run.err.find("the workbook is encrypted; reading it is not supported"), std::string::npos);
-  std::string total = std::to_string(corpusFiles().size());
-  EXPECT_NE(run.out.find(" of " + total + " files, "), std::string::npos) << run.out;
+  // Every file that info reads in full is converted, and every other one is reported.
+  size_t failed = 0;
+  for (const auto& file : corpusFiles()) {
+    ToolRun info = runTool("info " + shellQuoted(file.string()));
+    bool readable = info.exitCode == 0 && info.out.find("encrypted:      no") != std::string::npos;
+    bool written = std::filesystem::exists(dir / file.filename());
+    EXPECT_EQ(written, readable) << file.filename() << run.err;
+    std::string reported = "kelda: " + file.string() + ": ";
+    size_t at = run.err.find(reported);
+    if (!readable) {
+      ++failed;
+      ASSERT_NE(at, std::string::npos) << file.filename();
+      std::string why = run.err.substr(at + reported.size(), 32);
+      EXPECT_TRUE(why.rfind("the workbook is encrypted", 0) == 0 || why.rfind("not a workbook: ", 0) == 0)
+          << file.filename() << ": " << why;
+    }
+  }
+  std::string summary = "converted " + std::to_string(corpusFiles().size() - failed) + " of " +
+                        std::to_string(corpusFiles().size()) + " files, " + std::to_string(failed) +
+                        " failed\n";
+  EXPECT_EQ(run.out, summary);
   // Every converted file reads back.
   for (const auto& written : std::filesystem::directory_iterator(dir)) {
     ToolRun info = runTool("info " + shellQuoted(written.path().string()));
