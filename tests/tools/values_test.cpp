@@ -45,6 +45,9 @@ TEST(SerialDate, PartsInBothDateSystems) {
       {45292.75, false, P::Time, "18:00:00"},
       {0.75, false, P::Time, "18:00:00"},
       {1.5, false, P::Elapsed, "36:00:00"},
+      {45292.75, false, P::Elapsed, "1087026:00:00"},
+      {1.5, false, P::Time, "12:00:00"},
+      {1.5, false, P::Date, nullptr},
       {0.75, false, P::Date, nullptr},  // "1900-01-00"
       {0.75, false, P::DateTime, nullptr},
       {2958465, false, P::Date, "9999-12-31"},
