@@ -12,8 +12,10 @@
 namespace kelda::tools {
 namespace {
 
-constexpr OptionSpec kOptions[] = {{"sheet", 0, true},    {"format", 0, true},
-                                   {"dates", 0, false},   {"codepage", 0, true},
+constexpr OptionSpec kOptions[] = {{"sheet", 0, true},
+                                   {"format", 0, true},
+                                   {"dates", 0, false},
+                                   {"codepage", 0, true},
                                    {"help", 'h', false}};
 
 // The sheets to show: the one named (by name first, then by zero-based index) or all.

@@ -25,8 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr OptionSpec kOptions[] = {{"output", 'o', true}, {"out-dir", 0, true},
-                                   {"jobs", 'j', true},   {"codepage", 0, true},
+constexpr OptionSpec kOptions[] = {{"output", 'o', true},
+                                   {"out-dir", 0, true},
+                                   {"jobs", 'j', true},
+                                   {"codepage", 0, true},
                                    {"help", 'h', false}};
 
 struct Job {
@@ -62,7 +64,8 @@ int convertOne(const Job& job, std::string& why) {
     return kUnreadable;
   }
   if (size_t repaired = repairCellFormats(ctl->workbook()))
-    std::fprintf(stderr, "kelda: %s: %s cells named a cell format the file does not hold; "
+    std::fprintf(stderr,
+                 "kelda: %s: %s cells named a cell format the file does not hold; "
                  "they are written with the default one\n",
                  job.input.c_str(), integerText(int64_t(repaired)).c_str());
   try {
@@ -150,7 +153,8 @@ int runConvert(const Arguments& args) {
   size_t next = 0, done = 0, failed = 0;
   bool unreadable = false, unwritable = false;
   while (done < jobs.size()) {
-    for (; next < jobs.size() && running.size() < parallel; ++next) start(jobs[next], next, running);
+    for (; next < jobs.size() && running.size() < parallel; ++next)
+      start(jobs[next], next, running);
     int status = 0;
     pid_t pid = wait(&status);
     if (pid < 0 && errno == EINTR) continue;
@@ -175,7 +179,8 @@ int runConvert(const Arguments& args) {
   }
   if (progress) std::fputs("\r\033[K", stderr);
   if (jobs.size() > 1)
-    std::printf("converted %s of %s files, %s failed\n", integerText(int64_t(done - failed)).c_str(),
+    std::printf("converted %s of %s files, %s failed\n",
+                integerText(int64_t(done - failed)).c_str(),
                 integerText(int64_t(jobs.size())).c_str(), integerText(int64_t(failed)).c_str());
   return unreadable ? kUnreadable : unwritable ? kUnwritable : kSuccess;
 }

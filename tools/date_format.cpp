@@ -5,7 +5,9 @@
 namespace kelda::tools {
 namespace {
 
-char16_t lower(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+char16_t lower(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
 
 // Whether s starts with the lower-case word, in any case.
 bool startsWith(std::u16string_view s, std::u16string_view word) {
@@ -61,8 +63,8 @@ DateParts dateFormatParts(std::u16string_view format) {
   for (size_t i = 0; i < letters.size(); ++i) {
     char16_t c = letters[i];
     if (c == u'm') {
-      bool minutes = (i > 0 && letters[i - 1] == u'h') ||
-                     (i + 1 < letters.size() && letters[i + 1] == u's');
+      bool minutes =
+          (i > 0 && letters[i - 1] == u'h') || (i + 1 < letters.size() && letters[i + 1] == u's');
       (minutes ? time : date) = true;
     } else if (c == u'E') {
       elapsed = true;

@@ -8,8 +8,7 @@
 namespace kelda::tools {
 namespace {
 
-constexpr OptionSpec kOptions[] = {
-    {"json", 0, false}, {"codepage", 0, true}, {"help", 'h', false}};
+constexpr OptionSpec kOptions[] = {{"json", 0, false}, {"codepage", 0, true}, {"help", 'h', false}};
 
 int runInfo(const Arguments& args) {
   if (args.operands().empty()) fail(kUsage, "info: no file given (see 'kelda info --help')");

@@ -22,7 +22,8 @@ std::string containerOf(const std::string& path) {
 
 std::string cellReference(int row, int col) {
   std::string letters;
-  for (int c = col + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
+  for (int c = col + 1; c > 0; c = (c - 1) / 26)
+    letters.insert(letters.begin(), char('A' + (c - 1) % 26));
   return letters + integerText(row + 1);
 }
 
@@ -51,21 +52,35 @@ WorkbookSummary summarize(const std::string& path, CKeldaCtrl& ctl, bool encrypt
       if (col < firstCol) firstCol = col;
       if (col > lastCol) lastCol = col;
       switch (cell.type()) {
-        case xlCellTypeBlank: ++sheetSummary.blanks; break;
+        case xlCellTypeBlank:
+          ++sheetSummary.blanks;
+          break;
         case xlCellTypeInteger:
-        case xlCellTypeFloat: ++sheetSummary.numbers; break;
-        case xlCellTypeString: ++sheetSummary.texts; break;
-        case xlCellTypeBoolean: ++sheetSummary.booleans; break;
-        case xlCellTypeError: ++sheetSummary.errors; break;
+        case xlCellTypeFloat:
+          ++sheetSummary.numbers;
+          break;
+        case xlCellTypeString:
+          ++sheetSummary.texts;
+          break;
+        case xlCellTypeBoolean:
+          ++sheetSummary.booleans;
+          break;
+        case xlCellTypeError:
+          ++sheetSummary.errors;
+          break;
         case xlCellTypeNumberFormula:
         case xlCellTypeStringFormula:
         case xlCellTypeBooleanFormula:
-        case xlCellTypeErrorFormula: ++sheetSummary.formulas; break;
-        default: break;
+        case xlCellTypeErrorFormula:
+          ++sheetSummary.formulas;
+          break;
+        default:
+          break;
       }
     });
     if (lastRow >= 0)
-      sheetSummary.usedRange = cellReference(firstRow, firstCol) + ":" + cellReference(lastRow, lastCol);
+      sheetSummary.usedRange =
+          cellReference(firstRow, firstCol) + ":" + cellReference(lastRow, lastCol);
     sheetSummary.mergedRanges = sheet.mergedCells().size();
     sheetSummary.hyperlinks = sheet.hyperlinks().size();
     sheetSummary.comments = sheet.comments().size();
@@ -76,7 +91,9 @@ WorkbookSummary summarize(const std::string& path, CKeldaCtrl& ctl, bool encrypt
 
 namespace {
 
-std::string count(size_t n) { return integerText(int64_t(n)); }
+std::string count(size_t n) {
+  return integerText(int64_t(n));
+}
 
 }  // namespace
 
@@ -93,18 +110,20 @@ std::string summaryText(const WorkbookSummary& s) {
   out += "  styles:         " + count(s.styles) + "\n";
   out += "  sheets:         " + count(s.sheets.size()) + "\n";
   for (const SheetSummary& sheet : s.sheets) {
-    out += "  - " + sheet.name + ": " + (sheet.usedRange.empty() ? "no cells" : sheet.usedRange) + "\n";
+    out += "  - " + sheet.name + ": " + (sheet.usedRange.empty() ? "no cells" : sheet.usedRange) +
+           "\n";
     out += "      cells: " + count(sheet.numbers) + " numbers, " + count(sheet.texts) + " texts, " +
            count(sheet.booleans) + " booleans, " + count(sheet.errors) + " errors, " +
            count(sheet.formulas) + " formulas, " + count(sheet.blanks) + " blanks\n";
-    out += "      merged ranges " + count(sheet.mergedRanges) + ", hyperlinks " + count(sheet.hyperlinks) +
-           ", comments " + count(sheet.comments) + "\n";
+    out += "      merged ranges " + count(sheet.mergedRanges) + ", hyperlinks " +
+           count(sheet.hyperlinks) + ", comments " + count(sheet.comments) + "\n";
   }
   return out;
 }
 
 std::string summaryJson(const WorkbookSummary& s) {
-  std::string out = "{\"file\": " + jsonString(s.file) + ", \"container\": " + jsonString(s.container) +
+  std::string out = "{\"file\": " + jsonString(s.file) +
+                    ", \"container\": " + jsonString(s.container) +
                     ", \"version\": " + jsonString(s.version) +
                     ", \"encrypted\": " + (s.encrypted ? "true" : "false");
   if (!s.encrypted) {
@@ -117,12 +136,13 @@ std::string summaryJson(const WorkbookSummary& s) {
       out += i ? ", " : "";
       out += "{\"name\": " + jsonString(sheet.name) + ", \"usedRange\": " +
              (sheet.usedRange.empty() ? std::string("null") : jsonString(sheet.usedRange)) +
-             ", \"cells\": {\"number\": " + count(sheet.numbers) + ", \"text\": " + count(sheet.texts) +
-             ", \"boolean\": " + count(sheet.booleans) + ", \"error\": " + count(sheet.errors) +
-             ", \"formula\": " + count(sheet.formulas) + ", \"blank\": " + count(sheet.blanks) +
+             ", \"cells\": {\"number\": " + count(sheet.numbers) +
+             ", \"text\": " + count(sheet.texts) + ", \"boolean\": " + count(sheet.booleans) +
+             ", \"error\": " + count(sheet.errors) + ", \"formula\": " + count(sheet.formulas) +
+             ", \"blank\": " + count(sheet.blanks) +
              "}, \"mergedRanges\": " + count(sheet.mergedRanges) +
-             ", \"hyperlinks\": " + count(sheet.hyperlinks) + ", \"comments\": " + count(sheet.comments) +
-             "}";
+             ", \"hyperlinks\": " + count(sheet.hyperlinks) +
+             ", \"comments\": " + count(sheet.comments) + "}";
     }
     out += "]";
   }

@@ -63,7 +63,8 @@ std::string infoCounts(const std::string& json, const std::string& oracle) {
   std::regex named("sheet (\\d+) ");
   for (std::sregex_iterator it(oracle.begin(), oracle.end(), named), end; it != end; ++it) {
     size_t index = std::stoul((*it)[1].str());
-    out += "sheet " + (*it)[1].str() + " " + (index < sheets.size() ? sheets[index] : "missing") + "\n";
+    out += "sheet " + (*it)[1].str() + " " + (index < sheets.size() ? sheets[index] : "missing") +
+           "\n";
   }
   return out;
 }
@@ -112,7 +113,8 @@ TEST(Corpus, BatchConvertSummarizesAndFailsHonestly) {
   ToolRun run = runTool("convert --jobs 4 --out-dir " + shellQuoted(dir.string()) + inputs);
   // The corpus holds encrypted files and files that are no workbook, which cannot be read.
   EXPECT_EQ(run.exitCode, 2) << run.err;
-  EXPECT_NE(run.err.find("the workbook is encrypted; reading it is not supported"), std::string::npos);
+  EXPECT_NE(run.err.find("the workbook is encrypted; reading it is not supported"),
+            std::string::npos);
   // Every file that info reads in full is converted, and every other one is reported.
   size_t failed = 0;
   for (const auto& file : corpusFiles()) {
@@ -126,7 +128,8 @@ TEST(Corpus, BatchConvertSummarizesAndFailsHonestly) {
       ++failed;
       ASSERT_NE(at, std::string::npos) << file.filename();
       std::string why = run.err.substr(at + reported.size(), 32);
-      EXPECT_TRUE(why.rfind("the workbook is encrypted", 0) == 0 || why.rfind("not a workbook: ", 0) == 0)
+      EXPECT_TRUE(why.rfind("the workbook is encrypted", 0) == 0 ||
+                  why.rfind("not a workbook: ", 0) == 0)
           << file.filename() << ": " << why;
     }
   }

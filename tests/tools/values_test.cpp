@@ -19,10 +19,19 @@ TEST(NumberText, ShortestFormThatReadsBack) {
     double value;
     const char* text;
   } cases[] = {
-      {0, "0"},           {-0.0, "0"},        {1, "1"},
-      {-2.5, "-2.5"},     {0.1, "0.1"},       {1.0 / 3, "0.3333333333333333"},
-      {1e15, "1e+15"},    {123456789, "123456789"}, {1e-5, "1e-05"},
-      {0.0001, "1e-04"}, {0.001, "0.001"}, {65535, "65535"},   {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {0, "0"},
+      {-0.0, "0"},
+      {1, "1"},
+      {-2.5, "-2.5"},
+      {0.1, "0.1"},
+      {1.0 / 3, "0.3333333333333333"},
+      {1e15, "1e+15"},
+      {123456789, "123456789"},
+      {1e-5, "1e-05"},
+      {0.0001, "1e-04"},
+      {0.001, "0.001"},
+      {65535, "65535"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
   };
   for (const Case& c : cases) EXPECT_EQ(numberText(c.value), c.text) << c.text;
   EXPECT_EQ(integerText(-42), "-42");
@@ -114,18 +123,16 @@ TEST(DateFormat, PartsByStringAndBuiltinId) {
       {u"@", P::None},
       {u"", P::None},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(dateFormatParts(c.format), c.parts) << toUtf8(c.format);
+  for (const Case& c : cases) EXPECT_EQ(dateFormatParts(c.format), c.parts) << toUtf8(c.format);
   struct Builtin {
     int32_t id;
     DateParts parts;
   } builtins[] = {
-      {14, P::Date},  {17, P::Date},     {18, P::Time},  {21, P::Time}, {22, P::DateTime},
-      {27, P::Date},  {32, P::Time},     {33, P::Time},  {36, P::Date}, {45, P::Time},
-      {46, P::Elapsed}, {47, P::Time},   {50, P::Date},  {55, P::Time}, {56, P::Time},
-      {57, P::Date},  {58, P::Date},     {0, P::None},
-      {13, P::None},  {23, P::None},     {37, P::None},  {44, P::None}, {48, P::None},
-      {49, P::None},  {59, P::None},     {164, P::None},
+      {14, P::Date}, {17, P::Date},  {18, P::Time}, {21, P::Time}, {22, P::DateTime}, {27, P::Date},
+      {32, P::Time}, {33, P::Time},  {36, P::Date}, {45, P::Time}, {46, P::Elapsed},  {47, P::Time},
+      {50, P::Date}, {55, P::Time},  {56, P::Time}, {57, P::Date}, {58, P::Date},     {0, P::None},
+      {13, P::None}, {23, P::None},  {37, P::None}, {44, P::None}, {48, P::None},     {49, P::None},
+      {59, P::None}, {164, P::None},
   };
   for (const Builtin& b : builtins) EXPECT_EQ(builtinDateParts(b.id), b.parts) << b.id;
 }
