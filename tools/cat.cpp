@@ -12,8 +12,10 @@
 namespace kelda::tools {
 namespace {
 
-constexpr OptionSpec kOptions[] = {{"sheet", 0, true},    {"format", 0, true},
-                                   {"dates", 0, false},   {"codepage", 0, true},
+constexpr OptionSpec kOptions[] = {{"sheet", 0, true},
+                                   {"format", 0, true},
+                                   {"dates", 0, false},
+                                   {"codepage", 0, true},
                                    {"help", 'h', false}};
 
 // The sheets to show: the one named (by name first, then by zero-based index) or all.
@@ -80,8 +82,11 @@ const Command kCatCommand{
     "  --format F     csv (RFC 4180, CRLF line ends; the default), tsv (\\t \\n \\r \\\\\n"
     "                 escaped) or json (an array of rows; empty cells are null)\n"
     "  --dates        numbers whose number format is a date or time format are shown\n"
-    "                 as ISO 8601 (2024-02-29, 13:45:00, 2024-02-29T13:45:00), in the\n"
-    "                 workbook's 1900 or 1904 date system\n"
+    "                 as ISO 8601 text of the parts the format shows: a date\n"
+    "                 (2024-02-29), a time of day (13:45:00), both (2024-02-29T13:45:00)\n"
+    "                 or an elapsed time ([h]:mm: 36:00:00), in the workbook's 1900 or\n"
+    "                 1904 date system; a serial without such a date (1900 serials\n"
+    "                 below 61, negatives) stays a number\n"
     "  --codepage N   code page of 8-bit text in BIFF2-BIFF7 files without a CODEPAGE\n"
     "                 record (default 1252)\n",
     kOptions, runCat};

@@ -2,12 +2,14 @@
 // The value of a stored cell as text, the way `kelda cat` shows it: texts from the
 // shared strings, numbers in their shortest form, TRUE and FALSE, errors as
 // "#N/A" and so on; formula kinds by their cached result. With dates on, a number
-// whose cell format has a date number format is shown as an ISO 8601 date.
+// whose cell format has a date or time number format is shown as ISO 8601 text of
+// the parts the format shows (see serial_date.h).
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "kelda/model/cell_store.h"
+#include "tools/date_format.h"
 
 namespace kelda {
 class CXLSReadWrite;
@@ -29,7 +31,7 @@ class CellText {
  private:
   const CXLSReadWrite& book_;
   bool system1904_;
-  std::vector<bool> dateFormats_;  // by cell-format index; empty when dates are off
+  std::vector<DateParts> dateFormats_;  // by cell-format index; empty when dates are off
 };
 
 // "#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"; "#ERR" and the

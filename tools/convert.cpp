@@ -25,14 +25,36 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr OptionSpec kOptions[] = {{"output", 'o', true}, {"out-dir", 0, true},
-                                   {"jobs", 'j', true},   {"codepage", 0, true},
+constexpr OptionSpec kOptions[] = {{"output", 'o', true},
+                                   {"out-dir", 0, true},
+                                   {"jobs", 'j', true},
+                                   {"codepage", 0, true},
                                    {"help", 'h', false}};
 
 struct Job {
   std::string input;
   std::string output;
 };
+
+// A damaged file can give cells a cell format it does not hold, which the writer
+// refuses; those cells get the default cell format (15, or 0 in a shorter table).
+// Returns how many cells were changed.
+size_t repairCellFormats(CXLSReadWrite& book) {
+  auto formats = int32_t(book.cellFormats.size());
+  if (formats == 0) return 0;
+  int32_t fallback = formats > 15 ? 15 : 0;
+  size_t repaired = 0;
+  for (size_t i = 0; i < book.worksheets.size(); ++i) {
+    CCellStorage& store = book.worksheets.at(i)->cells().store();
+    std::vector<CellPlace> damaged;
+    store.forEach([&](const StoredCellRef& cell) {
+      if (cell.formatIndex() < 0 || cell.formatIndex() >= formats) damaged.push_back(cell.place());
+    });
+    for (CellPlace place : damaged) store.setFormatIndex(place, fallback);
+    repaired += damaged.size();
+  }
+  return repaired;
+}
 
 // Reads and writes one file; the exit code and, on failure, the sentence to report.
 int convertOne(const Job& job, std::string& why) {
@@ -41,6 +63,11 @@ int convertOne(const Job& job, std::string& why) {
     why = job.input + ": " + failure->reason;
     return kUnreadable;
   }
+  if (size_t repaired = repairCellFormats(ctl->workbook()))
+    std::fprintf(stderr,
+                 "kelda: %s: %s cells named a cell format the file does not hold; "
+                 "they are written with the default one\n",
+                 job.input.c_str(), integerText(int64_t(repaired)).c_str());
   try {
     if (ctl->write(fromUtf8(job.output))) return kSuccess;
     why = job.output + ": the file cannot be created (" + std::strerror(errno) + ")";
@@ -126,7 +153,8 @@ int runConvert(const Arguments& args) {
   size_t next = 0, done = 0, failed = 0;
   bool unreadable = false, unwritable = false;
   while (done < jobs.size()) {
-    for (; next < jobs.size() && running.size() < parallel; ++next) start(jobs[next], next, running);
+    for (; next < jobs.size() && running.size() < parallel; ++next)
+      start(jobs[next], next, running);
     int status = 0;
     pid_t pid = wait(&status);
     if (pid < 0 && errno == EINTR) continue;
@@ -151,7 +179,8 @@ int runConvert(const Arguments& args) {
   }
   if (progress) std::fputs("\r\033[K", stderr);
   if (jobs.size() > 1)
-    std::printf("converted %s of %s files, %s failed\n", integerText(int64_t(done - failed)).c_str(),
+    std::printf("converted %s of %s files, %s failed\n",
+                integerText(int64_t(done - failed)).c_str(),
                 integerText(int64_t(jobs.size())).c_str(), integerText(int64_t(failed)).c_str());
   return unreadable ? kUnreadable : unwritable ? kUnwritable : kSuccess;
 }
@@ -166,7 +195,8 @@ const Command kConvertCommand{
     "Reads each input (BIFF2-BIFF8) and writes it as a BIFF8 workbook: OUT, or\n"
     "DIR/NAME.xls for an input NAME.EXT (DIR is created when missing). What the\n"
     "object model does not keep (formulas as expressions, charts, defined names,\n"
-    "comments) is not written.\n"
+    "comments) is not written. Cells of a damaged file that name a cell format the\n"
+    "file does not hold are written with the default cell format, and said so.\n"
     "\n"
     "  -o, --output OUT  the file to write (one input only)\n"
     "  --out-dir DIR     the folder to write into (any number of inputs)\n"

@@ -1,18 +1,26 @@
 #pragma once
-// Whether a number format shows a number as a date or a time.
+// Which parts of a date serial a number format shows: a date, a time of day, an
+// elapsed time, both date and time, or none (the format shows numbers).
 #include <cstdint>
 #include <string_view>
 
 namespace kelda::tools {
 
-// By the format string: it has date or time letters (y m d h s, or an elapsed-time
-// [h] [m] [s]) and no digit placeholders (0 # ?), once quoted text, escaped and
-// padding characters, the word General and bracketed colours, conditions and
-// locales are left aside.
-bool isDateFormatString(std::u16string_view format);
+enum class DateParts { None, Date, Time, Elapsed, DateTime };
 
-// For an id without a string: the built-in date and time formats (14-22, 27-36,
-// 45-47, 50-58).
-bool isBuiltinDateFormat(int32_t id);
+// By the format string's first section (the one positive numbers use). Its date
+// letters are y, d, e (era year) and m for months; its time letters h, s, m for
+// minutes (an m right after an h or right before an s) and the elapsed-time
+// brackets [h] [m] [s]. Quoted text, escaped and padding characters, the word
+// General and other brackets (colours, conditions, locales) are left aside. A digit
+// placeholder (0 # ?), other than the 0s of fractional seconds after "s.", makes it a
+// number format.
+DateParts dateFormatParts(std::u16string_view format);
+
+// For a built-in format id that has no string: as the built-in strings of a new
+// workbook (Simplified Chinese) read, 14-17, 27-31, 34-36, 50-54, 57 and 58 are
+// dates, 18-21, 32, 33, 45, 47, 55 and 56 times, 46 an elapsed time, 22 a date and
+// time; the East Asian ids that table leaves empty count as dates.
+DateParts builtinDateParts(int32_t id);
 
 }  // namespace kelda::tools

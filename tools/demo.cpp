@@ -44,7 +44,8 @@ struct Demo {
                  uint8_t border = 0) {
     auto xf = make<CXFormat>();
     xf->SetFontIndex(fontIndex);
-    xf->SetNumberFormatIndex(numberFormat ? book.numberFormats.Add(Variant::fromString(numberFormat)) : 0);
+    xf->SetNumberFormatIndex(
+        numberFormat ? book.numberFormats.Add(Variant::fromString(numberFormat)) : 0);
     if (fill >= 0) {
       xf->interior().SetPattern(kSolid);
       xf->interior().SetColor(fill);
@@ -67,22 +68,26 @@ struct Demo {
     f.formatIndex = formatIndex;
     sheet.cells().add(f);
   }
-  void text(CWorksheet& sheet, int row, int col, const char16_t* s, int32_t formatIndex = kDefaultCellFormat) {
+  void text(CWorksheet& sheet, int row, int col, const char16_t* s,
+            int32_t formatIndex = kDefaultCellFormat) {
     put(sheet, row, col, xlCellTypeString, Variant::fromInt32(ctl->AddSSTString(s)), formatIndex);
   }
-  void number(CWorksheet& sheet, int row, int col, double v, int32_t formatIndex = kDefaultCellFormat) {
+  void number(CWorksheet& sheet, int row, int col, double v,
+              int32_t formatIndex = kDefaultCellFormat) {
     put(sheet, row, col, xlCellTypeFloat, Variant::fromDouble(v), formatIndex);
   }
 };
 
 void buildSales(Demo& d, CWorksheet& sheet) {
   int32_t title = d.format(d.font(u"Arial", 16, xlFontStyleBold, 0x7F3F00), nullptr);
-  int32_t head = d.format(d.font(u"Arial", 10, xlFontStyleBold, 0xFFFFFF), nullptr, 0x7F3F00, kMedium);
+  int32_t head =
+      d.format(d.font(u"Arial", 10, xlFontStyleBold, 0xFFFFFF), nullptr, 0x7F3F00, kMedium);
   int32_t money = d.format(0, u"#,##0.00 \"EUR\"", -1, kThin);
   int32_t date = d.format(0, u"yyyy-mm-dd", -1, kThin);
-  int32_t percent = d.format(d.font(u"Arial", 10, xlFontStyleItalic, 0x008000), u"0.0%", 0xCCFFCC, kThin);
-  int32_t total = d.format(d.font(u"Arial", 10, xlFontStyleBold | xlFontStyleUnderline, 0), u"#,##0.00",
-                           0xFFFF99, kDouble);
+  int32_t percent =
+      d.format(d.font(u"Arial", 10, xlFontStyleItalic, 0x008000), u"0.0%", 0xCCFFCC, kThin);
+  int32_t total = d.format(d.font(u"Arial", 10, xlFontStyleBold | xlFontStyleUnderline, 0),
+                           u"#,##0.00", 0xFFFF99, kDouble);
 
   d.text(sheet, 0, 0, u"Quarterly sales — Kelda demo", title);
   auto merged = make<CMergedCell>();
@@ -167,7 +172,8 @@ void buildLinks(Demo& d, CWorksheet& sheet) {
       {xlHyperlinkUNC, u"\\\\server\\share\\data.xls", u"", u"A network share", u"A UNC path"},
       {xlHyperlinkWorkbook, u"", u"Sales!A1", u"Back to the sales", u"A place in this workbook"},
   };
-  d.text(sheet, 0, 0, u"Hyperlinks of every kind", d.format(d.font(u"Arial", 12, xlFontStyleBold, 0), nullptr));
+  d.text(sheet, 0, 0, u"Hyperlinks of every kind",
+         d.format(d.font(u"Arial", 12, xlFontStyleBold, 0), nullptr));
   for (int i = 0; i < 4; ++i) {
     d.text(sheet, 1 + i, 0, links[i].shown);
     auto link = make<CHyperlink>();
@@ -226,6 +232,10 @@ int runDemo(const Arguments& args) {
 
   auto back = openWorkbook(xls);
   std::fputs(summaryText(summarize(xls, *back, false)).c_str(), stdout);
+  size_t pictures = 0;
+  for (size_t i = 0; i < d.book.worksheets.size(); ++i)
+    pictures += d.book.worksheets.at(i)->pictures().size();
+  std::printf("  (%zu pictures were written; the reader does not read drawings back)\n", pictures);
   return kSuccess;
 }
 

@@ -8,8 +8,7 @@
 namespace kelda::tools {
 namespace {
 
-constexpr OptionSpec kOptions[] = {
-    {"json", 0, false}, {"codepage", 0, true}, {"help", 'h', false}};
+constexpr OptionSpec kOptions[] = {{"json", 0, false}, {"codepage", 0, true}, {"help", 'h', false}};
 
 int runInfo(const Arguments& args) {
   if (args.operands().empty()) fail(kUsage, "info: no file given (see 'kelda info --help')");
@@ -47,9 +46,10 @@ const Command kInfoCommand{
     "\n"
     "Shows, for each FILE: the container (compound document with a Workbook or Book\n"
     "stream, or a plain BIFF file), the BIFF version, whether it is encrypted, the\n"
-    "date system, the counts of fonts, cell formats, number formats and styles, and\n"
-    "per sheet its used range, its cells by kind (numbers, texts, booleans, errors,\n"
-    "formulas, blanks), merged ranges, hyperlinks, comments and pictures.\n"
+    "date system, the counts of fonts, cell formats, number formats (the built-in\n"
+    "ones included) and styles, and per sheet its used range, its cells by kind\n"
+    "(numbers, texts, booleans, errors, formulas, blanks), merged ranges, hyperlinks\n"
+    "and comments. Pictures, charts and other drawings are not read.\n"
     "\n"
     "  --json         one JSON array with an object per file\n"
     "  --codepage N   code page of 8-bit text in BIFF2-BIFF7 files without a CODEPAGE\n"

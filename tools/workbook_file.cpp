@@ -13,16 +13,20 @@ namespace {
 
 std::optional<std::string> failureReason(const biff::ReadResult& result) {
   switch (result.outcome) {
-    case biff::ReadOutcome::Read: return std::nullopt;
-    case biff::ReadOutcome::NoSuchFile: return "the file cannot be read";
+    case biff::ReadOutcome::Read:
+      return std::nullopt;
+    case biff::ReadOutcome::NoSuchFile:
+      return "the file cannot be read";
     case biff::ReadOutcome::NotWorkbook:
       return "not a workbook: neither a compound document with a Workbook or Book stream nor a "
              "BIFF file";
     case biff::ReadOutcome::UnrecognisedBof:
       return result.message.empty() ? "the first record is not the BOF of a known BIFF version"
                                     : result.message;
-    case biff::ReadOutcome::Encrypted: return "the workbook is encrypted; reading it is not supported";
-    case biff::ReadOutcome::Failed: return "reading stopped: " + result.message;
+    case biff::ReadOutcome::Encrypted:
+      return "the workbook is encrypted; reading it is not supported";
+    case biff::ReadOutcome::Failed:
+      return "reading stopped: " + result.message;
   }
   return "reading failed";
 }
@@ -42,6 +46,9 @@ std::optional<ReadFailure> readWorkbook(CKeldaCtrl& ctl, const std::string& path
   }
   auto why = failureReason(result);
   if (!why) return std::nullopt;
+  // The reader's sentence may start with the path, which the caller already names.
+  std::string named = path + " is not a workbook: ";
+  if (why->rfind(named, 0) == 0) *why = "not a workbook: " + why->substr(named.size());
   return ReadFailure{result.outcome == biff::ReadOutcome::Encrypted, *why};
 }
 

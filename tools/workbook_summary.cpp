@@ -22,7 +22,8 @@ std::string containerOf(const std::string& path) {
 
 std::string cellReference(int row, int col) {
   std::string letters;
-  for (int c = col + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
+  for (int c = col + 1; c > 0; c = (c - 1) / 26)
+    letters.insert(letters.begin(), char('A' + (c - 1) % 26));
   return letters + integerText(row + 1);
 }
 
@@ -34,7 +35,8 @@ WorkbookSummary summarize(const std::string& path, CKeldaCtrl& ctl, bool encrypt
   s.version = biffName(book.fileFormat);
   s.encrypted = encrypted;
   s.dateSystem1904 = book.dateSystem1904;
-  s.fonts = book.fonts.size();
+  // The table's placeholder at index 4, which no font record uses, is not counted.
+  s.fonts = book.fonts.size() > 4 ? book.fonts.size() - 1 : book.fonts.size();
   s.cellFormats = book.cellFormats.size();
   s.styles = book.styles.size();
   for (const auto& format : book.numberFormats.formats()) s.numberFormats += format.empty() ? 0 : 1;
@@ -50,25 +52,38 @@ WorkbookSummary summarize(const std::string& path, CKeldaCtrl& ctl, bool encrypt
       if (col < firstCol) firstCol = col;
       if (col > lastCol) lastCol = col;
       switch (cell.type()) {
-        case xlCellTypeBlank: ++sheetSummary.blanks; break;
+        case xlCellTypeBlank:
+          ++sheetSummary.blanks;
+          break;
         case xlCellTypeInteger:
-        case xlCellTypeFloat: ++sheetSummary.numbers; break;
-        case xlCellTypeString: ++sheetSummary.texts; break;
-        case xlCellTypeBoolean: ++sheetSummary.booleans; break;
-        case xlCellTypeError: ++sheetSummary.errors; break;
+        case xlCellTypeFloat:
+          ++sheetSummary.numbers;
+          break;
+        case xlCellTypeString:
+          ++sheetSummary.texts;
+          break;
+        case xlCellTypeBoolean:
+          ++sheetSummary.booleans;
+          break;
+        case xlCellTypeError:
+          ++sheetSummary.errors;
+          break;
         case xlCellTypeNumberFormula:
         case xlCellTypeStringFormula:
         case xlCellTypeBooleanFormula:
-        case xlCellTypeErrorFormula: ++sheetSummary.formulas; break;
-        default: break;
+        case xlCellTypeErrorFormula:
+          ++sheetSummary.formulas;
+          break;
+        default:
+          break;
       }
     });
     if (lastRow >= 0)
-      sheetSummary.usedRange = cellReference(firstRow, firstCol) + ":" + cellReference(lastRow, lastCol);
+      sheetSummary.usedRange =
+          cellReference(firstRow, firstCol) + ":" + cellReference(lastRow, lastCol);
     sheetSummary.mergedRanges = sheet.mergedCells().size();
     sheetSummary.hyperlinks = sheet.hyperlinks().size();
     sheetSummary.comments = sheet.comments().size();
-    sheetSummary.pictures = sheet.pictures().size();
     s.sheets.push_back(std::move(sheetSummary));
   }
   return s;
@@ -76,7 +91,9 @@ WorkbookSummary summarize(const std::string& path, CKeldaCtrl& ctl, bool encrypt
 
 namespace {
 
-std::string count(size_t n) { return integerText(int64_t(n)); }
+std::string count(size_t n) {
+  return integerText(int64_t(n));
+}
 
 }  // namespace
 
@@ -93,18 +110,20 @@ std::string summaryText(const WorkbookSummary& s) {
   out += "  styles:         " + count(s.styles) + "\n";
   out += "  sheets:         " + count(s.sheets.size()) + "\n";
   for (const SheetSummary& sheet : s.sheets) {
-    out += "  - " + sheet.name + ": " + (sheet.usedRange.empty() ? "no cells" : sheet.usedRange) + "\n";
+    out += "  - " + sheet.name + ": " + (sheet.usedRange.empty() ? "no cells" : sheet.usedRange) +
+           "\n";
     out += "      cells: " + count(sheet.numbers) + " numbers, " + count(sheet.texts) + " texts, " +
            count(sheet.booleans) + " booleans, " + count(sheet.errors) + " errors, " +
            count(sheet.formulas) + " formulas, " + count(sheet.blanks) + " blanks\n";
-    out += "      merged ranges " + count(sheet.mergedRanges) + ", hyperlinks " + count(sheet.hyperlinks) +
-           ", comments " + count(sheet.comments) + ", pictures " + count(sheet.pictures) + "\n";
+    out += "      merged ranges " + count(sheet.mergedRanges) + ", hyperlinks " +
+           count(sheet.hyperlinks) + ", comments " + count(sheet.comments) + "\n";
   }
   return out;
 }
 
 std::string summaryJson(const WorkbookSummary& s) {
-  std::string out = "{\"file\": " + jsonString(s.file) + ", \"container\": " + jsonString(s.container) +
+  std::string out = "{\"file\": " + jsonString(s.file) +
+                    ", \"container\": " + jsonString(s.container) +
                     ", \"version\": " + jsonString(s.version) +
                     ", \"encrypted\": " + (s.encrypted ? "true" : "false");
   if (!s.encrypted) {
@@ -117,12 +136,13 @@ std::string summaryJson(const WorkbookSummary& s) {
       out += i ? ", " : "";
       out += "{\"name\": " + jsonString(sheet.name) + ", \"usedRange\": " +
              (sheet.usedRange.empty() ? std::string("null") : jsonString(sheet.usedRange)) +
-             ", \"cells\": {\"number\": " + count(sheet.numbers) + ", \"text\": " + count(sheet.texts) +
-             ", \"boolean\": " + count(sheet.booleans) + ", \"error\": " + count(sheet.errors) +
-             ", \"formula\": " + count(sheet.formulas) + ", \"blank\": " + count(sheet.blanks) +
+             ", \"cells\": {\"number\": " + count(sheet.numbers) +
+             ", \"text\": " + count(sheet.texts) + ", \"boolean\": " + count(sheet.booleans) +
+             ", \"error\": " + count(sheet.errors) + ", \"formula\": " + count(sheet.formulas) +
+             ", \"blank\": " + count(sheet.blanks) +
              "}, \"mergedRanges\": " + count(sheet.mergedRanges) +
-             ", \"hyperlinks\": " + count(sheet.hyperlinks) + ", \"comments\": " + count(sheet.comments) +
-             ", \"pictures\": " + count(sheet.pictures) + "}";
+             ", \"hyperlinks\": " + count(sheet.hyperlinks) +
+             ", \"comments\": " + count(sheet.comments) + "}";
     }
     out += "]";
   }

@@ -1,7 +1,8 @@
 #pragma once
 // What `kelda info` reports about a workbook file: its container, BIFF version,
 // whether it is encrypted, the workbook tables and, per sheet, the used range and
-// the counts of cells by kind, merged ranges, hyperlinks and comments.
+// the counts of cells by kind, merged ranges, hyperlinks and comments. Pictures,
+// charts and other drawings are not read, so they are not counted.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ struct SheetSummary {
   std::string name;
   std::string usedRange;  // "A1:D20", empty for a sheet without cells
   size_t blanks = 0, numbers = 0, texts = 0, booleans = 0, errors = 0, formulas = 0;
-  size_t mergedRanges = 0, hyperlinks = 0, comments = 0, pictures = 0;
+  size_t mergedRanges = 0, hyperlinks = 0, comments = 0;
 };
 
 struct WorkbookSummary {

@@ -2,7 +2,8 @@
 // that xlrd's values give, and a batch convert with its summary and exit code.
 #include <gtest/gtest.h>
 
-#include <charconv>
+#include <regex>
+#include <sstream>
 
 #include "tests/support/corpus_expectations.h"
 #include "tests/support/paths.h"
@@ -35,15 +36,53 @@ TEST(Corpus, CatMatchesXlrd) {
       EXPECT_EQ(runTool("cat " + path).exitCode, 2) << file.filename();
       continue;
     }
-    int sheets = 0;
-    std::from_chars(expected.out.data(), expected.out.data() + expected.out.size(), sheets);
-    for (int i = 0; i < sheets; ++i) {
-      ToolRun cat = runTool("cat --dates --format csv --sheet " + std::to_string(i) + " " + path);
+    // The oracle prints the index `cat --sheet` has for each of xlrd's sheets.
+    std::istringstream indexes(expected.out);
+    for (std::string i; indexes >> i;) {
+      ToolRun cat = runTool("cat --dates --format csv --sheet " + i + " " + path);
       ASSERT_EQ(cat.exitCode, 0) << file.filename() << ": " << cat.err;
-      EXPECT_EQ(cat.out, readFile(dir / (std::to_string(i) + ".csv")))
-          << file.filename() << " sheet " << i;
+      EXPECT_EQ(cat.out, readFile(dir / (i + ".csv"))) << file.filename() << " sheet " << i;
       ++compared;
     }
+  }
+  EXPECT_GT(compared, 0);
+}
+
+// The counts `info --json` gives, in the lines of xlrd_counts.py, for the sheets that
+// the oracle names.
+std::string infoCounts(const std::string& json, const std::string& oracle) {
+  std::smatch m;
+  std::string out;
+  for (const char* key : {"fonts", "cellFormats"})
+    if (std::regex_search(json, m, std::regex(std::string("\"") + key + "\": (\\d+)")))
+      out += std::string(key) + " " + m[1].str() + "\n";
+  std::vector<std::string> sheets;
+  std::regex perSheet("\"hyperlinks\": (\\d+), \"comments\": (\\d+)");
+  for (std::sregex_iterator it(json.begin(), json.end(), perSheet), end; it != end; ++it)
+    sheets.push_back("hyperlinks " + (*it)[1].str() + " comments " + (*it)[2].str());
+  std::regex named("sheet (\\d+) ");
+  for (std::sregex_iterator it(oracle.begin(), oracle.end(), named), end; it != end; ++it) {
+    size_t index = std::stoul((*it)[1].str());
+    out += "sheet " + (*it)[1].str() + " " + (index < sheets.size() ? sheets[index] : "missing") +
+           "\n";
+  }
+  return out;
+}
+
+TEST(Corpus, InfoCountsMatchXlrd) {
+  if (corpusFiles().empty()) GTEST_SKIP() << "no corpus";
+  if (!haveXlrd()) GTEST_SKIP() << "xlrd is not installed for " << kPython;
+  std::string oracle = shellQuoted(std::string(KELDA_SOURCE_DIR) + "/tests/tools/xlrd_counts.py");
+  int compared = 0;
+  for (const auto& file : corpusFiles()) {
+    if (refusedCorpusFiles().count(file.filename().string())) continue;
+    std::string path = shellQuoted(file.string());
+    ToolRun expected = runShell(std::string(kPython) + " " + oracle + " " + path);
+    if (expected.exitCode != 0) continue;  // xlrd cannot read it (encrypted, damaged)
+    ToolRun info = runTool("info --json " + path);
+    ASSERT_EQ(info.exitCode, 0) << file.filename() << ": " << info.err;
+    EXPECT_EQ(infoCounts(info.out, expected.out), expected.out) << file.filename();
+    ++compared;
   }
   EXPECT_GT(compared, 0);
 }
@@ -72,11 +111,32 @@ TEST(Corpus, BatchConvertSummarizesAndFailsHonestly) {
   std::string inputs;
   for (const auto& file : corpusFiles()) inputs += " " + shellQuoted(file.string());
   ToolRun run = runTool("convert --jobs 4 --out-dir " + shellQuoted(dir.string()) + inputs);
-  // The corpus holds encrypted files, which cannot be read.
+  // The corpus holds encrypted files and files that are no workbook, which cannot be read.
   EXPECT_EQ(run.exitCode, 2) << run.err;
-  EXPECT_NE(run.err.find("the workbook is encrypted; reading it is not supported"), std::string::npos);
-  std::string total = std::to_string(corpusFiles().size());
-  EXPECT_NE(run.out.find(" of " + total + " files, "), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("the workbook is encrypted; reading it is not supported"),
+            std::string::npos);
+  // Every file that info reads in full is converted, and every other one is reported.
+  size_t failed = 0;
+  for (const auto& file : corpusFiles()) {
+    ToolRun info = runTool("info " + shellQuoted(file.string()));
+    bool readable = info.exitCode == 0 && info.out.find("encrypted:      no") != std::string::npos;
+    bool written = std::filesystem::exists(dir / file.filename());
+    EXPECT_EQ(written, readable) << file.filename() << run.err;
+    std::string reported = "kelda: " + file.string() + ": ";
+    size_t at = run.err.find(reported);
+    if (!readable) {
+      ++failed;
+      ASSERT_NE(at, std::string::npos) << file.filename();
+      std::string why = run.err.substr(at + reported.size(), 32);
+      EXPECT_TRUE(why.rfind("the workbook is encrypted", 0) == 0 ||
+                  why.rfind("not a workbook: ", 0) == 0)
+          << file.filename() << ": " << why;
+    }
+  }
+  std::string summary = "converted " + std::to_string(corpusFiles().size() - failed) + " of " +
+                        std::to_string(corpusFiles().size()) + " files, " + std::to_string(failed) +
+                        " failed\n";
+  EXPECT_EQ(run.out, summary);
   // Every converted file reads back.
   for (const auto& written : std::filesystem::directory_iterator(dir)) {
     ToolRun info = runTool("info " + shellQuoted(written.path().string()));
