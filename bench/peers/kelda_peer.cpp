@@ -98,7 +98,9 @@ void buildW1(kelda::CKeldaCtrl& ctl, int rows) {
     for (int c = 0; c < 20; ++c) {
       x = (x * 1103515245 + 12345) % (1u << 31);
       long m = long(x % 2000001) - 1000000;
-      double v = c % 3 == 0 ? double(m) : c % 3 == 1 ? m / 100.0 : x / 2147483648.0 * 1000.0 - 500.0;
+      double v = c % 3 == 0   ? double(m)
+                 : c % 3 == 1 ? m / 100.0
+                              : x / 2147483648.0 * 1000.0 - 500.0;
       sheet.cells().store().putDouble(uint16_t(r), uint8_t(c), 15, kelda::xlCellTypeFloat, v);
     }
 }
@@ -117,9 +119,12 @@ int writeWorkload(const char* workload, const char* out, double scale) {
   auto ctl = kelda::make<kelda::CKeldaCtrl>();
   ctl->InitContent();
   int rows = int(65536 * scale);
-  if (std::strcmp(workload, "w1") == 0) buildW1(*ctl, rows);
-  else if (std::strcmp(workload, "w2") == 0) buildW2(*ctl, rows);
-  else return 1;
+  if (std::strcmp(workload, "w1") == 0)
+    buildW1(*ctl, rows);
+  else if (std::strcmp(workload, "w2") == 0)
+    buildW2(*ctl, rows);
+  else
+    return 1;
   auto start = std::chrono::steady_clock::now();
   if (!ctl->write(kelda::fromUtf8(out))) return 3;
   std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;

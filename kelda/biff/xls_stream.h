@@ -93,7 +93,9 @@ class CXLSStream {
   void close();
 
   // The whole stream (for reading; while writing, what has been written so far).
-  std::string_view data() const { return mode_ == Mode::Writing ? std::string_view(bytes_) : view_; }
+  std::string_view data() const {
+    return mode_ == Mode::Writing ? std::string_view(bytes_) : view_;
+  }
   XLSContainer container() const { return container_; }
   // The version the last open decided (0 when none).
   uint8_t version() const { return version_; }

@@ -72,8 +72,8 @@ class CompoundFile {
   // The index in rootEntries_ of the stream called `name`, or -1.
   ptrdiff_t streamIndex(std::u16string_view name) const;
 
-  std::string owned_;   // the bytes given to parse
-  MappedFile mapped_;   // or the file opened by openFile
+  std::string owned_;  // the bytes given to parse
+  MappedFile mapped_;  // or the file opened by openFile
   std::string_view bytes_;
   uint16_t majorVersion_ = 3;
   std::vector<DirectoryEntry> rootEntries_;

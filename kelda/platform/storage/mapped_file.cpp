@@ -22,7 +22,9 @@ MappedFile& MappedFile::operator=(MappedFile&& other) noexcept {
   return *this;
 }
 
-MappedFile::~MappedFile() { close(); }
+MappedFile::~MappedFile() {
+  close();
+}
 
 void MappedFile::close() {
   if (size_ > 0) ::munmap(const_cast<char*>(data_), size_);
