@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <system_error>
 
@@ -69,11 +71,18 @@ uint8_t CXLSStream::open(const std::string& path) {
   if (fs::is_directory(status)) return fail(path + " is a folder, not a workbook file");
   if (storage::isCompoundFile(path)) return openCompound(path);
 
-  if (int error = plain_.open(path); error != 0) {
+  if (int error = plain_.open(path); error == EISDIR) {
+    // Not a regular file (a device, a pipe): read what it gives.
+    std::ifstream in(path, std::ios::binary);
+    bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return fail("cannot read " + path + ": " + systemMessage(errno));
+    view_ = bytes_;
+  } else if (error != 0) {
     return fail("cannot read " + path + ": " + systemMessage(error));
+  } else {
+    view_ = plain_.bytes();
   }
   container_ = XLSContainer::Plain;
-  view_ = plain_.bytes();
   std::string_view first = view_.substr(0, biff::kVersionProbeLength);
   if (biff::versionFromFirstBytes(first) == biff::xlExcelUnknown) {
     return fail(path + " is not a workbook: " + biff::unknownVersionReason(first));
