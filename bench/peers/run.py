@@ -63,8 +63,9 @@ def scales(args, java, header):
     to the scale ratios)."""
     points = [float(x) for x in args.scales.split(",")]
     lines = header + ["### read scaling", "",
-                      "| workload | scale | cells | wall s | cpu s | peak RSS MB | µs/1k cells | "
-                      "MB/100k cells |", "|---|---|---|---|---|---|---|---|"]
+                      "| workload | scale | cells | wall s | cpu s | peak RSS MB | ns CPU per cell | "
+                      "B RSS per cell |", "|---|---|---|---|---|---|---|---|"]
+    growth = []
     for w in ("w1", "w2"):
         rows = []
         for sc in points:
@@ -82,15 +83,14 @@ def scales(args, java, header):
             rows.append((sc, cells, statistics.median(r[0] for r in runs),
                          statistics.median(r[1] for r in runs), max(r[2] for r in runs)))
         for sc, cells, wall, cpu, rss in rows:
-            lines.append("| %s | %g | %d | %.3f | %.3f | %.0f | %.3f | %.2f |" % (
-                w, sc, cells, wall, cpu, rss, cpu / cells * 1e9, rss / cells * 1e5))
+            lines.append("| %s | %g | %d | %.3f | %.3f | %.0f | %.0f | %.0f |" % (
+                w, sc, cells, wall, cpu, rss, cpu / cells * 1e9, rss / cells * 2**20))
         (s0, c0, _, cpu0, rss0), (s1, c1, _, cpu1, rss1) = rows[0], rows[-1]
-        lines.append("")
-        lines.append(f"{w}: from scale {s0:g} to {s1:g} the cells grow {c1 / c0:.2f}×, CPU time "
-                     f"{cpu1 / cpu0:.2f}×, peak RSS {rss1 / rss0:.2f}×; slopes "
-                     f"{(cpu1 - cpu0) / (c1 - c0) * 1e9:.0f} ns CPU and "
-                     f"{(rss1 - rss0) / (c1 - c0) * 2**20:.1f} B RSS per added cell.")
-        lines.append("")
+        growth.append(f"- {w}: from scale {s0:g} to {s1:g} the cells grow {c1 / c0:.2f}×, CPU time "
+                      f"{cpu1 / cpu0:.2f}×, peak RSS {rss1 / rss0:.2f}×; slopes "
+                      f"{(cpu1 - cpu0) / (c1 - c0) * 1e9:.0f} ns CPU and "
+                      f"{(rss1 - rss0) / (c1 - c0) * 2**20:.0f} B RSS per added cell.")
+    lines += [""] + growth + [""]
     return lines
 
 
