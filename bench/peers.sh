@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Installs the peers it can, builds their drivers, and measures Kelda beside them.
-# Usage: bench/peers.sh BUILD_DIR [ROUNDS] [SCALE]
+# Usage: bench/peers.sh BUILD_DIR [ROUNDS] [SCALE] [SCALES]
+# With SCALES (for example 0.25,0.5,1) it then measures how Kelda's read grows with the
+# workloads (bench/SCALING.md).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
 rounds=${2:-5}
 scale=${3:-1.0}
+scales=${4:-}
 pkgs=(libfreexl-dev libapache-poi-java python3-xlrd python3-xlwt default-jdk-headless)
 missing=()
 for p in "${pkgs[@]}"; do
@@ -26,3 +29,7 @@ gcc -O2 -o "$out/read_freexl" "$here/peers/read_freexl.c" -lfreexl
 /usr/bin/python3 "$here/peers/run.py" --kelda "$build/bench/kelda_peer" --freexl "$out/read_freexl" \
   --classes "$out/classes" --out "$out" --rounds "$rounds" --scale "$scale" \
   --markdown "$here/RESULTS.md"
+if [ -n "$scales" ]; then
+  /usr/bin/python3 "$here/peers/run.py" --kelda "$build/bench/kelda_peer" --classes "$out/classes" \
+    --out "$out" --rounds "$rounds" --scales "$scales" --markdown "$here/SCALING.md"
+fi

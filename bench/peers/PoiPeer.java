@@ -61,10 +61,13 @@ public class PoiPeer {
       default:
         throw new IllegalArgumentException(args[1]);
     }
+    long built = System.nanoTime();
     try (FileOutputStream out = new FileOutputStream(args[2])) {
       book.write(out);
     }
-    System.err.printf("in-process %.3f s%n", (System.nanoTime() - start) / 1e9);
+    // The write alone, as the other writers report it; then the build and the write together.
+    System.err.printf("in-process %.3f s (with the build %.3f s)%n",
+        (System.nanoTime() - built) / 1e9, (System.nanoTime() - start) / 1e9);
   }
 
   static void writeW3(HSSFWorkbook book, int rows) {

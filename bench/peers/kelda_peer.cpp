@@ -1,12 +1,16 @@
 // Kelda as a benchmark peer, beside the programs of the other readers and writers:
 //   kelda_peer read FILE              reads into the model and prints the checksum line
+//   kelda_peer walk FILE              opens the workbook stream and steps over every record
+//                                     header (the floor under a read); prints the count
 //   kelda_peer write w1|w2|w3 OUT [SCALE]  builds the workload in memory, writes it and
 //                                     prints the time of the write alone on stderr
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "kelda/biff/xls_stream.h"
 #include "kelda/control/control.h"
 #include "kelda/model/cell_types.h"
 #include "kelda/platform/automation/bstr.h"
@@ -57,6 +61,21 @@ int readChecksum(const char* path) {
   return 0;
 }
 
+int walkRecords(const char* path) {
+  kelda::CXLSStream stream;
+  if (stream.open(path) == 0) {
+    std::fprintf(stderr, "kelda_peer: %s: %s\n", path, stream.lastError().c_str());
+    return 2;
+  }
+  const std::string_view bytes = stream.data();
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  unsigned long records = 0;
+  for (size_t at = 0; bytes.size() - at >= 4; ++records)
+    at = std::min(bytes.size(), at + 4 + size_t(p[at + 2] | p[at + 3] << 8));
+  std::printf("records=%lu\n", records);
+  return 0;
+}
+
 const char kFill[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
 
 std::u16string w2Text(long i) {
@@ -79,7 +98,9 @@ void buildW1(kelda::CKeldaCtrl& ctl, int rows) {
     for (int c = 0; c < 20; ++c) {
       x = (x * 1103515245 + 12345) % (1u << 31);
       long m = long(x % 2000001) - 1000000;
-      double v = c % 3 == 0 ? double(m) : c % 3 == 1 ? m / 100.0 : x / 2147483648.0 * 1000.0 - 500.0;
+      double v = c % 3 == 0   ? double(m)
+                 : c % 3 == 1 ? m / 100.0
+                              : x / 2147483648.0 * 1000.0 - 500.0;
       sheet.cells().store().putDouble(uint16_t(r), uint8_t(c), 15, kelda::xlCellTypeFloat, v);
     }
 }
@@ -98,9 +119,12 @@ int writeWorkload(const char* workload, const char* out, double scale) {
   auto ctl = kelda::make<kelda::CKeldaCtrl>();
   ctl->InitContent();
   int rows = int(65536 * scale);
-  if (std::strcmp(workload, "w1") == 0) buildW1(*ctl, rows);
-  else if (std::strcmp(workload, "w2") == 0) buildW2(*ctl, rows);
-  else return 1;
+  if (std::strcmp(workload, "w1") == 0)
+    buildW1(*ctl, rows);
+  else if (std::strcmp(workload, "w2") == 0)
+    buildW2(*ctl, rows);
+  else
+    return 1;
   auto start = std::chrono::steady_clock::now();
   if (!ctl->write(kelda::fromUtf8(out))) return 3;
   std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
@@ -112,8 +136,9 @@ int writeWorkload(const char* workload, const char* out, double scale) {
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "read") == 0) return readChecksum(argv[2]);
+  if (argc >= 3 && std::strcmp(argv[1], "walk") == 0) return walkRecords(argv[2]);
   if (argc >= 4 && std::strcmp(argv[1], "write") == 0)
     return writeWorkload(argv[2], argv[3], argc > 4 ? std::atof(argv[4]) : 1.0);
-  std::fputs("usage: kelda_peer read FILE | kelda_peer write w1|w2 OUT [SCALE]\n", stderr);
+  std::fputs("usage: kelda_peer read|walk FILE | kelda_peer write w1|w2 OUT [SCALE]\n", stderr);
   return 1;
 }

@@ -2,19 +2,24 @@
 
 Every job runs once per round; rounds alternate the order of the jobs; the first
 round is discarded as a warm-up. Each job's output must be the workload's checksum
-line. Reported: median wall seconds, user+sys CPU seconds and peak RSS (from the
-child's own resource usage), and the ratio of Kelda's wall time to each peer's,
-computed round by round (same-round ratios cancel most of the machine's noise).
+line. Reported: median wall seconds, user+sys CPU seconds and peak RSS (from GNU
+time, whose own child starts small: a child forked from this script would inherit
+its peak), and the ratio of Kelda's wall time to each peer's, computed round by
+round (same-round ratios cancel most of the machine's noise). Writers also report
+the time of the write alone ("in-process" on stderr), and the ratio of those.
 
     run.py --kelda BUILD/bench/kelda_peer --out DIR [--rounds N] [--scale S] [--markdown FILE]
+    run.py --kelda ... --out DIR --scales 0.25,0.5,1    Kelda's read of W1 and W2 at each scale
 """
 import argparse
 import datetime
 import os
 import platform
+import re
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -27,15 +32,66 @@ JARS = ["/usr/share/java/poi.jar", "/usr/share/java/commons-collections4.jar",
 
 
 def measure(cmd):
-    """(wall s, cpu s, peak RSS MB, stdout) of one run."""
-    start = time.perf_counter()
-    proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    out = proc.stdout.read().decode()
-    _, status, usage = os.wait4(proc.pid, 0)
-    wall = time.perf_counter() - start
-    if status != 0:
-        raise RuntimeError(f"{' '.join(cmd)} exited with {status}")
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, out.strip()
+    """(wall s, cpu s, peak RSS MB, stdout, in-process s or None) of one run."""
+    with tempfile.NamedTemporaryFile("r") as usage:
+        start = time.perf_counter()
+        proc = subprocess.run(["/usr/bin/time", "-f", "%U %S %M", "-o", usage.name] + cmd,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        wall = time.perf_counter() - start
+        if proc.returncode != 0:
+            raise RuntimeError(f"{' '.join(cmd)} exited with {proc.returncode}")
+        user, system, rss_kb = usage.read().split()[-3:]
+    inner = re.search(r"in-process ([0-9.]+) s", proc.stderr.decode())
+    return (wall, float(user) + float(system), int(rss_kb) / 1024.0, proc.stdout.decode().strip(),
+            float(inner.group(1)) if inner else None)
+
+
+def poi_files(java, out, scale):
+    """The POI-written inputs at a scale, generated once."""
+    files = {}
+    for w in ("w1", "w2", "w3"):
+        files[w] = os.path.join(out, f"{w}.xls")
+        if not os.path.exists(files[w]):
+            subprocess.run(java + ["write", w, files[w], str(scale)], check=True,
+                           stderr=subprocess.DEVNULL)
+    return files
+
+
+def scales(args, java, header):
+    """Kelda's read of W1 (cells) and W2 (cells and distinct strings) at several scales:
+    medians, and the growth between scales (linear growth gives time and memory ratios equal
+    to the scale ratios)."""
+    points = [float(x) for x in args.scales.split(",")]
+    lines = header + ["### read scaling", "",
+                      "| workload | scale | cells | wall s | cpu s | peak RSS MB | ns CPU per cell | "
+                      "B RSS per cell |", "|---|---|---|---|---|---|---|---|"]
+    growth = []
+    for w in ("w1", "w2"):
+        rows = []
+        for sc in points:
+            folder = os.path.join(args.out, f"scale-{sc:g}")
+            os.makedirs(folder, exist_ok=True)
+            f = poi_files(java, folder, sc)[w]
+            want = workloads.expected(w, sc)
+            runs = []
+            for _ in range(args.rounds):
+                wall, cpu, rss, out, _ = measure([args.kelda, "read", f])
+                if out != want:
+                    raise RuntimeError(f"Kelda on {f} printed {out!r}, expected {want!r}")
+                runs.append((wall, cpu, rss))
+            cells = int(re.search(r"cells=(\d+)", want).group(1))
+            rows.append((sc, cells, statistics.median(r[0] for r in runs),
+                         statistics.median(r[1] for r in runs), max(r[2] for r in runs)))
+        for sc, cells, wall, cpu, rss in rows:
+            lines.append("| %s | %g | %d | %.3f | %.3f | %.0f | %.0f | %.0f |" % (
+                w, sc, cells, wall, cpu, rss, cpu / cells * 1e9, rss / cells * 2**20))
+        (s0, c0, _, cpu0, rss0), (s1, c1, _, cpu1, rss1) = rows[0], rows[-1]
+        growth.append(f"- {w}: from scale {s0:g} to {s1:g} the cells grow {c1 / c0:.2f}×, CPU time "
+                      f"{cpu1 / cpu0:.2f}×, peak RSS {rss1 / rss0:.2f}×; slopes "
+                      f"{(cpu1 - cpu0) / (c1 - c0) * 1e9:.0f} ns CPU and "
+                      f"{(rss1 - rss0) / (c1 - c0) * 2**20:.0f} B RSS per added cell.")
+    lines += [""] + growth + [""]
+    return lines
 
 
 def main():
@@ -47,18 +103,21 @@ def main():
     ap.add_argument("--rounds", type=int, default=5)
     ap.add_argument("--scale", type=float, default=1.0)
     ap.add_argument("--markdown")
+    ap.add_argument("--scales", help="comma-separated scales: measure only Kelda's read scaling")
     args = ap.parse_args()
     os.makedirs(args.out, exist_ok=True)
     cp = ":".join([args.classes] + JARS)
     java = ["java", "-cp", cp, "PoiPeer"]
 
+    header = [f"Measured {datetime.date.today()} on {platform.node()} ({os.cpu_count()} cores, "
+              f"{platform.processor() or platform.machine()}, {platform.platform()}), "
+              f"{args.rounds} rounds after a warm-up; medians.", ""]
+    if args.scales:
+        emit(scales(args, java, header), args.markdown)
+        return
+
     # Inputs: POI writes NUMBER records, xlwt RK/MULRK, Kelda its own choice.
-    files = {}
-    for w in ("w1", "w2", "w3"):
-        files[w] = os.path.join(args.out, f"{w}.xls")
-        if not os.path.exists(files[w]):
-            subprocess.run(java + ["write", w, files[w], str(args.scale)], check=True,
-                           stderr=subprocess.DEVNULL)
+    files = poi_files(java, args.out, args.scale)
     files["w1rk"] = os.path.join(args.out, "w1rk.xls")
     if not os.path.exists(files["w1rk"]):
         workloads.write_xlwt(files["w1rk"], args.scale)
@@ -67,6 +126,7 @@ def main():
 
     readers = {
         "Kelda": lambda f, w: [args.kelda, "read", f],
+        "Kelda walk (floor)": lambda f, w: [args.kelda, "walk", f],
         "POI HSSFWorkbook": lambda f, w: java + ["read", f],
         "xlrd": lambda f, w: [PY, os.path.join(HERE, "read_xlrd.py"), f],
     }
@@ -84,41 +144,54 @@ def main():
         for name, cmd in writers.items():
             out = os.path.join(args.out, f"written-{name.split()[0]}-{w}.xls")
             jobs.append(("write", w, name, cmd(w, out), None))
-    jobs.append(("write", "w1", "xlwt", [PY, os.path.join(HERE, "workloads.py"), "xlwt",
-                                          os.path.join(args.out, "written-xlwt-w1.xls"),
-                                          str(args.scale)], None))
+    for w in ("w1", "w2"):
+        jobs.append(("write", w, "xlwt", [PY, os.path.join(HERE, "workloads.py"), "xlwt",
+                                          os.path.join(args.out, f"written-xlwt-{w}.xls"),
+                                          str(args.scale), w], None))
 
     results = {}
     for rnd in range(args.rounds + 1):
         order = jobs if rnd % 2 == 0 else list(reversed(jobs))
         for kind, w, name, cmd, want in order:
-            wall, cpu, rss, out = measure(cmd)
-            if want is not None and out != want:
+            wall, cpu, rss, out, inner = measure(cmd)
+            if want is not None and not name.endswith("(floor)") and out != want:
                 raise RuntimeError(f"{name} on {w} printed {out!r}, expected {want!r}")
             if rnd > 0:
-                results.setdefault((kind, w, name), []).append((wall, cpu, rss))
+                results.setdefault((kind, w, name), []).append((wall, cpu, rss, inner))
 
-    lines = [f"Measured {datetime.date.today()} on {platform.node()} ({os.cpu_count()} cores, "
-             f"{platform.platform()}), scale {args.scale}, {args.rounds} rounds after a warm-up; "
-             "medians; ratio = Kelda's wall time / the peer's, same round.", ""]
+    lines = header + ["Ratio = Kelda's time / the peer's, same round (below 1: Kelda is faster). "
+                      "Write: the in-process time is the write of a model already in memory.", ""]
     for kind in ("read", "write"):
-        lines += [f"### {kind}", "", "| workload | program | wall s | cpu s | peak RSS MB | Kelda ÷ peer |",
-                  "|---|---|---|---|---|---|"]
-        for (k, w, name), runs in results.items():
-            if k != kind:
-                continue
-            mine = results.get((kind, w, "Kelda"))
-            ratio = ""
-            if mine and name != "Kelda":
-                ratio = "%.3f" % statistics.median(a[0] / b[0] for a, b in zip(mine, runs))
-            lines.append("| %s | %s | %.3f | %.3f | %.0f | %s |" % (
-                w, name, statistics.median(r[0] for r in runs),
-                statistics.median(r[1] for r in runs), max(r[2] for r in runs), ratio))
+        extra = " in-process write s | Kelda ÷ peer, write alone |" if kind == "write" else ""
+        lines += [f"### {kind}", "",
+                  "| workload | program | wall s | cpu s | peak RSS MB | Kelda ÷ peer, wall |" + extra,
+                  "|---|---|---|---|---|---|" + ("---|---|" if extra else "")]
+        for w in ("w1", "w1rk", "w2", "w3"):
+            for (k, ww, name), runs in results.items():
+                if k != kind or ww != w:
+                    continue
+                mine = results.get((kind, w, "Kelda"))
+                ratio = inner_ratio = ""
+                if mine and name != "Kelda":
+                    ratio = "%.3f" % statistics.median(a[0] / b[0] for a, b in zip(mine, runs))
+                    if kind == "write":
+                        inner_ratio = "%.3f" % statistics.median(
+                            a[3] / b[3] for a, b in zip(mine, runs))
+                line = "| %s | %s | %.3f | %.3f | %.0f | %s |" % (
+                    w, name, statistics.median(r[0] for r in runs),
+                    statistics.median(r[1] for r in runs), max(r[2] for r in runs), ratio)
+                if kind == "write":
+                    line += " %.3f | %s |" % (statistics.median(r[3] for r in runs), inner_ratio)
+                lines.append(line)
         lines.append("")
+    emit(lines, args.markdown)
+
+
+def emit(lines, markdown):
     text = "\n".join(lines)
     print(text)
-    if args.markdown:
-        with open(args.markdown, "w") as f:
+    if markdown:
+        with open(markdown, "w") as f:
             f.write("# Benchmark results\n\n" + text + "\n")
 
 

@@ -87,20 +87,25 @@ def expected(name, scale=1.0):
     raise ValueError(name)
 
 
-def write_xlwt(path, scale=1.0):
-    """W1 written by xlwt (RK and MULRK records where the value allows)."""
+def write_xlwt(path, scale=1.0, name="w1"):
+    """W1 (RK and MULRK records where the value allows) or W2 written by xlwt; prints the time
+    of the save alone on stderr."""
+    import time
     import xlwt
     book = xlwt.Workbook()
-    sheet = book.add_sheet("W1")
-    for r, c, v in w1(int(65536 * scale)):
+    sheet = book.add_sheet(name.upper())
+    for r, c, v in (w1 if name == "w1" else w2)(int(65536 * scale)):
         sheet.write(r, c, v)
+    start = time.perf_counter()
     book.save(path)
+    print("in-process %.3f s" % (time.perf_counter() - start), file=sys.stderr)
 
 
 if __name__ == "__main__":
-    # workloads.py expected NAME [SCALE] | workloads.py xlwt PATH [SCALE]
+    # workloads.py expected NAME [SCALE] | workloads.py xlwt PATH [SCALE [w1|w2]]
     cmd = sys.argv[1]
     if cmd == "expected":
         print(expected(sys.argv[2], float(sys.argv[3]) if len(sys.argv) > 3 else 1.0))
     elif cmd == "xlwt":
-        write_xlwt(sys.argv[2], float(sys.argv[3]) if len(sys.argv) > 3 else 1.0)
+        write_xlwt(sys.argv[2], float(sys.argv[3]) if len(sys.argv) > 3 else 1.0,
+                   sys.argv[4] if len(sys.argv) > 4 else "w1")

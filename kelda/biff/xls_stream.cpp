@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <limits>
 #include <system_error>
 
@@ -28,34 +29,22 @@ std::string systemMessage(int error) {
   return std::error_code(error, std::generic_category()).message();
 }
 
-// The first bytes of a plain file, at most n; false when the file cannot be read.
-bool readPrefix(std::ifstream& in, std::string& bytes, size_t n) {
-  bytes.resize(n);
-  in.read(bytes.data(), std::streamsize(n));
-  if (in.bad()) return false;
-  bytes.resize(size_t(in.gcount()));
-  return true;
-}
-
-bool readRest(std::ifstream& in, std::string& bytes) {
-  in.clear();
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  if (size < 0) return false;
-  in.seekg(0, std::ios::beg);
-  bytes.resize(size_t(size));
-  in.read(bytes.data(), size);
-  if (in.bad()) return false;
-  bytes.resize(size_t(in.gcount()));
-  return true;
-}
-
 }  // namespace
+
+CXLSStream::CXLSStream() = default;
+CXLSStream::~CXLSStream() = default;
+
+void CXLSStream::release() {
+  plain_.close();
+  compound_.reset();
+  bytes_.clear();
+  bytes_.shrink_to_fit();
+  view_ = {};
+}
 
 uint8_t CXLSStream::fail(std::string why) {
   lastError_ = std::move(why);
-  bytes_.clear();
-  bytes_.shrink_to_fit();
+  release();
   position_ = 0;
   mode_ = Mode::Closed;
   version_ = 0;
@@ -63,7 +52,7 @@ uint8_t CXLSStream::fail(std::string why) {
 }
 
 uint8_t CXLSStream::decideVersion() {
-  std::string_view first = std::string_view(bytes_).substr(0, biff::kVersionProbeLength);
+  std::string_view first = view_.substr(0, biff::kVersionProbeLength);
   version_ = biff::versionFromFirstBytes(first);
   if (version_ == biff::xlExcelUnknown) {
     return fail("unrecognised first record: " + biff::unknownVersionReason(first));
@@ -82,19 +71,22 @@ uint8_t CXLSStream::open(const std::string& path) {
   if (fs::is_directory(status)) return fail(path + " is a folder, not a workbook file");
   if (storage::isCompoundFile(path)) return openCompound(path);
 
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot read " + path + ": " + systemMessage(errno));
-  // Look at the first record before loading the rest: a file that is not a workbook is
-  // refused without reading all of it.
-  std::string first;
-  if (!readPrefix(in, first, biff::kVersionProbeLength)) {
-    return fail("cannot read " + path + ": " + systemMessage(errno));
+  if (int error = plain_.open(path); error == EISDIR) {
+    // Not a regular file (a device, a pipe): read what it gives.
+    std::ifstream in(path, std::ios::binary);
+    bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return fail("cannot read " + path + ": " + systemMessage(errno));
+    view_ = bytes_;
+  } else if (error != 0) {
+    return fail("cannot read " + path + ": " + systemMessage(error));
+  } else {
+    view_ = plain_.bytes();
   }
   container_ = XLSContainer::Plain;
+  std::string_view first = view_.substr(0, biff::kVersionProbeLength);
   if (biff::versionFromFirstBytes(first) == biff::xlExcelUnknown) {
     return fail(path + " is not a workbook: " + biff::unknownVersionReason(first));
   }
-  if (!readRest(in, bytes_)) return fail("cannot read " + path + ": " + systemMessage(errno));
   return decideVersion();
 }
 
@@ -113,10 +105,17 @@ uint8_t CXLSStream::openCompound(const std::string& path) {
     if (entry.name == u"Book") hasBook = true;
   }
   if (!hasWorkbook && !hasBook) return fail(path + " holds no Workbook or Book stream");
-  std::optional<std::string> stream = file->readStream(hasWorkbook ? u"Workbook" : u"Book");
-  if (!stream) return fail(path + ": its workbook stream cannot be read");
+  const std::u16string_view name = hasWorkbook ? u"Workbook" : u"Book";
+  if (std::optional<std::string_view> inPlace = file->streamInPlace(name)) {
+    view_ = *inPlace;
+    compound_ = std::move(file);
+  } else {
+    std::optional<std::string> stream = file->readStream(name);
+    if (!stream) return fail(path + ": its workbook stream cannot be read");
+    bytes_ = std::move(*stream);
+    view_ = bytes_;
+  }
   container_ = hasWorkbook ? XLSContainer::CompoundWorkbook : XLSContainer::CompoundBook;
-  bytes_ = std::move(*stream);
   if (decideVersion() == biff::xlExcelUnknown) {
     lastError_ = path + " is not a workbook: " + lastError_;
   }
@@ -128,6 +127,7 @@ uint8_t CXLSStream::openBytes(std::string bytes) {
   lastError_.clear();
   container_ = XLSContainer::Plain;
   bytes_ = std::move(bytes);
+  view_ = bytes_;
   return decideVersion();
 }
 
@@ -161,9 +161,10 @@ bool CXLSStream::create(const std::string& path, uint8_t version) {
 }
 
 size_t CXLSStream::read(void* buffer, size_t n) {
-  if (mode_ == Mode::Closed || position_ >= bytes_.size()) return 0;
-  n = std::min<uint64_t>(n, bytes_.size() - position_);
-  std::memcpy(buffer, bytes_.data() + position_, n);
+  const std::string_view bytes = data();
+  if (mode_ == Mode::Closed || position_ >= bytes.size()) return 0;
+  n = std::min<uint64_t>(n, bytes.size() - position_);
+  std::memcpy(buffer, bytes.data() + position_, n);
   position_ += n;
   return n;
 }
@@ -182,7 +183,7 @@ uint64_t CXLSStream::seek(int64_t offset, int origin) {
       base = position_;
       break;
     case kSeekEnd:
-      base = bytes_.size();
+      base = data().size();
       break;
     default:
       return position_;
@@ -231,8 +232,7 @@ void CXLSStream::close() {
   mode_ = Mode::Closed;
   container_ = XLSContainer::None;
   version_ = 0;
-  bytes_.clear();
-  bytes_.shrink_to_fit();
+  release();
   position_ = 0;
   path_.clear();
   streamName_.clear();

@@ -2,9 +2,10 @@
 // The workbook stream of an .xls file, as bytes with a position.
 //
 // Reading: open() finds the stream (the "Workbook" or "Book" stream of a compound file, or the
-// whole file when it is a plain BIFF file), loads all of it into memory and decides its BIFF
-// version from the first record. read/seek/tell then work on the bytes in memory, and data()
-// hands the whole stream to readers that walk records without copying.
+// whole file when it is a plain BIFF file) and decides its BIFF version from the first record.
+// The file is mapped into memory; the stream is its bytes in place when they are contiguous
+// (always for a plain file), else one copy of them. read/seek/tell then work on those bytes, and
+// data() hands the whole stream to readers that walk records without copying.
 //
 // Writing: create() starts an empty stream in memory; write/seek/tell build it (the writer
 // seeks back to patch lengths and offsets); commit() writes the compound file in one go,
@@ -20,8 +21,15 @@
 //   uint8_t header[4];
 //   while (stream.readHeader(header) == 4) { ... }
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "kelda/platform/storage/mapped_file.h"
+
+namespace kelda::storage {
+class CompoundFile;
+}
 
 namespace kelda {
 
@@ -35,6 +43,11 @@ enum class XLSContainer : uint8_t {
 
 class CXLSStream {
  public:
+  CXLSStream();
+  ~CXLSStream();
+  CXLSStream(const CXLSStream&) = delete;
+  CXLSStream& operator=(const CXLSStream&) = delete;
+
   static constexpr int kSeekSet = 0;
   static constexpr int kSeekCurrent = 1;
   static constexpr int kSeekEnd = 2;
@@ -80,7 +93,9 @@ class CXLSStream {
   void close();
 
   // The whole stream (for reading; while writing, what has been written so far).
-  std::string_view data() const { return bytes_; }
+  std::string_view data() const {
+    return mode_ == Mode::Writing ? std::string_view(bytes_) : view_;
+  }
   XLSContainer container() const { return container_; }
   // The version the last open decided (0 when none).
   uint8_t version() const { return version_; }
@@ -92,11 +107,19 @@ class CXLSStream {
   uint8_t openCompound(const std::string& path);
   uint8_t decideVersion();
   uint8_t fail(std::string why);
+  // Drops the bytes and whatever holds them.
+  void release();
 
   Mode mode_ = Mode::Closed;
   XLSContainer container_ = XLSContainer::None;
   uint8_t version_ = 0;
+  // What a stream open for reading is held in: the plain file mapped, the compound file whose
+  // mapping holds the stream in place, or bytes of our own (a copy, openBytes, the stream
+  // being written).
+  storage::MappedFile plain_;
+  std::unique_ptr<storage::CompoundFile> compound_;
   std::string bytes_;
+  std::string_view view_;  // the stream open for reading
   uint64_t position_ = 0;
   std::string path_;           // the file to commit to
   std::u16string streamName_;  // the stream to commit

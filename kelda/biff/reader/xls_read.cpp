@@ -74,6 +74,7 @@ ReadResult CXLSRead::readStream(CXLSStream& stream) {
   outcome_ = ReadOutcome::Read;
   codePage_ = 0;
   current_ = nullptr;
+  cells_ = nullptr;
   formatting_ = {};
   // The built-in styles and, from BIFF5 on, the built-in number formats are there
   // before any record; older files carry every number format they use.
@@ -140,16 +141,16 @@ CWorksheet& CXLSRead::sheet(const Record& r) {
   return *current_;
 }
 
-CCellStorage& CXLSRead::cells(const Record& r) { return sheet(r).cells().store(); }
-
 void CXLSRead::beginSheet(const Record& r) {
   ++sheetIndex_;
   insideSheet_ = true;
   if (size_t(sheetIndex_) >= sheetNames_.size()) {
     current_ = nullptr;
+    cells_ = nullptr;
     fail(r, "a sheet BOF without a sheet name");
   }
   current_ = &book_.worksheets.appendNew(sheetNames_[size_t(sheetIndex_)]);
+  cells_ = &current_->cells().store();
 }
 
 void CXLSRead::readSharedStrings(const Record& sst) {

@@ -65,7 +65,11 @@ class CXLSRead {
   int version() const { return version_; }
   // The sheet whose substream is being read; throws for a record outside a sheet.
   CWorksheet& sheet(const Record& r);
-  CCellStorage& cells(const Record& r);
+  // Its cell store (kept at hand: every cell record asks for it).
+  CCellStorage& cells(const Record& r) {
+    if (!cells_) fail(r, "a sheet record outside a sheet");
+    return *cells_;
+  }
   // Throws E_INVALIDARG naming the record and its offset.
   [[noreturn]] void fail(const Record& r, const char* what) const;
 
@@ -130,6 +134,7 @@ class CXLSRead {
   bool insideSheet_ = false;
   bool stopped_ = false;
   CWorksheet* current_ = nullptr;  // the sheet being read
+  CCellStorage* cells_ = nullptr;  // its cells
   ReadOutcome outcome_ = ReadOutcome::Read;
   Formatting formatting_;
 };

@@ -25,11 +25,17 @@ bool CXLSWrite::write(const std::string& path) {
 
 std::string CXLSWrite::buildStream() {
   biff::RecordStream out;
-  // About 12 bytes per cell record, plus the globals.
+  // Room for the largest cell record (NUMBER, 18 bytes) per cell, the shared strings as
+  // written (3 bytes before each text's UTF-16 units, a CONTINUE header and option byte for
+  // every record's worth) and the rest: the stream never moves while it grows, and room that
+  // is reserved but not written costs no memory.
   size_t cells = 0;
   for (size_t i = 0; i < book_.worksheets.size(); ++i)
     cells += book_.worksheets.at(i)->cells().store().cellCount();
-  out.reserve(16384 + cells * 14);
+  const CSST& sst = book_.worksheets.sharedStrings();
+  size_t strings = 0;
+  for (size_t i = 0; i < sst.size(); ++i) strings += 3 + 2 * sst.Get(int64_t(i)).size();
+  out.reserve(65536 + cells * 18 + strings + strings / 1024);
 
   biff::WriteContext ctx{out, book_, book_.cellFormats.size()};
   biff::writeGlobals(ctx);

@@ -1,10 +1,5 @@
 #include "kelda/platform/storage/compound_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <fstream>
 #include <system_error>
 
@@ -32,32 +27,6 @@ std::string nameText(const std::u16string& name) {
     }
   }
   return "\"" + text + "\"";
-}
-
-// Reads the whole regular file at `path` into `bytes`; returns 0 or an errno value.
-int readWholeFile(const std::string& path, std::string& bytes) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errno;
-  struct stat info;
-  int error = ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EISDIR;
-  if (error == 0) {
-    bytes.resize(static_cast<size_t>(info.st_size));
-    size_t done = 0;
-    while (error == 0) {
-      if (done == bytes.size()) bytes.resize(bytes.size() + 65536);  // the file grew
-      ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-      if (got > 0) {
-        done += static_cast<size_t>(got);
-      } else if (got == 0) {
-        break;
-      } else if (errno != EINTR) {
-        error = errno;
-      }
-    }
-    bytes.resize(done);
-  }
-  ::close(fd);
-  return error;
 }
 
 }  // namespace
@@ -186,35 +155,49 @@ struct CompoundFile::Parser {
   }
 };
 
-std::unique_ptr<CompoundFile> CompoundFile::parse(std::string bytes, std::string* why) {
-  std::unique_ptr<CompoundFile> file(new CompoundFile());
-  file->bytes_ = std::move(bytes);
+std::unique_ptr<CompoundFile> CompoundFile::validated(std::unique_ptr<CompoundFile> file,
+                                                      std::string* why, const std::string& place) {
   std::string reason;
   Parser parser(*file, reason);
   if (parser.run()) return file;
-  if (why) *why = reason;
+  if (why) *why = place + reason;
   return nullptr;
 }
 
+std::unique_ptr<CompoundFile> CompoundFile::parse(std::string bytes, std::string* why) {
+  std::unique_ptr<CompoundFile> file(new CompoundFile());
+  file->owned_ = std::move(bytes);
+  file->bytes_ = file->owned_;
+  return validated(std::move(file), why, "");
+}
+
 std::unique_ptr<CompoundFile> CompoundFile::openFile(const std::string& path, std::string* why) {
-  std::string bytes;
-  if (int error = readWholeFile(path, bytes); error != 0) {
+  std::unique_ptr<CompoundFile> file(new CompoundFile());
+  if (int error = file->mapped_.open(path); error != 0) {
     if (why) *why = "cannot read \"" + path + "\": " + std::generic_category().message(error);
     return nullptr;
   }
-  std::string reason;
-  auto file = parse(std::move(bytes), &reason);
-  if (!file && why) *why = "\"" + path + "\": " + reason;
-  return file;
+  file->bytes_ = file->mapped_.bytes();
+  return validated(std::move(file), why, "\"" + path + "\": ");
+}
+
+ptrdiff_t CompoundFile::streamIndex(std::u16string_view name) const {
+  for (size_t i = 0; i < rootEntries_.size(); ++i) {
+    if (rootEntries_[i].isStream && rootEntries_[i].name == name) return ptrdiff_t(i);
+  }
+  return -1;
 }
 
 std::optional<std::string> CompoundFile::readStream(std::u16string_view name) const {
-  for (size_t i = 0; i < rootEntries_.size(); ++i) {
-    if (rootEntries_[i].isStream && rootEntries_[i].name == name) {
-      return layouts_[i].read(bytes_);
-    }
-  }
-  return std::nullopt;
+  ptrdiff_t i = streamIndex(name);
+  if (i < 0) return std::nullopt;
+  return layouts_[size_t(i)].read(bytes_);
+}
+
+std::optional<std::string_view> CompoundFile::streamInPlace(std::u16string_view name) const {
+  ptrdiff_t i = streamIndex(name);
+  if (i < 0) return std::nullopt;
+  return layouts_[size_t(i)].inPlace(bytes_);
 }
 
 bool isCompoundFile(const std::string& path) {

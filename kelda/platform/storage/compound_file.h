@@ -1,7 +1,7 @@
 #pragma once
 // Reading compound files (the OLE structured storage format, versions 3 and 4): the whole file
-// is held in memory, its structure is validated once at open, and the streams directly in the
-// root storage can then be read by name.
+// is held in memory (a file on disk is mapped, not copied), its structure is validated once at
+// open, and the streams directly in the root storage can then be read by name.
 //
 // Example:
 //   std::string why;
@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kelda/platform/storage/mapped_file.h"
 #include "kelda/platform/storage/stream_layout.h"
 
 namespace kelda::storage {
@@ -38,7 +39,7 @@ class CompoundFile {
   // stream) must be sound; faults in a single stream's chain only shorten that stream.
   // Memory used stays proportional to the size of `bytes`, whatever the file claims.
   static std::unique_ptr<CompoundFile> parse(std::string bytes, std::string* why = nullptr);
-  // Reads the file at `path` and parses it; a file that cannot be read gives null and a reason
+  // Maps the file at `path` and parses it; a file that cannot be read gives null and a reason
   // naming the path.
   static std::unique_ptr<CompoundFile> openFile(const std::string& path,
                                                 std::string* why = nullptr);
@@ -53,6 +54,10 @@ class CompoundFile {
   // when there is none (the first in tree order when several share the name). A stream whose
   // chain runs short or whose declared size exceeds its chain yields the bytes that are there.
   std::optional<std::string> readStream(std::u16string_view name) const;
+  // The same bytes in place, without a copy, when they lie in one run of the file (the stream's
+  // sectors follow each other); nullopt when they do not, or when there is no such stream. The
+  // view lives as long as this object.
+  std::optional<std::string_view> streamInPlace(std::u16string_view name) const;
 
   // Defects met while parsing that did not stop it (for diagnostics and strict tests), each a
   // sentence naming the place.
@@ -61,8 +66,15 @@ class CompoundFile {
  private:
   struct Parser;
   CompoundFile() = default;
+  // `file` once its bytes pass parsing; else null, with `place` and the reason in *why.
+  static std::unique_ptr<CompoundFile> validated(std::unique_ptr<CompoundFile> file,
+                                                 std::string* why, const std::string& place);
+  // The index in rootEntries_ of the stream called `name`, or -1.
+  ptrdiff_t streamIndex(std::u16string_view name) const;
 
-  std::string bytes_;
+  std::string owned_;  // the bytes given to parse
+  MappedFile mapped_;  // or the file opened by openFile
+  std::string_view bytes_;
   uint16_t majorVersion_ = 3;
   std::vector<DirectoryEntry> rootEntries_;
   std::vector<StreamLayout> layouts_;  // parallel to rootEntries_ (empty for storages)

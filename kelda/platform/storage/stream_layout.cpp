@@ -34,6 +34,12 @@ std::string StreamLayout::read(std::string_view file) const {
   return bytes;
 }
 
+std::optional<std::string_view> StreamLayout::inPlace(std::string_view file) const {
+  if (runs_.empty()) return std::string_view();
+  if (runs_.size() > 1) return std::nullopt;
+  return file.substr(runs_[0].offset, runs_[0].length);
+}
+
 StreamLayout layoutOfSectors(const SectorFile& file, const std::vector<uint32_t>& sectors,
                              uint64_t size) {
   StreamLayout layout;

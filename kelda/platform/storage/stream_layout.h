@@ -2,6 +2,7 @@
 // Where a stream's bytes lie in the file: a list of byte runs, worked out once at open so that
 // reading a stream is a handful of memcpy calls.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,8 @@ class StreamLayout {
   uint64_t size() const { return size_; }
   // The stream's bytes, copied out of `file`.
   std::string read(std::string_view file) const;
+  // The stream's bytes inside `file` when they are one run (or none); nullopt otherwise.
+  std::optional<std::string_view> inPlace(std::string_view file) const;
 
  private:
   struct Run {
