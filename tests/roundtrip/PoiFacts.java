@@ -1,7 +1,9 @@
 // Prints what Apache POI's HSSF reads from .xls files in the lines of
 // tests/roundtrip/facts.h, each file's after a "file<TAB>path" line; a file POI cannot
 // open gets an "error<TAB>message" line instead. POI has no list of the COLINFO
-// records, so every column's width is printed; and every row it holds.
+// records, so every column's width is printed; and every row it holds. The fill's
+// background colour is the record's: the style's getter shows the automatic
+// background (65) as 64.
 import java.io.FileInputStream;
 import java.io.PrintStream;
 import java.util.TreeSet;
@@ -75,7 +77,8 @@ public class PoiFacts {
       HSSFFont f = book.getFontAt(st.getFontIndexAsInt());
       emit("xf", i, (st.getDataFormat() & 0xFFFF) + ":" + esc(String.valueOf(st.getDataFormatString())),
           esc(f.getFontName()), f.getFontHeight(), f.getBold() ? 1 : 0, f.getItalic() ? 1 : 0, f.getColor(),
-          st.getFillPattern().getCode(), st.getFillForegroundColor(), st.getFillBackgroundColor(),
+          st.getFillPattern().getCode(), st.getFillForegroundColor(),
+          book.getInternalWorkbook().getExFormatAt(i).getFillBackground(),
           st.getBorderLeft().getCode() + "," + st.getBorderTop().getCode() + "," + st.getBorderRight().getCode()
               + "," + st.getBorderBottom().getCode(),
           st.getLeftBorderColor() + "," + st.getTopBorderColor() + "," + st.getRightBorderColor() + ","
