@@ -1,5 +1,6 @@
-// Arbitrary bytes read as a plain workbook stream, then written as a file: whatever was read
-// can be written (or the writer raises an error that says why), and the written file reads.
+// Arbitrary bytes read as a plain workbook stream, then exported as XML and written as a
+// file: whatever was read can always be exported, can be written (or the writer raises an
+// error that says why), and the written file reads.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -20,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   auto ctl = kelda::make<kelda::CKeldaCtrl>();
   kelda::fuzz::readStream(*ctl, {data, size});
+  if (ctl->writeXml().empty()) std::abort();
   try {
     if (!ctl->write(target)) std::abort();  // the folder exists and is ours
   } catch (const kelda::Error& e) {

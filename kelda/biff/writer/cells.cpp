@@ -1,4 +1,6 @@
 // Cell records: one record per stored cell, in the store's row-major order.
+#include <bit>
+
 #include "kelda/biff/codecs.h"
 #include "kelda/biff/writer/emit.h"
 #include "kelda/model/worksheet.h"
@@ -28,6 +30,14 @@ int32_t integerOf(const VARIANT& v) {
     default:
       return automation::toInt32(v);
   }
+}
+
+// The RK form of x only when it reads back as x bit for bit: encodeRK also takes
+// numbers within a tolerance of an RK, and x / 100 can round off the last bit.
+std::optional<uint32_t> exactRK(double x) {
+  auto rk = encodeRK(x);
+  if (rk && std::bit_cast<uint64_t>(decodeRK(*rk)) == std::bit_cast<uint64_t>(x)) return rk;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -60,7 +70,7 @@ void writeCells(WriteContext& ctx, const CWorksheet& sheet) {
       }
       case xlCellTypeFloat: {
         double x = numberOf(v);
-        if (auto rk = encodeRK(x))
+        if (auto rk = exactRK(x))
           out.record(kRk, 10, [&](RecordWriter& r) {
             head(r);
             r.u32(*rk);

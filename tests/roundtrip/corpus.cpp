@@ -1,0 +1,61 @@
+#include "tests/roundtrip/corpus.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+
+#include "kelda/control/control.h"
+#include "kelda/format/palette.h"
+#include "tests/roundtrip/facts.h"
+#include "tests/support/paths.h"
+
+namespace kelda::test {
+
+const std::vector<std::pair<std::string, std::string>>& refusedWrites() {
+  // A damaged file whose cells name cell formats it does not hold: the writer says so
+  // rather than write references a reader cannot resolve.
+  static const std::vector<std::pair<std::string, std::string>> files = {
+      {"poi__clusterfuzz-testcase-minimized-POIHSSFFuzzer-4657005060816896.xls",
+       "cell format 127 of the cell at row 6, column 1 is not in the cell-format table"},
+  };
+  return files;
+}
+
+const std::vector<WrittenFile>& writtenCorpus() {
+  static const std::vector<WrittenFile> files = [] {
+    std::vector<WrittenFile> out;
+    const auto dir = scratchDir("roundtrip_corpus");
+    for (const auto& path : corpusFiles()) {
+      // The palette is the process's: every file starts from the defaults.
+      CPalette::process().loadDefaults();
+      auto ctl = make<CKeldaCtrl>();
+      if (ctl->read(fromUtf8(path.string())).outcome != biff::ReadOutcome::Read) continue;
+      WrittenFile file{path.filename().string(), path, dir / path.filename(), {}};
+      try {
+        ctl->write(file.written.u16string());
+      } catch (const Error& e) {
+        auto refused = std::find(refusedWrites().begin(), refusedWrites().end(),
+                                 std::pair<std::string, std::string>(file.name, e.what()));
+        if (refused == refusedWrites().end()) ADD_FAILURE() << file.name << ": " << e.what();
+        continue;
+      }
+      file.facts = peerFacts(ctl->workbook());
+      out.push_back(std::move(file));
+    }
+    return out;
+  }();
+  return files;
+}
+
+int runCommand(const std::string& command, std::string& out) {
+  out.clear();
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  std::array<char, 65536> buf;
+  for (size_t n; (n = fread(buf.data(), 1, buf.size(), p)) > 0;) out.append(buf.data(), n);
+  int status = pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace kelda::test

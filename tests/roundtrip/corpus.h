@@ -1,0 +1,25 @@
+#pragma once
+// The corpus written back: every corpus file our reader reads, written by our writer
+// to a scratch folder once per test program, with the facts of the original.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kelda::test {
+
+struct WrittenFile {
+  std::string name;                // of the corpus file
+  std::filesystem::path original;
+  std::filesystem::path written;   // our copy
+  std::vector<std::string> facts;  // peerFacts of the original, as our reader reads it
+};
+
+const std::vector<WrittenFile>& writtenCorpus();
+
+// Corpus files our reader reads but our writer refuses, with the reason it gives.
+const std::vector<std::pair<std::string, std::string>>& refusedWrites();
+
+// Runs a shell command; its exit status, with its standard output in `out`.
+int runCommand(const std::string& command, std::string& out);
+
+}  // namespace kelda::test

@@ -1,0 +1,129 @@
+#include "tests/roundtrip/facts.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+#include "kelda/control/workbook.h"
+
+namespace kelda::test {
+
+namespace {
+
+std::string join(std::initializer_list<std::string> fields) {
+  std::string out;
+  for (const auto& f : fields) out += (out.empty() ? "" : "\t") + f;
+  return out;
+}
+
+std::string str(int64_t v) { return std::to_string(v); }
+
+std::string numberValue(double v) {
+  uint64_t bits;
+  std::memcpy(&bits, &v, 8);
+  char text[24];
+  std::snprintf(text, sizeof text, "n:%016llx", static_cast<unsigned long long>(bits));
+  return text;
+}
+
+// The value as a peer shows it, or empty for a cell the writer does not write or a
+// reader shows as no value.
+std::string valueOf(const StoredCellRef& cell, const CSST& sst) {
+  const VARIANT& v = cell.value();
+  switch (cell.type()) {
+    case xlCellTypeInteger: return numberValue(v.uiVal);
+    case xlCellTypeFloat: return numberValue(v.dblVal);
+    case xlCellTypeString: {
+      auto text = sst.Get(v.ulVal);
+      return text.empty() ? std::string() : "s:" + escaped(text);
+    }
+    case xlCellTypeBoolean: return std::string("b:") + (v.bVal ? "1" : "0");
+    case xlCellTypeError: return "e:" + str(v.bVal);
+    default: return {};
+  }
+}
+
+bool isWritten(uint8_t type) { return type >= xlCellTypeBlank && type <= xlCellTypeError; }
+
+// The number-format ids the writer writes a FORMAT record for; readers know the
+// others by id. The same rule as the writer's.
+bool formatIsWritten(long id) {
+  return (id >= 5 && id <= 8) || (id >= 23 && id <= 26) || (id >= 41 && id <= 44) || id >= 59;
+}
+
+std::string xfFact(const CXLSReadWrite& book, int32_t index) {
+  const CXFormat& xf = *book.cellFormats.at(size_t(index));
+  const int32_t id = xf.NumberFormatIndex();
+  std::string format = str(id);
+  if (formatIsWritten(id)) format += ":" + escaped(book.numberFormats.at(size_t(id)));
+  const CXFont* font = book.fonts.at(size_t(xf.FontIndex()));
+  if (!font) return join({"xf", str(index), format, "no font " + str(xf.FontIndex())});
+  const Fill& fill = xf.interior().fill();
+  std::string styles, colours;
+  for (size_t edge : {xlEdgeLeft, xlEdgeTop, xlEdgeRight, xlEdgeBottom}) {
+    const BorderLine& line = xf.borders().at(edge).line();
+    styles += (styles.empty() ? "" : ",") + str(line.lineStyle);
+    colours += (colours.empty() ? "" : ",") + str(line.colorIndex);
+  }
+  return join({"xf", str(index), format, escaped(font->Name()), str(std::lround(font->pointSize() * 20)),
+               str(font->Style() & xlFontStyleBold ? 1 : 0), str(font->Style() & xlFontStyleItalic ? 1 : 0),
+               str(font->ColorIndex()), str(fill.pattern), str(fill.patternColorIndex), str(fill.colorIndex),
+               styles, colours});
+}
+
+}  // namespace
+
+std::string escaped(std::u16string_view text) {
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  for (char16_t c : text) {
+    if (c == u'\\') {
+      out += "\\\\";
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += char(c);
+    } else {
+      out += "\\u";
+      for (int shift = 12; shift >= 0; shift -= 4) out += hex[(c >> shift) & 0xF];
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> peerFacts(const CXLSReadWrite& book) {
+  std::vector<std::string> out;
+  std::set<int32_t> usedFormats;
+  for (size_t s = 0; s < book.worksheets.size(); ++s) {
+    const CWorksheet& sheet = *book.worksheets.at(s);
+    out.push_back(join({"sheet", str(long(s)), escaped(sheet.Name())}));
+    const CSST& sst = book.worksheets.sharedStrings();
+    sheet.cells().store().forEach([&](const StoredCellRef& cell) {
+      if (!isWritten(cell.type())) return;
+      const std::string place = str(long(s)) + "\t" + str(cell.row()) + "\t" + str(cell.col());
+      const std::string value = valueOf(cell, sst);
+      if (!value.empty()) out.push_back("cell\t" + place + "\t" + value);
+      out.push_back("at\t" + place + "\t" + str(cell.formatIndex()));
+      usedFormats.insert(cell.formatIndex());
+    });
+    for (const auto& column : sheet.columnFormats().elements())
+      for (int32_t c = column->FirstCol(); c <= column->LastCol(); ++c)
+        out.push_back(join({"col", str(long(s)), str(c), str(std::lround(column->Width() * 256))}));
+    for (const auto& row : sheet.rowFormats().elements())
+      out.push_back(join({"row", str(long(s)), str(row->Row()), str(std::lround(row->Height() * 20))}));
+    for (const auto& m : sheet.mergedCells().elements())
+      out.push_back(join({"merged", str(long(s)), str(m->FirstRow()), str(m->FirstCol()), str(m->LastRow()),
+                          str(m->LastCol())}));
+  }
+  for (int32_t index : usedFormats) out.push_back(xfFact(book, index));
+  return out;
+}
+
+std::string withoutBuiltInFormatText(const std::string& line) {
+  if (line.rfind("xf\t", 0) != 0) return line;
+  const size_t start = line.find('\t', 3) + 1;
+  const size_t colon = line.find(':', start), end = line.find('\t', start);
+  if (colon > end || formatIsWritten(std::stol(line.substr(start, colon - start)))) return line;
+  return line.substr(0, colon) + line.substr(end);
+}
+
+}  // namespace kelda::test

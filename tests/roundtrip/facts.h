@@ -1,0 +1,34 @@
+#pragma once
+// What a reader of a written file should report, as lines of tab-separated fields,
+// the form the peer dump scripts print:
+//   sheet <s> <name>
+//   cell <s> <row> <col> n:<hex of the double's bits> | s:<text> | b:<0|1> | e:<code>
+//   at <s> <row> <col> <cell format index>          (blank cells too)
+//   xf <index> <format id>[:<text>] <font name> <twips> <bold> <italic> <colour>
+//      <pattern> <pattern colour> <background colour> <left,top,right,bottom styles>
+//      <left,top,right,bottom colours>             (every cell format a cell uses)
+//   col <s> <col> <width in 1/256 characters>
+//   row <s> <row> <height in twips>
+//   merged <s> <first row> <first col> <last row> <last col>
+// Texts escape the backslash and every UTF-16 unit outside printable ASCII as \uXXXX.
+// Formula cells and empty texts are left out: the writer writes no formulas, and
+// readers show an empty text as no value.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kelda {
+class CXLSReadWrite;
+}
+
+namespace kelda::test {
+
+std::string escaped(std::u16string_view text);
+
+std::vector<std::string> peerFacts(const CXLSReadWrite& book);
+
+// A peer's "xf" line with the text of a number format the writer leaves to the
+// reader's own built-ins (so that each reader has its own) cut off after the id.
+std::string withoutBuiltInFormatText(const std::string& line);
+
+}  // namespace kelda::test
