@@ -57,8 +57,11 @@ std::string xfFact(const CXLSReadWrite& book, int32_t index) {
   const int32_t id = xf.NumberFormatIndex();
   std::string format = str(id);
   if (formatIsWritten(id)) format += ":" + escaped(book.numberFormats.at(size_t(id)));
+  // A font the workbook does not hold is written as font 0 (a new font's defaults where
+  // the workbook has none), which is what a reader of the written file sees.
+  static const Ref<CXFont> kNewFont = make<CXFont>();
   const CXFont* font = book.fonts.at(size_t(xf.FontIndex()));
-  if (!font) return join({"xf", str(index), format, "no font " + str(xf.FontIndex())});
+  if (!font) font = book.fonts.empty() ? kNewFont.get() : book.fonts.at(0);
   const Fill& fill = xf.interior().fill();
   std::string styles, colours;
   for (size_t edge : {xlEdgeLeft, xlEdgeTop, xlEdgeRight, xlEdgeBottom}) {

@@ -62,17 +62,6 @@ struct Exception {
   const char* reason;
 };
 const std::vector<Exception> kExceptions = {
-    // Cell formats that name fonts the file does not hold (none at all, or one past
-    // the last): our reader reads on and the writer writes them as they are; xlrd and
-    // POI refuse the file.
-    {"xlrd", "edr__Test_git_issue_368_ixfe.xls", "open", "no FONT records"},
-    {"xlrd", "edr__Test_git_issue_368_label_xf.xls", "open", "no FONT records"},
-    {"xlrd", "edr__Test_git_issue_375_ixfe_rowmap.xls", "open", "no FONT records"},
-    {"xlrd", "poi__clusterfuzz-testcase-minimized-POIHSSFFuzzer-5436547081830400.xls", "open", "font 8 of 7"},
-    {"POI", "edr__Test_git_issue_368_ixfe.xls", "open", "no FONT records"},
-    {"POI", "edr__Test_git_issue_368_label_xf.xls", "open", "no FONT records"},
-    {"POI", "edr__Test_git_issue_375_ixfe_rowmap.xls", "open", "no FONT records"},
-    {"POI", "poi__clusterfuzz-testcase-minimized-POIHSSFFuzzer-5436547081830400.xls", "open", "font 8 of 7"},
     // Two ROW records for each of rows 11-24 of the first sheet: our model keeps both
     // and the writer writes both; xlrd keeps the last.
     {"xlrd", "edr__Test_git_issue_217.xls", "row", "duplicate ROW records"},

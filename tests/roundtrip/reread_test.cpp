@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 
 #include "kelda/control/control.h"
 #include "kelda/format/palette.h"
@@ -25,6 +26,14 @@ void expectSameTable(long at, const std::string& file, const std::string& what) 
   EXPECT_EQ(at, -1) << file << ": " << what << " differ from position " << at;
 }
 
+// Files whose cell formats name fonts they do not hold: the writer names font 0 in
+// their place (and writes a default font where there is none), so those two tables of
+// the written file differ from the original's by design.
+const std::set<std::string> kFontsRepaired = {
+    "edr__Test_git_issue_368_ixfe.xls", "edr__Test_git_issue_368_label_xf.xls",
+    "edr__Test_git_issue_375_ixfe_rowmap.xls",
+    "poi__clusterfuzz-testcase-minimized-POIHSSFFuzzer-5436547081830400.xls"};
+
 TEST(RoundTripReread, EveryWrittenFileReadsBackToItsModel) {
   if (writtenCorpus().empty()) GTEST_SKIP() << "no corpus";
   for (const auto& file : writtenCorpus()) {
@@ -41,8 +50,11 @@ TEST(RoundTripReread, EveryWrittenFileReadsBackToItsModel) {
       if (fonts.size() > 4) fonts.erase(fonts.begin() + 4);
       return fonts;
     };
-    expectSameTable(firstDifference(fontsOf(a), fontsOf(b)), file.name, "fonts");
-    expectSameTable(firstDifference(a.cellFormats.elements(), b.cellFormats.elements()), file.name, "cell formats");
+    if (!kFontsRepaired.count(file.name)) {
+      expectSameTable(firstDifference(fontsOf(a), fontsOf(b)), file.name, "fonts");
+      expectSameTable(firstDifference(a.cellFormats.elements(), b.cellFormats.elements()),
+                      file.name, "cell formats");
+    }
     for (size_t s = 0; s < a.worksheets.size() && s < b.worksheets.size(); ++s) {
       const CWorksheet &x = *a.worksheets.at(s), &y = *b.worksheets.at(s);
       const std::string sheet = file.name + " sheet " + std::to_string(s);

@@ -58,6 +58,23 @@ TEST(GlobalsRecords, StylesAndWindowAreTheFixedBytes) {
   EXPECT_EQ(recordsOf(stream, 0x0031).size(), 6u);   // FONT, position 4 has none
 }
 
+TEST(GlobalsRecords, FormatsNamingMissingFontsNameFontZero) {
+  // A damaged file can leave cell formats naming fonts it does not hold, or hold no
+  // FONT record at all: readers refuse XF records whose font is not there.
+  auto ctl = newBook();
+  ctl->workbook().cellFormats.at(19)->SetFontIndex(6);
+  ctl->workbook().cellFormats.at(20)->SetFontIndex(99);
+  auto xfs = recordsOf(streamOf(*ctl), 0x00E0);
+  ASSERT_EQ(xfs.size(), 21u);
+  EXPECT_EQ(u16At(xfs[19].data, 0), 6);  // a font the workbook holds is kept
+  EXPECT_EQ(u16At(xfs[20].data, 0), 0);
+
+  ctl->workbook().fonts.Clear();
+  std::string stream = streamOf(*ctl);
+  EXPECT_EQ(recordsOf(stream, 0x0031).size(), 1u);
+  for (const auto& xf : recordsOf(stream, 0x00E0)) EXPECT_EQ(u16At(xf.data, 0), 0);
+}
+
 TEST(GlobalsRecords, BoundSheetsCarryTheOffsetsOfTheirSheets) {
   auto ctl = newBook({u"One", u"Two", u"Three"});
   std::string stream = streamOf(*ctl);

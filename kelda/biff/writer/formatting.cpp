@@ -46,7 +46,10 @@ void writeFormat(RecordStream& out, size_t id, std::u16string_view text) {
   });
 }
 
-void writeXf(RecordStream& out, const CXFormat& xf) {
+// fonts: the number of font positions the file holds. A format naming a font the
+// workbook does not hold (a damaged file can) names font 0 instead: readers refuse an
+// XF whose font is not there.
+void writeXf(RecordStream& out, const CXFormat& xf, size_t fonts) {
   auto line = [&](size_t i) -> const BorderLine& { return xf.borders().at(i).line(); };
   auto style = [&](size_t i) { return uint32_t(line(i).lineStyle & 0xF); };
   auto color = [&](size_t i) { return uint32_t(line(i).colorIndex & 0x7F); };
@@ -67,7 +70,8 @@ void writeXf(RecordStream& out, const CXFormat& xf) {
                       uint32_t(fill.pattern & 0x3F) << 26;
   uint16_t colors = uint16_t((fill.patternColorIndex & 0x7F) | (fill.colorIndex & 0x7F) << 7);
   out.record(kXf, 20, [&](RecordWriter& r) {
-    r.u16(uint16_t(xf.FontIndex())).u16(uint16_t(xf.NumberFormatIndex())).u16(protection);
+    uint16_t font = size_t(uint32_t(xf.FontIndex())) < fonts ? uint16_t(xf.FontIndex()) : 0;
+    r.u16(font).u16(uint16_t(xf.NumberFormatIndex())).u16(protection);
     r.u8(alignment).u8(xf.TextRotationAngle()).u8(indent).u8(used);
     r.u32(borders1).u32(borders2).u16(colors);
   });
@@ -95,10 +99,17 @@ void writePalette(RecordStream& out) {
 void writeFormatting(RecordStream& out, const CXLSReadWrite& book) {
   for (size_t p = 0; p < book.fonts.size(); ++p)
     if (p != 4) writeFont(out, *book.fonts.at(p));  // position 4 has no record
+  // A workbook without fonts (a file that had no FONT records) still needs font 0.
+  size_t fonts = book.fonts.size();
+  if (fonts == 0) {
+    writeFont(out, *make<CXFont>());
+    fonts = 1;
+  }
   for (size_t id = 0; id < book.numberFormats.size(); ++id)
     if (writesFormat(id) && !book.numberFormats.at(id).empty())
       writeFormat(out, id, book.numberFormats.at(id));
-  for (size_t i = 0; i < book.cellFormats.size(); ++i) writeXf(out, *book.cellFormats.at(i));
+  for (size_t i = 0; i < book.cellFormats.size(); ++i)
+    writeXf(out, *book.cellFormats.at(i), fonts);
   writeStyles(out);
   writePalette(out);
 }
