@@ -212,9 +212,15 @@ void CCellStorage::remove(int64_t row, int64_t col) {
 }
 
 void CCellStorage::clear() {
+  // Only full records and views own anything beyond the chunks; without them the walk
+  // over every cell is skipped.
+  const bool walk = fullCount_ > 0 || !views_.empty();
   for (unsigned h = 0; h < 256; ++h) {
     Level2* l2 = level1_[h];
-    if (!l2) continue;
+    if (!l2 || !walk) {
+      level1_[h] = nullptr;
+      continue;
+    }
     for (unsigned l = 0; l < 256; ++l) {
       Level3* l3 = l2->rows[l];
       if (!l3) continue;

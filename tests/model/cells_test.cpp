@@ -71,6 +71,19 @@ TEST(Cells, ReplacedOrRemovedCellDetachesItsView) {
   invoke(s.cells.get(), u"Remove", {I(3), I(4)});  // nothing there
 }
 
+TEST(Cells, ClearDetachesViewsAndFreesFullRecords) {
+  Sheet s;
+  invoke(s.cells.get(), u"Add", {O(s.cellAt(1, 1, 15, D(1)).get())});
+  invoke(s.cells.get(), u"Add", {O(s.cellAt(2, 2, 15, S(u"text"), 4).get())});  // a full record
+  auto view = s.item(1, 1);
+  invoke(s.cells.get(), u"Clear");
+  EXPECT_FALSE(s.item(1, 1));
+  EXPECT_FALSE(s.item(2, 2));
+  EXPECT_EQ(invoke(view.get(), u"Value").asDouble(), 1);
+  invoke(s.cells.get(), u"Add", {O(s.cellAt(1, 1, 15, D(3)).get())});
+  EXPECT_EQ(invoke(view.get(), u"Value").asDouble(), 1);  // still detached
+}
+
 TEST(Cells, MovingAStoredCellKeepsItsPlace) {
   Sheet s;
   invoke(s.cells.get(), u"Add", {O(s.cellAt(1, 1, 15, D(1)).get())});
