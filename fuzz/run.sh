@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs every fuzz target built in BUILD for SECONDS each, at most JOBS at a time (4 at most),
 # from the seeds of seed.sh plus what earlier runs found (BUILD/fuzz/corpus/<target>).
+# FUZZ_TIMEOUT (seconds, default 10) is how long one input may take before it counts as a hang.
 # Crashes, leaks and slow inputs go to BUILD/fuzz/findings/<target>/; the script fails when
 # any target found one. Usage: fuzz/run.sh BUILD SECONDS [JOBS] [TARGET...]
 set -euo pipefail
@@ -32,7 +33,7 @@ run_one() {
   local target=$1 corpus=$out/corpus/$1 findings=$out/findings/$1 seeds
   seeds=$out/seeds/$(seeds_of "$target")
   mkdir -p "$corpus" "$findings" "$seeds"
-  if "$out/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if "$out/$target" -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-10}" -rss_limit_mb=2048 \
       -dict="$(dict_of "$target")" -artifact_prefix="$findings/" -print_final_stats=1 \
       "$corpus" "$seeds" >"$out/$target.log" 2>&1; then
     status=ok
