@@ -285,6 +285,12 @@ TEST(CommentRecords, AnEmptyNoteLeavesTheNextRecordToTheDriver) {
   EXPECT_TRUE(r.sheet().cells().store().contains(1, 1));
 }
 
+// The OBJ of note 1 alone: its common data and an empty note structure.
+void noteObject(RecordBuilder& b) {
+  b.begin(0x005D).u16(0x0015).u16(18).u16(0x0019).u16(1).zeros(14);  // common object data
+  b.u16(0x000D).u16(22).zeros(22).end();                              // note structure
+}
+
 TEST(CommentRecords, ADamagedNoteEndsWhereItsRecordsStop) {
   struct Case {
     const char* what;
@@ -293,45 +299,18 @@ TEST(CommentRecords, ADamagedNoteEndsWhereItsRecordsStop) {
   } cases[] = {
       {"a cell where the drawing should be",
        [](RecordBuilder& b) {
-         b.begin(0x005D)
-             .u16(0x0015)
-             .u16(18)
-             .u16(0x0019)
-             .u16(1)
-             .zeros(14)
-             .u16(0x000D)
-             .u16(22)
-             .zeros(22)
-             .end();
+         noteObject(b);
        },
        u""},
       {"a cell where the TXO should be",
        [](RecordBuilder& b) {
-         b.begin(0x005D)
-             .u16(0x0015)
-             .u16(18)
-             .u16(0x0019)
-             .u16(1)
-             .zeros(14)
-             .u16(0x000D)
-             .u16(22)
-             .zeros(22)
-             .end();
+         noteObject(b);
          b.begin(0x00EC).zeros(8).end();
        },
        u""},
       {"the text claims more than its CONTINUE records hold",
        [](RecordBuilder& b) {
-         b.begin(0x005D)
-             .u16(0x0015)
-             .u16(18)
-             .u16(0x0019)
-             .u16(1)
-             .zeros(14)
-             .u16(0x000D)
-             .u16(22)
-             .zeros(22)
-             .end();
+         noteObject(b);
          b.begin(0x00EC).zeros(8).end();
          b.begin(0x01B6).zeros(10).u16(500).zeros(6).end();
          b.begin(0x003C).chars(u"cut", true).end();
@@ -339,16 +318,7 @@ TEST(CommentRecords, ADamagedNoteEndsWhereItsRecordsStop) {
        u"cut"},
       {"the drawing of the box in a CONTINUE",
        [](RecordBuilder& b) {
-         b.begin(0x005D)
-             .u16(0x0015)
-             .u16(18)
-             .u16(0x0019)
-             .u16(1)
-             .zeros(14)
-             .u16(0x000D)
-             .u16(22)
-             .zeros(22)
-             .end();
+         noteObject(b);
          b.begin(0x003C).zeros(8).end();
          b.begin(0x01B6).zeros(10).u16(2).zeros(6).end();
          b.begin(0x003C).chars(u"ok", true).end();
