@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "kelda/model/cell.h"
 
@@ -91,6 +92,25 @@ void* CCellStorage::allocateTable(size_t bytes) {
   return table;
 }
 
+CCellStorage::Row* CCellStorage::allocateRow(unsigned capacity) {
+  const size_t bytes = sizeof(Row) + capacity * sizeof(Group);
+  Row* block = freeRows_[capacity];
+  if (block) {
+    freeRows_[capacity] = reinterpret_cast<Row*>(block->mask);
+    std::memset(static_cast<void*>(block), 0, bytes);
+  } else {
+    block = static_cast<Row*>(allocateTable(bytes));
+  }
+  block->capacity = uint8_t(capacity);
+  return block;
+}
+
+void CCellStorage::freeRow(Row* block) {
+  // A free block links to the next free one of its capacity through its mask.
+  block->mask = reinterpret_cast<uint64_t>(freeRows_[block->capacity]);
+  freeRows_[block->capacity] = block;
+}
+
 CCellStorage::~CCellStorage() {
   // Views outlive the store only detached; CCells detaches them before this runs.
   clear();
@@ -100,31 +120,81 @@ CCellStorage::Compact* CCellStorage::slot(CellPlace place) const {
   if (shortcutCell_ && shortcut_ == place) return shortcutCell_;
   const Level2* l2 = level1_[place.row >> 8];
   if (!l2) return nullptr;
-  const Level3* l3 = l2->rows[place.row & 0xFF];
-  if (!l3) return nullptr;
-  Leaf* leaf = l3->leaves[place.col >> 4];
-  if (!leaf) return nullptr;
-  Compact* c = &leaf->cells[place.col & 0xF];
+  Row* block = l2->rows[place.row & 0xFF];
+  if (!block) return nullptr;
+  const unsigned g = place.col >> 2;
+  if (!(block->mask >> g & 1)) return nullptr;
+  Compact* c = &block->groups()[block->position(g)].cells[place.col & 3];
   if (!(c->flags & kOccupied)) return nullptr;
   shortcut_ = place;
   shortcutCell_ = c;
   return c;
 }
 
-CCellStorage::Compact& CCellStorage::makeSlot(CellPlace place) {
-  // Cells are mostly put in row order, sixteen to a leaf: the last leaf saves the walk.
-  const uint32_t leafKey = place.key() >> 4;
-  if (!lastLeaf_ || lastLeafKey_ != leafKey) {
-    Level2*& l2 = level1_[place.row >> 8];
-    if (!l2) l2 = static_cast<Level2*>(allocateTable(sizeof(Level2)));
-    Level3*& l3 = l2->rows[place.row & 0xFF];
-    if (!l3) l3 = static_cast<Level3*>(allocateTable(sizeof(Level3)));
-    Leaf*& leaf = l3->leaves[place.col >> 4];
-    if (!leaf) leaf = static_cast<Leaf*>(allocateTable(sizeof(Leaf)));
-    lastLeaf_ = leaf;
-    lastLeafKey_ = leafKey;
+void CCellStorage::reserveRow(uint16_t row, uint8_t first, uint8_t last) {
+  if (first > last) return;
+  if (const Level2* l2 = level1_[row >> 8]; l2 && l2->rows[row & 0xFF]) return;
+  if (hints_.empty()) hints_.resize(65536);
+  hints_[row] = uint8_t((last >> 2) - (first >> 2) + 1);
+}
+
+CCellStorage::Row*& CCellStorage::rowSlot(uint16_t row) {
+  Level2*& l2 = level1_[row >> 8];
+  if (!l2) l2 = static_cast<Level2*>(allocateTable(sizeof(Level2)));
+  Row*& block = l2->rows[row & 0xFF];
+  if (!block) {
+    unsigned capacity = 1;
+    if (!hints_.empty() && hints_[row]) capacity = std::exchange(hints_[row], uint8_t(0));
+    block = allocateRow(capacity);
   }
-  Compact& c = lastLeaf_->cells[place.col & 0xF];
+  return block;
+}
+
+void CCellStorage::resize(Row*& slot, unsigned capacity) {
+  Row* old = slot;
+  Row* block = allocateRow(capacity);
+  block->mask = old->mask;
+  std::memcpy(static_cast<void*>(block->groups()), old->groups(), old->used() * sizeof(Group));
+  freeRow(old);
+  slot = block;
+  shortcutCell_ = nullptr;
+}
+
+CCellStorage::Group& CCellStorage::insertGroup(Row*& slot, unsigned g) {
+  // Called only for a group the block lacks, so the block holds fewer than 64.
+  const unsigned used = slot->used();
+  if (used == slot->capacity) resize(slot, std::min(kGroups, std::max(1u, used * 2)));
+  Row* block = slot;
+  const unsigned at = block->position(g);
+  Group* groups = block->groups();
+  std::memmove(static_cast<void*>(groups + at + 1), groups + at, (used - at) * sizeof(Group));
+  std::memset(static_cast<void*>(groups + at), 0, sizeof(Group));
+  block->mask |= uint64_t(1) << g;
+  shortcutCell_ = nullptr;  // the groups after it moved
+  return groups[at];
+}
+
+void CCellStorage::trimLastRow() {
+  lastGroup_ = nullptr;
+  if (!lastRow_) return;
+  const unsigned used = (*lastRow_)->used();
+  if ((*lastRow_)->capacity > 2 * used) resize(*lastRow_, std::max(1u, used));
+}
+
+CCellStorage::Compact& CCellStorage::makeSlot(CellPlace place) {
+  const uint32_t groupKey = place.key() >> 2;
+  if (!lastGroup_ || lastGroupKey_ != groupKey) {
+    if (!lastRow_ || lastRowNumber_ != place.row) {
+      trimLastRow();
+      lastRow_ = &rowSlot(place.row);
+      lastRowNumber_ = place.row;
+    }
+    Row* block = *lastRow_;
+    const unsigned g = place.col >> 2;
+    lastGroup_ = (block->mask >> g & 1) ? &block->groups()[block->position(g)] : &insertGroup(*lastRow_, g);
+    lastGroupKey_ = groupKey;
+  }
+  Compact& c = lastGroup_->cells[place.col & 3];
   if (c.flags & kOccupied) release(c, place);
   return c;
 }
@@ -214,29 +284,25 @@ void CCellStorage::remove(int64_t row, int64_t col) {
 void CCellStorage::clear() {
   // Only full records and views own anything beyond the chunks; without them the walk
   // over every cell is skipped.
-  const bool walk = fullCount_ > 0 || !views_.empty();
-  for (unsigned h = 0; h < 256; ++h) {
-    Level2* l2 = level1_[h];
-    if (!l2 || !walk) {
-      level1_[h] = nullptr;
-      continue;
-    }
-    for (unsigned l = 0; l < 256; ++l) {
-      Level3* l3 = l2->rows[l];
-      if (!l3) continue;
-      for (unsigned ch = 0; ch < 16; ++ch) {
-        Leaf* leaf = l3->leaves[ch];
-        if (!leaf) continue;
-        for (unsigned cl = 0; cl < 16; ++cl) {
-          // The chunks go below; only full records and views need more.
-          Compact& c = leaf->cells[cl];
-          if (c.flags & (kFull | kHasView))
-            release(c, CellPlace{uint16_t(h << 8 | l), uint8_t(ch << 4 | cl)});
+  if (fullCount_ > 0 || !views_.empty()) {
+    for (unsigned h = 0; h < 256; ++h) {
+      Level2* l2 = level1_[h];
+      if (!l2) continue;
+      for (unsigned l = 0; l < 256; ++l) {
+        Row* block = l2->rows[l];
+        if (!block) continue;
+        Group* group = block->groups();
+        for (uint64_t mask = block->mask; mask; mask &= mask - 1, ++group) {
+          const unsigned first = unsigned(std::countr_zero(mask)) * 4;
+          for (unsigned k = 0; k < 4; ++k)
+            if (group->cells[k].flags & (kFull | kHasView))
+              release(group->cells[k], CellPlace{uint16_t(h << 8 | l), uint8_t(first + k)});
         }
       }
     }
-    level1_[h] = nullptr;
   }
+  level1_ = {};
+  freeRows_ = {};
   chunks_.clear();
   chunkUsed_ = 0;
   chunkBytes_ = 0;
@@ -244,7 +310,9 @@ void CCellStorage::clear() {
   fullCount_ = 0;
   tableBytes_ = 0;
   shortcutCell_ = nullptr;
-  lastLeaf_ = nullptr;
+  lastRow_ = nullptr;
+  lastGroup_ = nullptr;
+  hints_ = {};
 }
 
 CCellStorage::Full& CCellStorage::widen(Compact& cell, CellPlace place) {
@@ -300,14 +368,36 @@ bool CCellStorage::setValue(CellPlace place, const automation::Variant& value) {
 }
 
 CCellStorage::Range CCellStorage::scan() const {
+  // Per row only the first and the last occupied cell count: groups are looked at
+  // from each end until one is found.
   Range r{65535, 0, 255, 0};
-  forEach([&](const StoredCellRef& cell) {
-    CellPlace p = cell.place();
-    if (p.row < r.firstRow) r.firstRow = p.row;
-    if (p.row > r.lastRow) r.lastRow = p.row;
-    if (p.col < r.firstCol) r.firstCol = p.col;
-    if (p.col > r.lastCol) r.lastCol = p.col;
-  });
+  auto occupied = [](const Group& group, unsigned k) { return group.cells[k].flags & kOccupied; };
+  for (unsigned h = 0; h < 256; ++h) {
+    const Level2* l2 = level1_[h];
+    if (!l2) continue;
+    for (unsigned l = 0; l < 256; ++l) {
+      const Row* block = l2->rows[l];
+      if (!block) continue;
+      int first = -1, last = -1;
+      const Group* group = block->groups();
+      for (uint64_t mask = block->mask; mask && first < 0; mask &= mask - 1, ++group)
+        for (unsigned k = 0; k < 4 && first < 0; ++k)
+          if (occupied(*group, k)) first = std::countr_zero(mask) * 4 + int(k);
+      if (first < 0) continue;
+      group = block->groups() + block->used() - 1;
+      for (uint64_t mask = block->mask; last < 0; --group) {
+        const int g = 63 - std::countl_zero(mask);
+        mask &= ~(uint64_t(1) << g);
+        for (int k = 3; k >= 0 && last < 0; --k)
+          if (occupied(*group, unsigned(k))) last = g * 4 + k;
+      }
+      const uint16_t row = uint16_t(h << 8 | l);
+      r.firstRow = std::min(r.firstRow, row);
+      r.lastRow = std::max(r.lastRow, row);
+      r.firstCol = std::min(r.firstCol, uint16_t(first));
+      r.lastCol = std::max(r.lastCol, uint16_t(last));
+    }
+  }
   return r;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// The sparse store of one worksheet's cells: a four-level tree (row high byte,
-// row low byte, column high nibble, column low nibble) whose leaves hold the cells
-// themselves, 16 bytes each in the common case.
+// The sparse store of one worksheet's cells: a two-level table of rows (row high
+// byte, row low byte) whose row blocks hold the cells themselves, 16 bytes each in
+// the common case. A row block holds only the groups of four columns that have cells,
+// in column order, found through a 64-bit mask: a row of 20 cells takes 5 groups
+// (336 bytes), and one cell in a row takes one group.
 //
 // A cell has five fields (format index, row, column, kind, value). In the compact
 // form the row and column are the cell's place, the format index fits 16 bits and
@@ -13,6 +15,7 @@
 // the store tracks the live views so that a replaced or removed cell's view is
 // detached with a copy of its fields.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -71,6 +74,11 @@ class CCellStorage {
   CCellStorage(const CCellStorage&) = delete;
   CCellStorage& operator=(const CCellStorage&) = delete;
 
+  // Says that the cells of a row about to be stored lie in columns first to last (a
+  // ROW record's span): the row's block is then made that size at once instead of
+  // growing. Only a hint: cells outside it are stored as ever, and a block the hint
+  // made much larger than its cells is cut to size when the next row is filled.
+  void reserveRow(uint16_t row, uint8_t first, uint8_t last);
   // Stores a cell at the place of its own Row and Col, replacing (and detaching the
   // view of) any cell there.
   void put(const CellFields& cell);
@@ -139,27 +147,52 @@ class CCellStorage {
   struct Full {
     CellFields fields;
   };
-  struct Leaf {
-    Compact cells[16];
+  // Four neighbouring columns, 4g to 4g+3.
+  struct Group {
+    Compact cells[4];
   };
-  struct Level3 {
-    Leaf* leaves[16];
+  // A row's block: the mask of the groups present, then that many groups (of the
+  // `capacity` the block has room for) in column order.
+  struct Row {
+    uint64_t mask;
+    uint8_t capacity;
+    uint8_t unused[7];
+    Group* groups() { return reinterpret_cast<Group*>(this + 1); }
+    const Group* groups() const { return reinterpret_cast<const Group*>(this + 1); }
+    unsigned used() const { return unsigned(std::popcount(mask)); }
+    // The position of group g among the groups present (g itself need not be).
+    unsigned position(unsigned g) const { return unsigned(std::popcount(mask & ((uint64_t(1) << g) - 1))); }
   };
   struct Level2 {
-    Level3* rows[256];
+    Row* rows[256];
   };
+  static constexpr unsigned kGroups = 64;
+  static_assert(sizeof(Row) == 16 && sizeof(Group) == 64, "a block is a 16-byte head and 64-byte groups");
 
   template <class F>
-  static void visitRow(const Level3& l3, uint16_t row, F& visit);
+  static void visitRow(const Row& block, uint16_t row, F& visit);
   Compact* slot(CellPlace place) const;
   Compact& makeSlot(CellPlace place);
+  // The block of a row, made when it has none.
+  Row*& rowSlot(uint16_t row);
+  // Makes room for group g in the block at `slot` (moving it to a larger block when
+  // full) and returns the group.
+  Group& insertGroup(Row*& slot, unsigned g);
+  // Moves a block to one of `capacity` groups.
+  void resize(Row*& slot, unsigned capacity);
+  // Cuts the block of the row filled last to its groups when the hint made it more
+  // than twice as large.
+  void trimLastRow();
   // Frees what a stored cell owns and detaches its view; the slot becomes empty.
   void release(Compact& cell, CellPlace place);
   static Full* fullOf(const Compact& cell) { return reinterpret_cast<Full*>(cell.bits); }
   // Turns a compact cell into its full record (for a field that does not fit).
   Full& widen(Compact& cell, CellPlace place);
 
-  // Tables come zero-filled from large chunks that live until the store is cleared.
+  // Row blocks come zero-filled from large chunks that live until the store is
+  // cleared; a block given up for a larger one is kept for reuse by its capacity.
+  Row* allocateRow(unsigned capacity);
+  void freeRow(Row* block);
   void* allocateTable(size_t bytes);
   struct ChunkFree {
     void operator()(void* p) const;
@@ -167,6 +200,7 @@ class CCellStorage {
   std::vector<std::unique_ptr<void, ChunkFree>> chunks_;
   size_t chunkUsed_ = 0;
   size_t chunkBytes_ = 0;
+  std::array<Row*, kGroups + 1> freeRows_{};
 
   std::array<Level2*, 256> level1_{};
   size_t count_ = 0;
@@ -175,9 +209,13 @@ class CCellStorage {
   // The most recent place put or found, for repeated lookups of one place.
   mutable CellPlace shortcut_{0, 0};
   mutable Compact* shortcutCell_ = nullptr;
-  // The leaf of the most recent put and its key (place key without the low column nibble).
-  Leaf* lastLeaf_ = nullptr;
-  uint32_t lastLeafKey_ = 0;
+  // The row and group of the most recent put (cells mostly come in row order).
+  Row** lastRow_ = nullptr;
+  uint16_t lastRowNumber_ = 0;
+  Group* lastGroup_ = nullptr;
+  uint32_t lastGroupKey_ = 0;
+  // Groups per row that reserveRow announced for rows not yet made (0: none).
+  std::vector<uint8_t> hints_;
   std::unordered_map<uint32_t, CCell*> views_;
 };
 
@@ -191,13 +229,13 @@ inline StoredCellRef::StoredCellRef(const void* cell, CellPlace place) : cell_(c
 }
 
 template <class F>
-void CCellStorage::visitRow(const Level3& l3, uint16_t row, F& visit) {
-  for (unsigned ch = 0; ch < 16; ++ch) {
-    const Leaf* leaf = l3.leaves[ch];
-    if (!leaf) continue;
-    for (unsigned cl = 0; cl < 16; ++cl) {
-      const Compact& c = leaf->cells[cl];
-      if (c.flags & kOccupied) visit(StoredCellRef(&c, CellPlace{row, uint8_t(ch << 4 | cl)}));
+void CCellStorage::visitRow(const Row& block, uint16_t row, F& visit) {
+  const Group* group = block.groups();
+  for (uint64_t mask = block.mask; mask; mask &= mask - 1, ++group) {
+    const unsigned first = unsigned(std::countr_zero(mask)) * 4;
+    for (unsigned k = 0; k < 4; ++k) {
+      const Compact& c = group->cells[k];
+      if (c.flags & kOccupied) visit(StoredCellRef(&c, CellPlace{row, uint8_t(first + k)}));
     }
   }
 }
@@ -208,14 +246,14 @@ void CCellStorage::forEach(F&& visit) const {
     const Level2* l2 = level1_[h];
     if (!l2) continue;
     for (unsigned l = 0; l < 256; ++l)
-      if (const Level3* l3 = l2->rows[l]) visitRow(*l3, uint16_t(h << 8 | l), visit);
+      if (const Row* block = l2->rows[l]) visitRow(*block, uint16_t(h << 8 | l), visit);
   }
 }
 
 template <class F>
 void CCellStorage::forEachInRow(uint16_t row, F&& visit) const {
   if (const Level2* l2 = level1_[row >> 8])
-    if (const Level3* l3 = l2->rows[row & 0xFF]) visitRow(*l3, row, visit);
+    if (const Row* block = l2->rows[row & 0xFF]) visitRow(*block, row, visit);
 }
 
 }  // namespace kelda

@@ -1,6 +1,8 @@
 // Cells and the cell store.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
 #include <vector>
 
 #include "kelda/model/cell_store.h"
@@ -119,6 +121,72 @@ TEST(CellStore, IteratesInRowMajorOrderAndReplaces) {
   store.clear();
   EXPECT_EQ(store.cellCount(), 0u);
   EXPECT_EQ(store.memoryBytes(), 0u);
+}
+
+// Random puts, replacements, removals and row hints (true, too small and far too
+// large) in every order, against a map: the cells found, the order of the walk and
+// the used range must agree after each round.
+TEST(CellStore, AgreesWithAMapUnderRandomPutsRemovesAndHints) {
+  std::mt19937 random(7);
+  CCellStorage store;
+  std::map<std::pair<int, int>, double> want;
+  auto check = [&] {
+    std::vector<std::pair<std::pair<int, int>, double>> seen;
+    store.forEach([&](const StoredCellRef& c) { seen.push_back({{c.row(), c.col()}, c.value().dblVal}); });
+    ASSERT_EQ(seen, (std::vector<std::pair<std::pair<int, int>, double>>(want.begin(), want.end())));
+    ASSERT_EQ(store.cellCount(), want.size());
+    for (auto& [place, value] : want) {
+      CellFields f;
+      ASSERT_TRUE(store.get(place.first, place.second, f));
+      ASSERT_EQ(f.value.get().dblVal, value);
+    }
+    if (want.empty()) return;
+    auto r = store.scan();
+    int firstCol = 255, lastCol = 0;
+    for (auto& [place, value] : want) {
+      firstCol = std::min(firstCol, place.second);
+      lastCol = std::max(lastCol, place.second);
+    }
+    EXPECT_EQ(r.firstRow, want.begin()->first.first);
+    EXPECT_EQ(r.lastRow, want.rbegin()->first.first);
+    EXPECT_EQ(r.firstCol, firstCol);
+    EXPECT_EQ(r.lastCol, lastCol);
+  };
+  for (int round = 0; round < 40; ++round) {
+    const int rows = 1 + int(random() % 40);
+    for (int step = 0; step < 2000; ++step) {
+      const int row = int(random() % rows) * 37, col = int(random() % 256);
+      switch (random() % 8) {
+        case 0:
+          store.remove(row, col);
+          want.erase({row, col});
+          break;
+        case 1: {
+          const int first = int(random() % 256), last = int(random() % 256);
+          store.reserveRow(uint16_t(row + 1), uint8_t(first), uint8_t(last));
+          break;
+        }
+        default: {
+          const double value = step + round / 100.0;
+          store.putDouble(uint16_t(row), uint8_t(col), 15, xlCellTypeFloat, value);
+          want[{row, col}] = value;
+        }
+      }
+    }
+    check();
+    if (round % 10 == 9) {
+      store.clear();
+      want.clear();
+    }
+  }
+  // Rows filled in order after a true hint take their five groups and no more: under
+  // 24 bytes a cell with the chunks' slack (blocks of eight groups would not fit).
+  store.clear();
+  for (uint16_t row = 0; row < 256; ++row) {
+    store.reserveRow(row, 0, 19);
+    for (uint8_t col = 0; col < 20; ++col) store.putDouble(row, col, 15, xlCellTypeFloat, col);
+  }
+  EXPECT_LT(store.memoryBytes(), 256u * 20 * 24);
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ void onRow(CXLSRead& rd, const Record& r) {
     row->SetCellFormatIndex(r.u16(14) & 0x0FFF);
   }
   rd.sheet(r).rowFormats().append(std::move(row));
+  // The row's cells follow: their span sizes the row's block in the cell store.
+  if (const uint16_t first = r.u16(2), after = r.u16(4); first < after && first <= 0xFF)
+    rd.cells(r).reserveRow(r.u16(0), uint8_t(first), uint8_t(std::min<uint16_t>(after - 1, 0xFF)));
 }
 
 void onColInfo(CXLSRead& rd, const Record& r) {
