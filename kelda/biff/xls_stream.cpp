@@ -109,6 +109,9 @@ uint8_t CXLSStream::openCompound(const std::string& path) {
   if (std::optional<std::string_view> inPlace = file->streamInPlace(name)) {
     view_ = *inPlace;
     compound_ = std::move(file);
+  } else if (std::optional<std::string_view> gathered = file->gatherStream(name)) {
+    view_ = *gathered;
+    compound_ = std::move(file);
   } else {
     std::optional<std::string> stream = file->readStream(name);
     if (!stream) return fail(path + ": its workbook stream cannot be read");

@@ -3,8 +3,9 @@
 //
 // Reading: open() finds the stream (the "Workbook" or "Book" stream of a compound file, or the
 // whole file when it is a plain BIFF file) and decides its BIFF version from the first record.
-// The file is mapped into memory; the stream is its bytes in place when they are contiguous
-// (always for a plain file), else one copy of them. read/seek/tell then work on those bytes, and
+// The file is read into memory; the stream is its bytes in place when they are contiguous
+// (always for a plain file), else its pieces moved together there, or one copy of them when
+// they do not lie in order. read/seek/tell then work on those bytes, and
 // data() hands the whole stream to readers that walk records without copying.
 //
 // Writing: create() starts an empty stream in memory; write/seek/tell build it (the writer
@@ -25,7 +26,7 @@
 #include <string>
 #include <string_view>
 
-#include "kelda/platform/storage/mapped_file.h"
+#include "kelda/platform/storage/loaded_file.h"
 
 namespace kelda::storage {
 class CompoundFile;
@@ -113,10 +114,10 @@ class CXLSStream {
   Mode mode_ = Mode::Closed;
   XLSContainer container_ = XLSContainer::None;
   uint8_t version_ = 0;
-  // What a stream open for reading is held in: the plain file mapped, the compound file whose
-  // mapping holds the stream in place, or bytes of our own (a copy, openBytes, the stream
+  // What a stream open for reading is held in: the plain file read, the compound file whose
+  // bytes hold the stream in place, or bytes of our own (a copy, openBytes, the stream
   // being written).
-  storage::MappedFile plain_;
+  storage::LoadedFile plain_;
   std::unique_ptr<storage::CompoundFile> compound_;
   std::string bytes_;
   std::string_view view_;  // the stream open for reading

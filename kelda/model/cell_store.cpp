@@ -33,26 +33,6 @@ constexpr size_t kLargestChunkBytes = 2 * 1024 * 1024;
 
 }  // namespace
 
-int32_t StoredCellRef::formatIndex() const {
-  auto& c = *static_cast<const CCellStorage::Compact*>(cell_);
-  return (c.flags & CCellStorage::kFull) ? CCellStorage::fullOf(c)->fields.formatIndex : c.format;
-}
-int32_t StoredCellRef::row() const {
-  auto& c = *static_cast<const CCellStorage::Compact*>(cell_);
-  return (c.flags & CCellStorage::kFull) ? CCellStorage::fullOf(c)->fields.row : place_.row;
-}
-int32_t StoredCellRef::col() const {
-  auto& c = *static_cast<const CCellStorage::Compact*>(cell_);
-  return (c.flags & CCellStorage::kFull) ? CCellStorage::fullOf(c)->fields.col : place_.col;
-}
-uint8_t StoredCellRef::type() const {
-  auto& c = *static_cast<const CCellStorage::Compact*>(cell_);
-  return (c.flags & CCellStorage::kFull) ? CCellStorage::fullOf(c)->fields.type : c.type;
-}
-const VARIANT& StoredCellRef::value() const {
-  auto& c = *static_cast<const CCellStorage::Compact*>(cell_);
-  return (c.flags & CCellStorage::kFull) ? CCellStorage::fullOf(c)->fields.value.get() : scalar_;
-}
 CellFields StoredCellRef::fields() const {
   CellFields f;
   f.formatIndex = formatIndex();
@@ -154,7 +134,8 @@ void CCellStorage::resize(Row*& slot, unsigned capacity) {
   Row* old = slot;
   Row* block = allocateRow(capacity);
   block->mask = old->mask;
-  std::memcpy(static_cast<void*>(block->groups()), old->groups(), old->used() * sizeof(Group));
+  block->used = old->used;
+  std::memcpy(static_cast<void*>(block->groups()), old->groups(), old->used * sizeof(Group));
   freeRow(old);
   slot = block;
   shortcutCell_ = nullptr;
@@ -162,14 +143,16 @@ void CCellStorage::resize(Row*& slot, unsigned capacity) {
 
 CCellStorage::Group& CCellStorage::insertGroup(Row*& slot, unsigned g) {
   // Called only for a group the block lacks, so the block holds fewer than 64.
-  const unsigned used = slot->used();
+  const unsigned used = slot->used;
   if (used == slot->capacity) resize(slot, std::min(kGroups, std::max(1u, used * 2)));
   Row* block = slot;
-  const unsigned at = block->position(g);
+  // Cells mostly come in column order: a group after every present one goes last.
+  const unsigned at = block->mask >> g ? block->position(g) : used;
   Group* groups = block->groups();
   std::memmove(static_cast<void*>(groups + at + 1), groups + at, (used - at) * sizeof(Group));
   std::memset(static_cast<void*>(groups + at), 0, sizeof(Group));
   block->mask |= uint64_t(1) << g;
+  ++block->used;
   shortcutCell_ = nullptr;  // the groups after it moved
   return groups[at];
 }
@@ -177,26 +160,21 @@ CCellStorage::Group& CCellStorage::insertGroup(Row*& slot, unsigned g) {
 void CCellStorage::trimLastRow() {
   lastGroup_ = nullptr;
   if (!lastRow_) return;
-  const unsigned used = (*lastRow_)->used();
+  const unsigned used = (*lastRow_)->used;
   if ((*lastRow_)->capacity > 2 * used) resize(*lastRow_, std::max(1u, used));
 }
 
-CCellStorage::Compact& CCellStorage::makeSlot(CellPlace place) {
-  const uint32_t groupKey = place.key() >> 2;
-  if (!lastGroup_ || lastGroupKey_ != groupKey) {
-    if (!lastRow_ || lastRowNumber_ != place.row) {
-      trimLastRow();
-      lastRow_ = &rowSlot(place.row);
-      lastRowNumber_ = place.row;
-    }
-    Row* block = *lastRow_;
-    const unsigned g = place.col >> 2;
-    lastGroup_ = (block->mask >> g & 1) ? &block->groups()[block->position(g)] : &insertGroup(*lastRow_, g);
-    lastGroupKey_ = groupKey;
+CCellStorage::Compact& CCellStorage::findGroupSlot(CellPlace place) {
+  if (!lastRow_ || lastRowNumber_ != place.row) {
+    trimLastRow();
+    lastRow_ = &rowSlot(place.row);
+    lastRowNumber_ = place.row;
   }
-  Compact& c = lastGroup_->cells[place.col & 3];
-  if (c.flags & kOccupied) release(c, place);
-  return c;
+  Row* block = *lastRow_;
+  const unsigned g = place.col >> 2;
+  lastGroup_ = (block->mask >> g & 1) ? &block->groups()[block->position(g)] : &insertGroup(*lastRow_, g);
+  lastGroupKey_ = place.key() >> 2;
+  return lastGroup_->cells[place.col & 3];
 }
 
 void CCellStorage::release(Compact& cell, CellPlace place) {
@@ -215,27 +193,6 @@ void CCellStorage::release(Compact& cell, CellPlace place) {
   std::memset(&cell, 0, sizeof cell);
   --count_;
   if (shortcutCell_ == &cell) shortcutCell_ = nullptr;
-}
-
-void CCellStorage::putScalar(uint16_t row, uint8_t col, uint16_t formatIndex, uint8_t type,
-                             VARTYPE vt, uint64_t bits) {
-  CellPlace place{row, col};
-  Compact& c = makeSlot(place);
-  c.bits = bits;
-  c.vt = vt;
-  c.format = formatIndex;
-  c.type = type;
-  c.flags = kOccupied;
-  ++count_;
-  shortcut_ = place;
-  shortcutCell_ = &c;
-}
-
-void CCellStorage::putDouble(uint16_t row, uint8_t col, uint16_t formatIndex, uint8_t type,
-                             double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, 8);
-  putScalar(row, col, formatIndex, type, VT_R8, bits);
 }
 
 void CCellStorage::put(const CellFields& cell) {
@@ -384,7 +341,7 @@ CCellStorage::Range CCellStorage::scan() const {
         for (unsigned k = 0; k < 4 && first < 0; ++k)
           if (occupied(*group, k)) first = std::countr_zero(mask) * 4 + int(k);
       if (first < 0) continue;
-      group = block->groups() + block->used() - 1;
+      group = block->groups() + block->used - 1;
       for (uint64_t mask = block->mask; last < 0; --group) {
         const int g = 63 - std::countl_zero(mask);
         mask &= ~(uint64_t(1) << g);

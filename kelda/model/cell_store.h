@@ -85,8 +85,21 @@ class CCellStorage {
   // The reader's fast path: a cell whose row and column are its place and whose
   // value is a scalar VARIANT (vt and its 8 value bytes).
   void putScalar(uint16_t row, uint8_t col, uint16_t formatIndex, uint8_t type, VARTYPE vt,
-                 uint64_t bits);
-  void putDouble(uint16_t row, uint8_t col, uint16_t formatIndex, uint8_t type, double value);
+                 uint64_t bits) {
+    CellPlace place{row, col};
+    Compact& c = makeSlot(place);
+    c.bits = bits;
+    c.vt = vt;
+    c.format = formatIndex;
+    c.type = type;
+    c.flags = kOccupied;
+    ++count_;
+    shortcut_ = place;
+    shortcutCell_ = &c;
+  }
+  void putDouble(uint16_t row, uint8_t col, uint16_t formatIndex, uint8_t type, double value) {
+    putScalar(row, col, formatIndex, type, VT_R8, std::bit_cast<uint64_t>(value));
+  }
 
   bool contains(int64_t row, int64_t col) const;
   // Read access to the cell at a place, without copying its fields.
@@ -156,10 +169,10 @@ class CCellStorage {
   struct Row {
     uint64_t mask;
     uint8_t capacity;
-    uint8_t unused[7];
+    uint8_t used;  // groups present: the bits of mask
+    uint8_t unused[6];
     Group* groups() { return reinterpret_cast<Group*>(this + 1); }
     const Group* groups() const { return reinterpret_cast<const Group*>(this + 1); }
-    unsigned used() const { return unsigned(std::popcount(mask)); }
     // The position of group g among the groups present (g itself need not be).
     unsigned position(unsigned g) const { return unsigned(std::popcount(mask & ((uint64_t(1) << g) - 1))); }
   };
@@ -172,7 +185,14 @@ class CCellStorage {
   template <class F>
   static void visitRow(const Row& block, uint16_t row, F& visit);
   Compact* slot(CellPlace place) const;
-  Compact& makeSlot(CellPlace place);
+  // The slot for a place, emptied; the group of the last put is at hand.
+  Compact& makeSlot(CellPlace place) {
+    Compact* c = lastGroup_ && lastGroupKey_ == place.key() >> 2 ? &lastGroup_->cells[place.col & 3]
+                                                                 : &findGroupSlot(place);
+    if (c->flags & kOccupied) release(*c, place);
+    return *c;
+  }
+  Compact& findGroupSlot(CellPlace place);
   // The block of a row, made when it has none.
   Row*& rowSlot(uint16_t row);
   // Makes room for group g in the block at `slot` (moving it to a larger block when
@@ -226,6 +246,27 @@ inline StoredCellRef::StoredCellRef(const void* cell, CellPlace place) : cell_(c
     scalar_.vt = c.vt;
     scalar_.ullVal = c.bits;
   }
+}
+
+inline int32_t StoredCellRef::formatIndex() const {
+  auto& c = *static_cast<const CCellStorage::Compact*>(cell_);
+  return (c.flags & CCellStorage::kFull) ? CCellStorage::fullOf(c)->fields.formatIndex : c.format;
+}
+inline int32_t StoredCellRef::row() const {
+  auto& c = *static_cast<const CCellStorage::Compact*>(cell_);
+  return (c.flags & CCellStorage::kFull) ? CCellStorage::fullOf(c)->fields.row : place_.row;
+}
+inline int32_t StoredCellRef::col() const {
+  auto& c = *static_cast<const CCellStorage::Compact*>(cell_);
+  return (c.flags & CCellStorage::kFull) ? CCellStorage::fullOf(c)->fields.col : place_.col;
+}
+inline uint8_t StoredCellRef::type() const {
+  auto& c = *static_cast<const CCellStorage::Compact*>(cell_);
+  return (c.flags & CCellStorage::kFull) ? CCellStorage::fullOf(c)->fields.type : c.type;
+}
+inline const VARIANT& StoredCellRef::value() const {
+  auto& c = *static_cast<const CCellStorage::Compact*>(cell_);
+  return (c.flags & CCellStorage::kFull) ? CCellStorage::fullOf(c)->fields.value.get() : scalar_;
 }
 
 template <class F>

@@ -1,6 +1,7 @@
 // CXLSStream: finding the workbook stream, deciding its version, reading and writing bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -214,6 +215,40 @@ TEST(XLSStreamTest, FindsTheWorkbookStreamOfACompoundFile) {
     ASSERT_EQ(stream.readHeader(header), 4u);
     EXPECT_EQ(header[0], 0x09);
     EXPECT_EQ(header[1], 0x08);
+  }
+}
+
+// A workbook stream whose sectors do not follow each other reads as its chain says: pieces in
+// ascending order are gathered in the file's memory, any other order is copied.
+TEST(XLSStreamTest, ReadsAStreamWhoseSectorsAreScattered) {
+  fs::path dir = test::scratchDir("xls_stream_scattered");
+  std::string stream = biff8Stream();
+  for (size_t i = stream.size(); i < 4096; ++i) stream += char('a' + i * 7 % 26);
+  const std::vector<uint32_t> chains[] = {
+      {2, 4, 6, 8, 10, 12, 14, 16},     // ascending, a sector of "Book" between each two
+      {2, 3, 4, 5, 14, 15, 16, 17},     // two runs with "Book" between them
+      {16, 14, 12, 10, 8, 6, 4, 2},     // descending
+      {10, 2, 11, 3, 12, 4, 13, 5},     // back and forth
+  };
+  for (const auto& chain : chains) {
+    SCOPED_TRACE(chain[0] * 100 + chain[1]);
+    std::string file = twoStreamCompoundFile(u"Book", biff5Stream(), u"Workbook", "");
+    std::vector<uint32_t> book;
+    for (uint32_t sector = 2; sector < 18; ++sector)
+      if (std::find(chain.begin(), chain.end(), sector) == chain.end()) book.push_back(sector);
+    auto link = [&](const std::vector<uint32_t>& sectors) {
+      for (size_t i = 0; i < sectors.size(); ++i)
+        put32(file, 512 + 4 * sectors[i], i + 1 < sectors.size() ? sectors[i + 1] : 0xFFFFFFFE);
+    };
+    link(chain);
+    link(book);
+    put32(file, 1024 + 128 + 116, book[0]);
+    put32(file, 1024 + 256 + 116, chain[0]);
+    for (size_t i = 0; i < chain.size(); ++i) file.replace(512 * (chain[i] + 1), 512, stream.substr(512 * i, 512));
+    writeFile(dir / "scattered.xls", file);
+    CXLSStream in;
+    ASSERT_EQ(in.open((dir / "scattered.xls").string()), 6) << in.lastError();
+    EXPECT_TRUE(in.data() == stream);
   }
 }
 

@@ -28,7 +28,7 @@ struct CellHead {
 
 // A BIFF2 XF index of 63 is held by an IXFE record just before the cell record.
 // In a file without XF records the attribute bytes make the format.
-uint16_t biff2Xf(CXLSRead& rd, const Record& r) {
+[[gnu::noinline]] uint16_t biff2Xf(CXLSRead& rd, const Record& r) {
   if (rd.book().cellFormats.size() == 0 || !rd.formatting().attributeFormats.empty())
     return formatOfAttributes(rd, r);
   uint16_t xf = r.u8(4) & 0x3F;
@@ -40,7 +40,7 @@ uint16_t biff2Xf(CXLSRead& rd, const Record& r) {
   return xf;
 }
 
-CellHead head(CXLSRead& rd, const Record& r) {
+inline CellHead head(CXLSRead& rd, const Record& r) {
   return {r.u16(0), r.u16(2), biff2Layout(rd, r) ? biff2Xf(rd, r) : r.u16(4)};
 }
 

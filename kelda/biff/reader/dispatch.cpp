@@ -102,23 +102,17 @@ constexpr HandlerEntry kEntries[] = {
     {0x00E5, {2, 2, 2, 2}, onMergedCells},
 };
 
-// Every handled number is below this.
-constexpr size_t kNumbers = 0x0900;
-
 constexpr std::array<uint8_t, kNumbers> makeSlots() {
   std::array<uint8_t, kNumbers> slots{};
   for (size_t i = 0; i < std::size(kEntries); ++i) slots[kEntries[i].number] = uint8_t(i + 1);
   return slots;
 }
 
-constexpr std::array<uint8_t, kNumbers> kSlots = makeSlots();
 static_assert(std::size(kEntries) < 255);
 
 }  // namespace
 
-const HandlerEntry* findHandler(uint16_t number) {
-  if (number >= kNumbers || kSlots[number] == 0) return nullptr;
-  return &kEntries[kSlots[number] - 1];
-}
+constexpr std::array<uint8_t, kNumbers> kSlots = makeSlots();
+const HandlerEntry* const kHandlerEntries = kEntries;
 
 }  // namespace kelda::biff

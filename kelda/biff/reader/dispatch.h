@@ -2,6 +2,7 @@
 // The one table from record number to handler. Each entry names the shortest data
 // the handler's fixed fields need, per version family; a shorter record is
 // malformed and is skipped like an unknown one.
+#include <array>
 #include <cstdint>
 
 #include "kelda/biff/reader/record.h"
@@ -23,7 +24,16 @@ struct HandlerEntry {
   Handler handler;
 };
 
+// Every handled number is below this.
+constexpr size_t kNumbers = 0x0900;
+// Per record number, 1 + the index of its entry, or 0.
+extern const std::array<uint8_t, kNumbers> kSlots;
+extern const HandlerEntry* const kHandlerEntries;
+
 // The handler entry of a record number, or null for a record that is skipped.
-const HandlerEntry* findHandler(uint16_t number);
+inline const HandlerEntry* findHandler(uint16_t number) {
+  if (number >= kNumbers || kSlots[number] == 0) return nullptr;
+  return &kHandlerEntries[kSlots[number] - 1];
+}
 
 }  // namespace kelda::biff

@@ -168,16 +168,18 @@ std::unique_ptr<CompoundFile> CompoundFile::parse(std::string bytes, std::string
   std::unique_ptr<CompoundFile> file(new CompoundFile());
   file->owned_ = std::move(bytes);
   file->bytes_ = file->owned_;
+  file->writable_ = file->owned_.data();
   return validated(std::move(file), why, "");
 }
 
 std::unique_ptr<CompoundFile> CompoundFile::openFile(const std::string& path, std::string* why) {
   std::unique_ptr<CompoundFile> file(new CompoundFile());
-  if (int error = file->mapped_.open(path); error != 0) {
+  if (int error = file->loaded_.open(path); error != 0) {
     if (why) *why = "cannot read \"" + path + "\": " + std::generic_category().message(error);
     return nullptr;
   }
-  file->bytes_ = file->mapped_.bytes();
+  file->bytes_ = file->loaded_.bytes();
+  file->writable_ = file->loaded_.data();
   return validated(std::move(file), why, "\"" + path + "\": ");
 }
 
@@ -190,14 +192,22 @@ ptrdiff_t CompoundFile::streamIndex(std::u16string_view name) const {
 
 std::optional<std::string> CompoundFile::readStream(std::u16string_view name) const {
   ptrdiff_t i = streamIndex(name);
-  if (i < 0) return std::nullopt;
+  if (i < 0 || gathered_) return std::nullopt;
   return layouts_[size_t(i)].read(bytes_);
 }
 
 std::optional<std::string_view> CompoundFile::streamInPlace(std::u16string_view name) const {
   ptrdiff_t i = streamIndex(name);
-  if (i < 0) return std::nullopt;
+  if (i < 0 || gathered_) return std::nullopt;
   return layouts_[size_t(i)].inPlace(bytes_);
+}
+
+std::optional<std::string_view> CompoundFile::gatherStream(std::u16string_view name) {
+  ptrdiff_t i = streamIndex(name);
+  if (i < 0 || gathered_ || !writable_) return std::nullopt;
+  std::optional<std::string_view> stream = layouts_[size_t(i)].gather(writable_);
+  gathered_ = stream.has_value();
+  return stream;
 }
 
 bool isCompoundFile(const std::string& path) {

@@ -1,7 +1,7 @@
 #pragma once
 // Reading compound files (the OLE structured storage format, versions 3 and 4): the whole file
-// is held in memory (a file on disk is mapped, not copied), its structure is validated once at
-// open, and the streams directly in the root storage can then be read by name.
+// is held in memory (a file on disk is read whole), its structure is validated once at open, and
+// the streams directly in the root storage can then be read by name.
 //
 // Example:
 //   std::string why;
@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "kelda/platform/storage/mapped_file.h"
+#include "kelda/platform/storage/loaded_file.h"
 #include "kelda/platform/storage/stream_layout.h"
 
 namespace kelda::storage {
@@ -39,7 +39,7 @@ class CompoundFile {
   // stream) must be sound; faults in a single stream's chain only shorten that stream.
   // Memory used stays proportional to the size of `bytes`, whatever the file claims.
   static std::unique_ptr<CompoundFile> parse(std::string bytes, std::string* why = nullptr);
-  // Maps the file at `path` and parses it; a file that cannot be read gives null and a reason
+  // Reads the file at `path` and parses it; a file that cannot be read gives null and a reason
   // naming the path.
   static std::unique_ptr<CompoundFile> openFile(const std::string& path,
                                                 std::string* why = nullptr);
@@ -59,6 +59,12 @@ class CompoundFile {
   // view lives as long as this object.
   std::optional<std::string_view> streamInPlace(std::u16string_view name) const;
 
+  // The bytes of a stream gathered in place: its runs moved together inside the file's own
+  // memory, when they lie in ascending order (as writers lay them out), so that no copy is
+  // needed; nullopt when they do not or there is no such stream. Afterwards nothing else of
+  // the file may be read; the view lives as long as this object.
+  std::optional<std::string_view> gatherStream(std::u16string_view name);
+
   // Defects met while parsing that did not stop it (for diagnostics and strict tests), each a
   // sentence naming the place.
   const std::vector<std::string>& defects() const { return defects_; }
@@ -73,8 +79,10 @@ class CompoundFile {
   ptrdiff_t streamIndex(std::u16string_view name) const;
 
   std::string owned_;  // the bytes given to parse
-  MappedFile mapped_;  // or the file opened by openFile
+  LoadedFile loaded_;  // or the file opened by openFile
   std::string_view bytes_;
+  char* writable_ = nullptr;  // bytes_, for gathering a stream
+  bool gathered_ = false;     // a stream was gathered: the rest of the bytes are gone
   uint16_t majorVersion_ = 3;
   std::vector<DirectoryEntry> rootEntries_;
   std::vector<StreamLayout> layouts_;  // parallel to rootEntries_ (empty for storages)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "kelda/platform/storage/format.h"
 
@@ -46,6 +47,19 @@ std::optional<std::string_view> StreamLayout::inPlace(std::string_view file) con
   if (runs_.empty()) return std::string_view();
   if (runs_.size() > 1) return std::nullopt;
   return file.substr(runs_[0].offset, runs_[0].length);
+}
+
+std::optional<std::string_view> StreamLayout::gather(char* file) const {
+  for (size_t i = 1; i < runs_.size(); ++i)
+    if (runs_[i].offset < runs_[i - 1].offset + runs_[i - 1].length) return std::nullopt;
+  // Each run moves down (to the total length of the runs before it, which lie below it)
+  // and never onto a run still to be moved.
+  uint64_t at = 0;
+  for (const Run& run : runs_) {
+    std::memmove(file + at, file + run.offset, run.length);
+    at += run.length;
+  }
+  return std::string_view(file, size_);
 }
 
 StreamLayout layoutOfSectors(const SectorFile& file, const std::vector<uint32_t>& sectors,

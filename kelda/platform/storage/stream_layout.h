@@ -24,6 +24,10 @@ class StreamLayout {
   std::string read(std::string_view file) const;
   // The stream's bytes inside `file` when they are one run (or none); nullopt otherwise.
   std::optional<std::string_view> inPlace(std::string_view file) const;
+  // Moves the runs, when they lie in ascending order, together at the start of `file` and
+  // gives the stream there (what was in the file before it is lost); nullopt, with `file`
+  // untouched, when they do not.
+  std::optional<std::string_view> gather(char* file) const;
 
  private:
   struct Run {

@@ -1,0 +1,42 @@
+#pragma once
+// A regular file read whole into memory of its own. Reading it front to back into fresh
+// (huge-page advised) memory costs less than mapping its cached pages one by one, and a file
+// that another process shortens afterwards cannot fault the reader. The bytes may be changed
+// in place (a compound file gathers a stream's pieces there).
+//
+// Example:
+//   kelda::storage::LoadedFile file;
+//   if (int error = file.open("book.xls"); error != 0) return explain(error);
+//   std::string_view bytes = file.bytes();
+#include <string>
+#include <string_view>
+
+namespace kelda::storage {
+
+class LoadedFile {
+ public:
+  LoadedFile() = default;
+  LoadedFile(LoadedFile&& other) noexcept;
+  LoadedFile& operator=(LoadedFile&& other) noexcept;
+  LoadedFile(const LoadedFile&) = delete;
+  LoadedFile& operator=(const LoadedFile&) = delete;
+  ~LoadedFile();
+
+  // Reads the file at `path` in place of what was held before. Returns 0, or an errno value
+  // (EISDIR for anything that is not a regular file); nothing is held after a failure. A file
+  // that grows while it is read is read to the size it had when opened; one that shrinks, to
+  // its new end.
+  int open(const std::string& path);
+  // Frees the bytes.
+  void close();
+
+  std::string_view bytes() const { return {data_, size_}; }
+  char* data() { return data_; }
+
+ private:
+  char* data_ = nullptr;
+  size_t size_ = 0;      // bytes read
+  size_t reserved_ = 0;  // bytes of the memory block
+};
+
+}  // namespace kelda::storage
