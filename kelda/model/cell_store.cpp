@@ -1,7 +1,5 @@
 #include "kelda/model/cell_store.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +7,7 @@
 #include <utility>
 
 #include "kelda/model/cell.h"
+#include "kelda/platform/machine/pages.h"
 
 namespace kelda {
 
@@ -45,29 +44,22 @@ CellFields StoredCellRef::fields() const {
 
 CCellStorage::CCellStorage() = default;
 
-void CCellStorage::ChunkFree::operator()(void* p) const { std::free(p); }
 
 void* CCellStorage::allocateTable(size_t bytes) {
   bytes = (bytes + 15) & ~size_t(15);
   if (chunks_.empty() || chunkUsed_ + bytes > chunkBytes_) {
     chunkBytes_ = chunks_.empty() ? kFirstChunkBytes : std::min(chunkBytes_ * 2, kLargestChunkBytes);
-    void* chunk = nullptr;
-    if (chunkBytes_ == kLargestChunkBytes) {
-      // Asking for huge pages makes a large sheet cost a few page faults, not thousands.
-      chunk = std::aligned_alloc(kLargestChunkBytes, kLargestChunkBytes);
-      if (chunk) {
-        madvise(chunk, kLargestChunkBytes, MADV_HUGEPAGE);
-        std::memset(chunk, 0, kLargestChunkBytes);
-      }
-    } else {
-      chunk = std::calloc(1, chunkBytes_);
-    }
-    if (!chunk) throw std::bad_alloc();
-    chunks_.emplace_back(chunk);
+    // Large chunks come as huge pages: a large sheet costs a few page faults, not thousands.
+    chunks_.reserve(chunks_.size() + 1);
+    Chunk chunk{chunkBytes_ == kLargestChunkBytes ? machine::allocatePages(chunkBytes_)
+                                                  : std::calloc(1, chunkBytes_),
+                chunkBytes_};
+    if (!chunk.block) throw std::bad_alloc();
+    chunks_.push_back(chunk);
     chunkUsed_ = 0;
     tableBytes_ += chunkBytes_;
   }
-  void* table = static_cast<char*>(chunks_.back().get()) + chunkUsed_;
+  void* table = static_cast<char*>(chunks_.back().block) + chunkUsed_;
   chunkUsed_ += bytes;
   return table;
 }
@@ -260,6 +252,10 @@ void CCellStorage::clear() {
   }
   level1_ = {};
   freeRows_ = {};
+  for (const Chunk& chunk : chunks_) {
+    if (chunk.bytes == kLargestChunkBytes) machine::freePages(chunk.block, chunk.bytes);
+    else std::free(chunk.block);
+  }
   chunks_.clear();
   chunkUsed_ = 0;
   chunkBytes_ = 0;

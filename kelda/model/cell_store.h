@@ -214,10 +214,11 @@ class CCellStorage {
   Row* allocateRow(unsigned capacity);
   void freeRow(Row* block);
   void* allocateTable(size_t bytes);
-  struct ChunkFree {
-    void operator()(void* p) const;
+  struct Chunk {
+    void* block;
+    size_t bytes;
   };
-  std::vector<std::unique_ptr<void, ChunkFree>> chunks_;
+  std::vector<Chunk> chunks_;
   size_t chunkUsed_ = 0;
   size_t chunkBytes_ = 0;
   std::array<Row*, kGroups + 1> freeRows_{};

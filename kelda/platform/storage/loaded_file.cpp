@@ -1,30 +1,17 @@
 #include "kelda/platform/storage/loaded_file.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <utility>
+
+#include "kelda/platform/machine/pages.h"
 
 namespace kelda::storage {
 
 namespace {
-
-constexpr uintptr_t kHugePage = 2 << 20;
-
-// Fresh zero pages from the system; the aligned 2 MiB stretches of a large block are
-// advised to be huge pages, so filling it costs a fault per 2 MiB rather than per 4 KiB.
-char* allocate(size_t bytes) {
-  void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (at == MAP_FAILED) return nullptr;
-  const auto begin = (reinterpret_cast<uintptr_t>(at) + kHugePage - 1) & ~(kHugePage - 1);
-  const auto end = (reinterpret_cast<uintptr_t>(at) + bytes) & ~(kHugePage - 1);
-  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-  return static_cast<char*>(at);
-}
 
 // Reads up to `size` bytes; the count read, or -1 with errno set.
 ssize_t readAll(int fd, char* out, size_t size) {
@@ -59,7 +46,7 @@ LoadedFile& LoadedFile::operator=(LoadedFile&& other) noexcept {
 LoadedFile::~LoadedFile() { close(); }
 
 void LoadedFile::close() {
-  if (reserved_ > 0) ::munmap(data_, reserved_);
+  if (reserved_ > 0) machine::freePages(data_, reserved_);
   data_ = nullptr;
   size_ = 0;
   reserved_ = 0;
@@ -73,11 +60,12 @@ int LoadedFile::open(const std::string& path) {
   int error = ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EISDIR;
   if (error == 0 && info.st_size > 0) {
     const size_t bytes = size_t(info.st_size);
-    char* block = allocate(bytes);
+    // Fresh pages are read into once; the file's cached pages are not mapped one by one.
+    char* block = static_cast<char*>(machine::allocatePages(bytes));
     ssize_t got = block ? readAll(fd, block, bytes) : -1;
     if (got < 0) {
       error = block ? errno : ENOMEM;
-      if (block) ::munmap(block, bytes);
+      machine::freePages(block, bytes);
     } else {
       data_ = block;
       size_ = size_t(got);

@@ -1,10 +1,9 @@
 #include "kelda/platform/storage/stream_layout.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
+
+#include "kelda/platform/machine/pages.h"
 
 #include "kelda/platform/storage/format.h"
 
@@ -34,11 +33,7 @@ std::string StreamLayout::read(std::string_view file) const {
   // Appending each run copies it once, without zero-filling the buffer first.
   std::string bytes;
   bytes.reserve(size_);
-  // A large copy lands in fresh pages: huge ones cost a fault per 2 MiB, not per 4 KiB.
-  constexpr uintptr_t kHugePage = 2 << 20;
-  const auto begin = (reinterpret_cast<uintptr_t>(bytes.data()) + kHugePage - 1) & ~(kHugePage - 1);
-  const auto end = (reinterpret_cast<uintptr_t>(bytes.data()) + size_) & ~(kHugePage - 1);
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  machine::adviseHugePages(bytes.data(), size_);  // a large copy lands in fresh pages
   for (const Run& run : runs_) bytes.append(file.data() + run.offset, run.length);
   return bytes;
 }
