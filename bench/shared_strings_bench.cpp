@@ -32,7 +32,7 @@ void BM_SSTAppend(benchmark::State& state) {
   const auto texts = sheetTexts();
   for (auto _ : state) {
     kelda::CSST sst;
-    sst.reserve(texts.size());
+    sst.reserve(texts.size(), 0);
     for (const auto& t : texts) sst.Append(t);
     benchmark::DoNotOptimize(sst.size());
   }
@@ -55,7 +55,7 @@ void BM_SSTAppendThenAdd(benchmark::State& state) {
   const auto texts = sheetTexts();
   for (auto _ : state) {
     kelda::CSST sst;
-    sst.reserve(texts.size());
+    sst.reserve(texts.size(), 0);
     for (const auto& t : texts) sst.Append(t);
     benchmark::DoNotOptimize(sst.Add(u"one more"));
   }

@@ -1,11 +1,15 @@
 #include "kelda/biff/sst_io.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "kelda/biff/codecs.h"
 
 namespace kelda::biff {
 namespace {
+
+static_assert(std::endian::native == std::endian::little, "UTF-16LE units are copied as they lie");
 
 constexpr uint8_t kHighByte = 0x01;  // characters are UTF-16LE units
 constexpr uint8_t kPhonetic = 0x04;  // a phonetic block follows the runs
@@ -78,11 +82,11 @@ class RecordCursor {
 
 // Appends the characters in `bytes`, one byte (Latin-1) or two (UTF-16LE) each.
 void appendChars(std::u16string& text, std::string_view bytes, bool wide) {
-  if (!wide) {
-    for (char c : bytes) text.push_back(char16_t(uint8_t(c)));
-    return;
-  }
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) text.push_back(u16At(bytes, i));
+  const size_t at = text.size(), n = wide ? bytes.size() / 2 : bytes.size();
+  text.resize(at + n);
+  char16_t* out = text.data() + at;
+  if (wide) std::memcpy(out, bytes.data(), 2 * n);  // UTF-16LE units, as the host keeps them
+  else for (size_t i = 0; i < n; ++i) out[i] = char16_t(uint8_t(bytes[i]));
 }
 
 // Reads one string at the cursor; false when the records end before it does.
@@ -143,8 +147,10 @@ void readSST(CXLSStream& stream, CSST& sst) {
   sst.setTotalReferences(u32At(countView, 0));
   uint32_t unique = u32At(countView, 4);
 
-  // Every string takes at least its 3-byte header, which bounds what the bytes can hold.
-  sst.reserve(sst.size() + std::min<size_t>(unique, cursor.bytesInChain() / kStringHeader));
+  // Every string takes at least its 3-byte header and every character a byte, which bounds
+  // what the bytes can hold: the table grows once, not by doubling.
+  const size_t bytes = cursor.bytesInChain();
+  sst.reserve(std::min<size_t>(unique, bytes / kStringHeader), bytes);
   std::u16string text;
   for (uint32_t i = 0; i < unique; ++i) {
     if (!readString(cursor, text)) break;

@@ -83,8 +83,9 @@ void CSST::Clear() {
   maxRecordLength_ = kDefaultMaxRecordLength;
 }
 
-void CSST::reserve(size_t n) {
-  ends_.reserve(ends_.size() + n);
+void CSST::reserve(size_t entries, size_t chars) {
+  ends_.reserve(ends_.size() + entries);
+  chars_.reserve(chars_.size() + chars);
 }
 
 }  // namespace kelda

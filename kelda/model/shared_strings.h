@@ -36,8 +36,8 @@ class CSST {
   void setTotalReferences(uint32_t total) { total_ = total; }
   uint16_t maxRecordLength() const { return maxRecordLength_; }
   void setMaxRecordLength(uint16_t n) { maxRecordLength_ = n; }
-  // Room for n more entries.
-  void reserve(size_t n);
+  // Room for `entries` more entries holding `chars` more characters in all.
+  void reserve(size_t entries, size_t chars);
 
  private:
   static constexpr uint32_t kEmpty = UINT32_MAX;
