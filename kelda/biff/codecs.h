@@ -25,6 +25,12 @@ double decodeRK(uint32_t rk);
 // Example: encodeRK(1.0) == 0x3FF00000; encodeRK(536870911.0) == 0x7FFFFFFE.
 std::optional<uint32_t> encodeRK(double x);
 
+// The RK value for x only when it reads back as x bit for bit: what encodeRK gives when
+// decodeRK of it is x, and nullopt otherwise (a number encodeRK takes within its tolerance
+// is refused here). The writer's choice between RK and NUMBER; decides without decoding.
+// Example: exactRK(1.23) == 0x405EC001; exactRK(1e-300) == nullopt.
+std::optional<uint32_t> exactRK(double x);
+
 // --- strings ------------------------------------------------------------------------------------
 
 // Bytes as Latin-1: each byte is the UTF-16 unit of the same value. This is what the BIFF8
