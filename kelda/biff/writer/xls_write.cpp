@@ -18,7 +18,9 @@ bool CXLSWrite::write(const std::string& path) {
   } catch (const Error&) {
     return false;
   }
-  file->write(storage::buildCompoundFile(u"Workbook", buildStream()));
+  const std::string stream = buildStream();
+  const storage::CompoundFilePieces pieces = storage::layOutCompoundFile(u"Workbook", stream);
+  file->write(pieces.views());
   file->commit();
   return true;
 }
