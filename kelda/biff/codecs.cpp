@@ -13,26 +13,6 @@
 namespace kelda::biff {
 namespace {
 
-constexpr double kIntegerTolerance = 2.220446049250313e-16;
-constexpr double kSmallestRKInteger = -536870912.0;  // -2^29
-constexpr double kLargestRKInteger = 536870911.0;    // 2^29 - 1
-
-// Bits 0-33 of a double: an RK keeps only the other 30.
-constexpr uint64_t kBitsRKDrops = (uint64_t{1} << 34) - 1;
-
-uint32_t integerRK(int32_t whole, uint32_t flag) {
-  return (uint32_t(whole) << 2) | 2 | flag;
-}
-
-bool isSignallingNaN(uint64_t bits) {
-  constexpr uint64_t kExponentAndQuiet = 0x7FF8000000000000, kFraction = 0x000FFFFFFFFFFFFF;
-  return (bits & kExponentAndQuiet) == 0x7FF0000000000000 && (bits & kFraction) != 0;
-}
-
-bool sameBits(double a, double b) {
-  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
-}
-
 [[noreturn]] void throwTooLong(std::u16string_view text, size_t limit) {
   std::string message = "the string \"" + toUtf8(text.substr(0, 20));
   if (text.size() > 20) message += "...";
@@ -68,44 +48,10 @@ std::optional<uint32_t> encodeRK(double x) {
     if (uint32_t(bits) == 0 && (high & 3) == 0) return high | flag;
     if (a >= kSmallestRKInteger && a <= kLargestRKInteger) {
       double whole = std::trunc(a);
-      if (std::fabs(whole - a) <= kIntegerTolerance) {
+      if (std::fabs(whole - a) <= kRKIntegerTolerance) {
         return (uint32_t(int32_t(whole)) << 2) | 2 | flag;
       }
     }
-  }
-  return std::nullopt;
-}
-
-// The steps of encodeRK in its order, each one settling at once whether its form reads back
-// as x: the first form encodeRK would take decides, as it does there.
-std::optional<uint32_t> exactRK(double x) {
-  constexpr double kLargest = std::numeric_limits<double>::max();
-  if (std::fabs(x) >= kLargest) return std::nullopt;
-  const uint64_t bits = std::bit_cast<uint64_t>(x);
-  if ((bits & kBitsRKDrops) == 0) {
-    // encodeRK multiplies x by 1, which makes a signalling NaN quiet: its RK reads back as
-    // another NaN.
-    if (isSignallingNaN(bits)) return std::nullopt;
-    return uint32_t(bits >> 32);
-  }
-  if (x >= kSmallestRKInteger && x <= kLargestRKInteger) {
-    const int32_t whole = int32_t(x);  // trunc(x)
-    if (double(whole) == x) return integerRK(whole, 0);
-    // encodeRK takes an x this close to a whole number as that number: it reads back as another.
-    if (std::fabs(double(whole) - x) <= kIntegerTolerance) return std::nullopt;
-  }
-  // Multiplied by 100: it reads back only when dividing by 100 again gives x.
-  if (std::fabs(x) >= kLargest / 100.0) return std::nullopt;
-  const double a = x * 100.0;
-  const uint64_t scaled = std::bit_cast<uint64_t>(a);
-  if ((scaled & kBitsRKDrops) == 0) {
-    if (sameBits(a / 100.0, x)) return uint32_t(scaled >> 32) | 1;
-    return std::nullopt;
-  }
-  if (a >= kSmallestRKInteger && a <= kLargestRKInteger) {
-    const int32_t whole = int32_t(a);
-    if (std::fabs(double(whole) - a) <= kIntegerTolerance && sameBits(double(whole) / 100.0, x))
-      return integerRK(whole, 1);
   }
   return std::nullopt;
 }
