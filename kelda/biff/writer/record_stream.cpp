@@ -1,6 +1,9 @@
 #include "kelda/biff/writer/record_stream.h"
 
+#include <new>
+
 #include "kelda/platform/automation/error.h"
+#include "kelda/platform/machine/pages.h"
 
 namespace kelda::biff {
 
@@ -32,17 +35,24 @@ void RecordWriter::mismatch(uint16_t type, size_t length, size_t at) {
   writerBug(type, "declared " + std::to_string(length) + " bytes, wrote " + std::to_string(at));
 }
 
+RecordStream::~RecordStream() {
+  machine::freePages(data_, capacity_);
+}
+
 std::string RecordStream::take() {
-  std::string bytes(data_.get(), size_);
-  data_.reset();
+  std::string bytes(data_, size_);
+  machine::freePages(data_, capacity_);
+  data_ = nullptr;
   size_ = capacity_ = 0;
   return bytes;
 }
 
 void RecordStream::reallocate(size_t capacity) {
-  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-  if (size_ > 0) std::memcpy(grown.get(), data_.get(), size_);
-  data_ = std::move(grown);
+  auto* grown = static_cast<char*>(machine::allocatePages(capacity));
+  if (!grown) throw std::bad_alloc();
+  if (size_ > 0) std::memcpy(grown, data_, size_);
+  machine::freePages(data_, capacity_);
+  data_ = grown;
   capacity_ = capacity;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The workbook stream while it is written: one growing byte buffer in memory that
 // every record goes into, handed to the compound file writer at the end. The buffer is
-// not cleared before it is written: every record fills the room it takes.
+// fresh memory from the system (huge pages when it is large), which the writer never
+// clears: every record fills the room it takes.
 //
 // Every record declares its data length before its fields are written, and the
 // writer checks itself: writing more than was declared fails before a byte goes
@@ -15,7 +16,6 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,9 +72,12 @@ class RecordWriter {
 class RecordStream {
  public:
   RecordStream() = default;
+  ~RecordStream();
+  RecordStream(const RecordStream&) = delete;
+  RecordStream& operator=(const RecordStream&) = delete;
 
   size_t tell() const { return size_; }
-  std::string_view bytes() const { return {data_.get(), size_}; }
+  std::string_view bytes() const { return {data_, size_}; }
   // Room for `n` bytes in all: the stream does not move while it grows to that size.
   void reserve(size_t n) {
     if (n > capacity_) reallocate(n);
@@ -102,8 +105,8 @@ class RecordStream {
   // Appends raw bytes to the open record of openHeader.
   void append(const void* p, size_t n) { std::memcpy(extend(n), p, n); }
 
-  void patch16(size_t at, uint16_t value) { std::memcpy(data_.get() + at, &value, 2); }
-  void patch32(size_t at, uint32_t value) { std::memcpy(data_.get() + at, &value, 4); }
+  void patch16(size_t at, uint16_t value) { std::memcpy(data_ + at, &value, 2); }
+  void patch32(size_t at, uint32_t value) { std::memcpy(data_ + at, &value, 4); }
 
  private:
   RecordWriter begin(uint16_t type, size_t length) {
@@ -116,14 +119,14 @@ class RecordStream {
   // The place of `n` more bytes at the end, for the caller to fill.
   char* extend(size_t n) {
     if (n > capacity_ - size_) reallocate(std::max({size_ + n, 2 * capacity_, size_t{4096}}));
-    char* p = data_.get() + size_;
+    char* p = data_ + size_;
     size_ += n;
     return p;
   }
   void reallocate(size_t capacity);
   [[noreturn]] static void tooLong(uint16_t type, size_t length);
 
-  std::unique_ptr<char[]> data_;
+  char* data_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
 };
