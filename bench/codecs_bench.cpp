@@ -26,6 +26,16 @@ void BM_EncodeRK(benchmark::State& state) {
 }
 BENCHMARK(BM_EncodeRK);
 
+// The writer's choice between an RK and a NUMBER record for each number cell.
+void BM_ExactRK(benchmark::State& state) {
+  auto values = rkValues();
+  for (auto _ : state) {
+    for (double x : values) benchmark::DoNotOptimize(kelda::biff::exactRK(x));
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(values.size()));
+}
+BENCHMARK(BM_ExactRK);
+
 void BM_DecodeRK(benchmark::State& state) {
   std::vector<uint32_t> rks;
   for (double x : rkValues()) rks.push_back(kelda::biff::encodeRK(x).value_or(2));

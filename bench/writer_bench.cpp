@@ -1,6 +1,7 @@
 // Building the workbook stream of large sheets: 65,536 x 20 numbers, 65,536 x 10 texts.
 #include <benchmark/benchmark.h>
 
+#include "kelda/biff/writer/record_stream.h"
 #include "kelda/biff/writer/xls_write.h"
 #include "kelda/control/control.h"
 
@@ -31,13 +32,21 @@ kelda::Ref<kelda::CKeldaCtrl> bigBook(bool text, int cols) {
 
 void BM_NumericSheet(benchmark::State& state) {
   auto ctl = bigBook(false, 20);
-  for (auto _ : state) benchmark::DoNotOptimize(kelda::CXLSWrite(ctl->workbook()).buildStream());
+  for (auto _ : state) {
+    kelda::biff::RecordStream out;
+    kelda::CXLSWrite(ctl->workbook()).buildStream(out);
+    benchmark::DoNotOptimize(out.tell());
+  }
 }
 BENCHMARK(BM_NumericSheet)->Unit(benchmark::kMillisecond);
 
 void BM_TextSheet(benchmark::State& state) {
   auto ctl = bigBook(true, 10);
-  for (auto _ : state) benchmark::DoNotOptimize(kelda::CXLSWrite(ctl->workbook()).buildStream());
+  for (auto _ : state) {
+    kelda::biff::RecordStream out;
+    kelda::CXLSWrite(ctl->workbook()).buildStream(out);
+    benchmark::DoNotOptimize(out.tell());
+  }
 }
 BENCHMARK(BM_TextSheet)->Unit(benchmark::kMillisecond);
 

@@ -13,10 +13,6 @@
 namespace kelda::biff {
 namespace {
 
-constexpr double kIntegerTolerance = 2.220446049250313e-16;
-constexpr double kSmallestRKInteger = -536870912.0;  // -2^29
-constexpr double kLargestRKInteger = 536870911.0;    // 2^29 - 1
-
 [[noreturn]] void throwTooLong(std::u16string_view text, size_t limit) {
   std::string message = "the string \"" + toUtf8(text.substr(0, 20));
   if (text.size() > 20) message += "...";
@@ -52,7 +48,7 @@ std::optional<uint32_t> encodeRK(double x) {
     if (uint32_t(bits) == 0 && (high & 3) == 0) return high | flag;
     if (a >= kSmallestRKInteger && a <= kLargestRKInteger) {
       double whole = std::trunc(a);
-      if (std::fabs(whole - a) <= kIntegerTolerance) {
+      if (std::fabs(whole - a) <= kRKIntegerTolerance) {
         return (uint32_t(int32_t(whole)) << 2) | 2 | flag;
       }
     }

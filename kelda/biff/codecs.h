@@ -2,7 +2,10 @@
 // The small exact conversions between record fields and model values that the reader and the
 // writer share: RK numbers, BIFF8 record strings, 8-bit text, margins in inches. Free functions
 // without state; none of them reads outside the bytes it is given.
+#include <bit>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +18,12 @@ namespace kelda::biff {
 // A 32-bit RK value: bit 0 means "divide by 100"; bit 1 set means bits 2-31 are a signed 30-bit
 // integer, clear means they are the top 30 bits of a double whose other 34 bits are zero.
 
+// The integers the integer form holds (30 bits, signed), and how far from one of them
+// encodeRK still takes a number as that integer.
+inline constexpr double kSmallestRKInteger = -536870912.0;  // -2^29
+inline constexpr double kLargestRKInteger = 536870911.0;    // 2^29 - 1
+inline constexpr double kRKIntegerTolerance = 2.220446049250313e-16;
+
 // Example: decodeRK(0x405EC001) == 1.23.
 double decodeRK(uint32_t rk);
 
@@ -24,6 +33,51 @@ double decodeRK(uint32_t rk);
 // written as integer 0 (0x00000002).
 // Example: encodeRK(1.0) == 0x3FF00000; encodeRK(536870911.0) == 0x7FFFFFFE.
 std::optional<uint32_t> encodeRK(double x);
+
+// The RK value for x only when it reads back as x bit for bit: what encodeRK gives when
+// decodeRK of it is x, and nullopt otherwise (a number encodeRK takes within its tolerance
+// is refused here). The writer's choice between RK and NUMBER for every number cell, so it
+// is inline and settles each of encodeRK's steps, in its order, without decoding.
+// Example: exactRK(1.23) == 0x405EC001; exactRK(1e-300) == nullopt.
+inline std::optional<uint32_t> exactRK(double x) {
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  constexpr uint64_t kBitsRKDrops = (uint64_t{1} << 34) - 1;  // the double form keeps the rest
+  const auto integerRK = [](int32_t whole, uint32_t flag) {
+    return (uint32_t(whole) << 2) | 2 | flag;
+  };
+  const auto sameBits = [](double a, double b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+  };
+  if (std::fabs(x) >= kLargest) return std::nullopt;
+  const uint64_t bits = std::bit_cast<uint64_t>(x);
+  if ((bits & kBitsRKDrops) == 0) {
+    // encodeRK multiplies x by 1, which makes a signalling NaN quiet: it reads back as another.
+    const bool signallingNaN = (bits & 0x7FF8000000000000) == 0x7FF0000000000000 &&
+                               (bits & 0x000FFFFFFFFFFFFF) != 0;
+    if (signallingNaN) return std::nullopt;
+    return uint32_t(bits >> 32);
+  }
+  if (x >= kSmallestRKInteger && x <= kLargestRKInteger) {
+    const int32_t whole = int32_t(x);  // trunc(x)
+    if (double(whole) == x) return integerRK(whole, 0);
+    // encodeRK takes an x this close to a whole number as that number: it reads back as another.
+    if (std::fabs(double(whole) - x) <= kRKIntegerTolerance) return std::nullopt;
+  }
+  // Multiplied by 100: it reads back only when dividing by 100 again gives x.
+  if (std::fabs(x) >= kLargest / 100.0) return std::nullopt;
+  const double a = x * 100.0;
+  const uint64_t scaled = std::bit_cast<uint64_t>(a);
+  if ((scaled & kBitsRKDrops) == 0) {
+    if (sameBits(a / 100.0, x)) return uint32_t(scaled >> 32) | 1;
+    return std::nullopt;
+  }
+  if (a >= kSmallestRKInteger && a <= kLargestRKInteger) {
+    const int32_t whole = int32_t(a);
+    if (std::fabs(double(whole) - a) <= kRKIntegerTolerance && sameBits(double(whole) / 100.0, x))
+      return integerRK(whole, 1);
+  }
+  return std::nullopt;
+}
 
 // --- strings ------------------------------------------------------------------------------------
 

@@ -3,6 +3,9 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
 
 #include "kelda/biff/codecs.h"
 #include "kelda/platform/automation/error.h"
@@ -69,6 +72,96 @@ TEST(RKTest, EncodedValuesDecodeBackWithinTolerance) {
     auto rk = encodeRK(x);
     ASSERT_TRUE(rk);
     EXPECT_NEAR(decodeRK(*rk), x, std::fabs(x) * 1e-15);
+  }
+}
+
+// What the writer decided before exactRK: encodeRK's value, kept only when decodeRK gives x
+// back bit for bit.
+std::optional<uint32_t> encodeThenCheck(double x) {
+  auto rk = encodeRK(x);
+  if (rk && std::bit_cast<uint64_t>(decodeRK(*rk)) == std::bit_cast<uint64_t>(x)) return rk;
+  return std::nullopt;
+}
+
+double fromBits(uint64_t bits) {
+  return std::bit_cast<double>(bits);
+}
+
+// Numbers at every edge of the RK forms and of encodeRK's tolerance, with both neighbours of
+// each, and random bit patterns of every class of double.
+std::vector<double> rkProbes() {
+  constexpr double kMax = std::numeric_limits<double>::max();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  constexpr double k2to29 = 536870912.0;
+  std::vector<double> base = {
+      0.0, -0.0, 1.0, -1.0, 2.5, 0.01, 0.1, 1.23, 123.45, 3.0, 1.0 / 3, 12345678.0,
+      2.220446049250313e-16, -2.220446049250313e-16, 1e-300, 3.0000000000000004,
+      5368709.11, 5368709.12, -5368709.12, -5368709.13, -2836424.2800000003,
+      kMax, -kMax, kMax / 100, -kMax / 100, kInf, -kInf,
+      std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
+      fromBits(0x7FF8000000000000), fromBits(0xFFF8000000000000),  // quiet NaNs
+      fromBits(0x7FF8000000000001), fromBits(0x7FF4000000000000),  // payloads below and above bit 34
+      fromBits(0x7FF0000000000001), fromBits(0x7FF0000400000000),  // signalling NaNs
+      fromBits(0x000FFFFC00000000), fromBits(0x8000000400000000),  // denormals an RK keeps
+  };
+  for (int k = -3000; k <= 3000; ++k)
+    for (double sign : {1.0, -1.0}) {
+      base.push_back(sign * (k2to29 + k));
+      base.push_back(sign * (k2to29 + k) / 100);
+    }
+  for (int i = -200000; i <= 200000; ++i) base.push_back(i / 100.0);
+  std::mt19937_64 random(20240611);
+  for (int i = 0; i < 200000; ++i) {
+    uint64_t bits = random();
+    base.push_back(fromBits(bits));                             // anything
+    base.push_back(fromBits(bits & ~uint64_t{0x3FFFFFFFF}));    // an RK's double form
+    base.push_back(fromBits(bits & ~uint64_t{0x3FFFFFFFF}) / 100);
+    base.push_back(fromBits(bits & 0x800FFFFFFFFFFFFF));        // a denormal
+    base.push_back(double(int32_t(bits) >> 2) / 100);           // an RK's scaled integer
+  }
+  std::vector<double> probes;
+  for (double x : base)
+    for (double y : {x, std::nextafter(x, kInf), std::nextafter(x, -kInf)}) probes.push_back(y);
+  return probes;
+}
+
+TEST(RKTest, ExactFormDecidesAsEncodingAndDecodingAgain) {
+  size_t differ = 0;
+  std::string first;
+  // Outcomes seen: the four RK forms, an RK that reads back as another number, no RK at all.
+  size_t seen[6] = {};
+  for (double x : rkProbes()) {
+    auto expected = encodeThenCheck(x);
+    seen[expected ? *expected & 3 : encodeRK(x) ? 4 : 5]++;
+    auto rk = exactRK(x);
+    if (rk == expected) continue;
+    if (differ++ == 0)
+      first = testing::PrintToString(std::bit_cast<uint64_t>(x)) + ": " +
+              testing::PrintToString(rk) + " instead of " + testing::PrintToString(expected);
+  }
+  EXPECT_EQ(differ, 0u) << "first bits that differ: " << first;
+  for (size_t n : seen) EXPECT_GT(n, 0u);
+}
+
+TEST(RKTest, ExactFormRefusesWhatReadsBackAsAnotherNumber) {
+  struct Case {
+    double value;
+    std::optional<uint32_t> rk;
+  };
+  const Case cases[] = {
+      {1.23, 0x405EC001},
+      {-0.0, 0x80000000},
+      {536870911.0, 0x7FFFFFFE},
+      {fromBits(0x7FF8000000000000), 0x7FF80000},  // a NaN an RK keeps
+      {fromBits(0x7FF4000000000000), std::nullopt}, // encodeRK makes it quiet
+      {1e-300, std::nullopt},                       // encodeRK: integer 0
+      {1.0000000000000002, std::nullopt},           // encodeRK: integer 1
+      {-2836424.2800000003, std::nullopt},          // x 100 is whole, / 100 is not x
+      {std::numeric_limits<double>::infinity(), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(exactRK(c.value), c.rk);
   }
 }
 

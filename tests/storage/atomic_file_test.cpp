@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "kelda/platform/automation/error.h"
 #include "kelda/platform/storage/compound_file.h"
@@ -56,6 +58,24 @@ TEST(AtomicFileTest, UncommittedFileIsDiscarded) {
     EXPECT_TRUE(std::filesystem::exists(file.temporaryPath()));
   }
   EXPECT_EQ(entriesIn(dir), 0u);
+}
+
+// Pieces go out one after the other from where they lie: empty ones, more than one
+// gathered write takes, and pieces of megabytes.
+TEST(AtomicFileTest, WritesPiecesInOrder) {
+  auto dir = test::scratchDir("storage_atomic_pieces");
+  std::vector<std::string> texts = {"", "head", "", std::string(3 << 20, 'm')};
+  for (int i = 0; i < 40; ++i) texts.push_back(std::string(size_t(i % 3), char('a' + i % 26)));
+  texts.push_back(std::string(5 << 20, 'z'));
+  std::vector<std::string_view> pieces(texts.begin(), texts.end());
+  std::string expected;
+  for (const std::string& t : texts) expected += t;
+  auto target = (dir / "book.xls").string();
+  AtomicFile file(target);
+  file.write(pieces);
+  file.write("tail");
+  file.commit();
+  EXPECT_TRUE(test::readFile(target) == expected + "tail");
 }
 
 // A full disk, simulated with a file size limit in a child process: the write fails with

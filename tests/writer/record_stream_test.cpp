@@ -2,6 +2,9 @@
 // CONTINUE splitter.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "kelda/biff/writer/continued_record.h"
 #include "kelda/biff/writer/record_stream.h"
 #include "kelda/platform/automation/error.h"
@@ -51,6 +54,34 @@ TEST(RecordStream, FieldsThatDisagreeWithTheDeclaredLengthAreCaughtAtOnce) {
 TEST(RecordStream, RefusesARecordLongerThanAnyRecordHolds) {
   RecordStream out;
   EXPECT_THROW(out.record(0x00FC, biff::kMaxRecordData + 1, [](RecordWriter&) {}), Error);
+}
+
+// The stream grows from nothing to megabytes (into huge pages) in many steps, with no room
+// reserved: every byte written stays where it was, and the patched lengths land in place.
+TEST(RecordStream, KeepsEveryByteWhileItGrows) {
+  RecordStream out;
+  std::string expected;
+  std::vector<size_t> lengthsAt;
+  for (uint32_t i = 0; i < 400000; ++i) {
+    const uint16_t type = uint16_t(i * 7919), length = uint16_t(i % 23);
+    out.record(type, length, [&](RecordWriter& r) { r.fill(uint8_t(i), length); });
+    expected += std::string{char(type), char(type >> 8), char(length), 0} + std::string(length, char(i));
+    if (i % 50000 == 0) {
+      lengthsAt.push_back(out.openHeader(0x003C));
+      out.append("abc", 3);
+      expected += std::string{0x3C, 0, 3, 0} + "abc";
+    }
+  }
+  for (size_t at : lengthsAt) {
+    out.patch16(at, 0xBEEF);
+    expected[at] = '\xEF';
+    expected[at + 1] = '\xBE';
+  }
+  ASSERT_GT(expected.size(), size_t{4} << 20);
+  EXPECT_EQ(out.tell(), expected.size());
+  EXPECT_TRUE(out.bytes() == expected);
+  EXPECT_TRUE(out.take() == expected);
+  EXPECT_EQ(out.tell(), 0u);
 }
 
 TEST(ContinuedRecord, CutsLongDataIntoFullRecordsAndARest) {

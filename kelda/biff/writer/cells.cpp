@@ -1,6 +1,4 @@
 // Cell records: one record per stored cell, in the store's row-major order.
-#include <bit>
-
 #include "kelda/biff/codecs.h"
 #include "kelda/biff/writer/emit.h"
 #include "kelda/model/worksheet.h"
@@ -32,14 +30,6 @@ int32_t integerOf(const VARIANT& v) {
   }
 }
 
-// The RK form of x only when it reads back as x bit for bit: encodeRK also takes
-// numbers within a tolerance of an RK, and x / 100 can round off the last bit.
-std::optional<uint32_t> exactRK(double x) {
-  auto rk = encodeRK(x);
-  if (rk && std::bit_cast<uint64_t>(decodeRK(*rk)) == std::bit_cast<uint64_t>(x)) return rk;
-  return std::nullopt;
-}
-
 }  // namespace
 
 void writeCells(WriteContext& ctx, const CWorksheet& sheet) {
@@ -61,7 +51,7 @@ void writeCells(WriteContext& ctx, const CWorksheet& sheet) {
         out.record(kBlank, 6, head);
         break;
       case xlCellTypeInteger: {
-        uint32_t rk = *encodeRK(double(uint16_t(integerOf(v))));  // every 16-bit value has one
+        uint32_t rk = *exactRK(double(uint16_t(integerOf(v))));  // every 16-bit value has one
         out.record(kRk, 10, [&](RecordWriter& r) {
           head(r);
           r.u32(rk);

@@ -13,7 +13,7 @@ void ContinuedRecord::next() {
   used_ = 0;
 }
 
-void ContinuedRecord::bytes(const void* p, size_t n) {
+void ContinuedRecord::spill(const void* p, size_t n) {
   auto* at = static_cast<const char*>(p);
   while (n > 0) {
     if (room() == 0) next();

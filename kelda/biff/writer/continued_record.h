@@ -22,7 +22,14 @@ class ContinuedRecord {
   ContinuedRecord(RecordStream& out, uint16_t type, size_t limit = kMaxRecordData);
 
   // Bytes that may be cut at any place.
-  void bytes(const void* p, size_t n);
+  void bytes(const void* p, size_t n) {
+    if (n > room()) {
+      spill(p, n);
+      return;
+    }
+    out_.append(p, n);
+    used_ += n;
+  }
   void u8(uint8_t v) { bytes(&v, 1); }
   void u16(uint16_t v) { bytes(&v, 2); }
   void u32(uint32_t v) { bytes(&v, 4); }
@@ -38,6 +45,8 @@ class ContinuedRecord {
  private:
   size_t room() const { return limit_ - used_; }
   void next();
+  // bytes() of more than the current record holds.
+  void spill(const void* p, size_t n);
 
   RecordStream& out_;
   size_t limit_;

@@ -1,6 +1,8 @@
 #pragma once
 // The workbook stream while it is written: one growing byte buffer in memory that
-// every record goes into, handed to the compound file writer at the end.
+// every record goes into, handed to the compound file writer at the end. The buffer is
+// fresh memory from the system (huge pages when it is large), which the writer never
+// clears: every record fills the room it takes.
 //
 // Every record declares its data length before its fields are written, and the
 // writer checks itself: writing more than was declared fails before a byte goes
@@ -10,6 +12,7 @@
 //   RecordStream out;
 //   out.record(0x0042, 2, [](RecordWriter& r) { r.u16(1200); });  // CODEPAGE
 //   out.u16Record(0x0022, 0);                                     // DATEMODE
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -44,16 +47,21 @@ class RecordWriter {
   size_t written() const { return at_; }
   size_t length() const { return length_; }
   // Throws when the fields written differ from the declared length.
-  void finish() const;
+  void finish() const {
+    if (at_ != length_) mismatch(type_, length_, at_);
+  }
 
  private:
   RecordWriter& raw(const void* p, size_t n) {
-    if (n > length_ - at_) overflow(n);
+    if (n > length_ - at_) overflow(type_, length_, at_, n);
     std::memcpy(data_ + at_, p, n);
     at_ += n;
     return *this;
   }
-  [[noreturn]] void overflow(size_t n) const;
+  // The failures take the fields by value, so that a writer that never fails can live in
+  // registers.
+  [[noreturn]] static void overflow(uint16_t type, size_t length, size_t at, size_t n);
+  [[noreturn]] static void mismatch(uint16_t type, size_t length, size_t at);
 
   char* data_;
   size_t length_;
@@ -64,12 +72,18 @@ class RecordWriter {
 class RecordStream {
  public:
   RecordStream() = default;
+  ~RecordStream();
+  RecordStream(const RecordStream&) = delete;
+  RecordStream& operator=(const RecordStream&) = delete;
 
-  size_t tell() const { return bytes_.size(); }
-  const std::string& bytes() const { return bytes_; }
-  void reserve(size_t n) { bytes_.reserve(n); }
-  // The bytes written, leaving the stream empty.
-  std::string take() { return std::move(bytes_); }
+  size_t tell() const { return size_; }
+  std::string_view bytes() const { return {data_, size_}; }
+  // Room for `n` bytes in all: the stream does not move while it grows to that size.
+  void reserve(size_t n) {
+    if (n > capacity_) reallocate(n);
+  }
+  // A copy of the bytes written, leaving the stream empty.
+  std::string take();
 
   // Writes one record: its 4-byte header, then the fields that build() writes, which
   // must be exactly `length` bytes (at most kMaxRecordData).
@@ -89,14 +103,32 @@ class RecordStream {
   // that writes records of a length not known in advance (ContinuedRecord).
   size_t openHeader(uint16_t type);
   // Appends raw bytes to the open record of openHeader.
-  void append(const void* p, size_t n) { bytes_.append(static_cast<const char*>(p), n); }
+  void append(const void* p, size_t n) { std::memcpy(extend(n), p, n); }
 
-  void patch16(size_t at, uint16_t value) { std::memcpy(bytes_.data() + at, &value, 2); }
-  void patch32(size_t at, uint32_t value) { std::memcpy(bytes_.data() + at, &value, 4); }
+  void patch16(size_t at, uint16_t value) { std::memcpy(data_ + at, &value, 2); }
+  void patch32(size_t at, uint32_t value) { std::memcpy(data_ + at, &value, 4); }
 
  private:
-  RecordWriter begin(uint16_t type, size_t length);
-  std::string bytes_;
+  RecordWriter begin(uint16_t type, size_t length) {
+    if (length > kMaxRecordData) tooLong(type, length);
+    char* p = extend(4 + length);
+    const uint16_t header[2] = {type, uint16_t(length)};
+    std::memcpy(p, header, 4);
+    return RecordWriter(p + 4, length, type);
+  }
+  // The place of `n` more bytes at the end, for the caller to fill.
+  char* extend(size_t n) {
+    if (n > capacity_ - size_) reallocate(std::max({size_ + n, 2 * capacity_, size_t{4096}}));
+    char* p = data_ + size_;
+    size_ += n;
+    return p;
+  }
+  void reallocate(size_t capacity);
+  [[noreturn]] static void tooLong(uint16_t type, size_t length);
+
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
 }  // namespace kelda::biff

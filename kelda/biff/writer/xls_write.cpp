@@ -18,13 +18,24 @@ bool CXLSWrite::write(const std::string& path) {
   } catch (const Error&) {
     return false;
   }
-  file->write(storage::buildCompoundFile(u"Workbook", buildStream()));
+  biff::RecordStream stream;
+  buildStream(stream);
+  const storage::CompoundFilePieces pieces =
+      storage::layOutCompoundFile(u"Workbook", stream.bytes());
+  file->write(pieces.views());
   file->commit();
   return true;
 }
 
 std::string CXLSWrite::buildStream() {
   biff::RecordStream out;
+  buildStream(out);
+  return out.take();
+}
+
+void CXLSWrite::buildStream(biff::RecordStream& out) {
+  // The BOUNDSHEET offsets are places in `out`: they count from its start.
+  if (out.tell() != 0) throwInvalidArg("the workbook stream is built into an empty stream only");
   // Room for the largest cell record (NUMBER, 18 bytes) per cell, the shared strings as
   // written (3 bytes before each text's UTF-16 units, a CONTINUE header and option byte for
   // every record's worth) and the rest: the stream never moves while it grows, and room that
@@ -47,7 +58,6 @@ std::string CXLSWrite::buildStream() {
     biff::writeCells(ctx, sheet);
     biff::writeSheetTail(ctx, sheet, i);
   }
-  return out.take();
 }
 
 }  // namespace kelda

@@ -13,6 +13,9 @@
 #include <string>
 
 namespace kelda {
+namespace biff {
+class RecordStream;
+}
 
 class CXLSReadWrite;
 
@@ -30,6 +33,8 @@ class CXLSWrite {
   // The workbook stream: the globals substream, then one substream per worksheet.
   // Updates each worksheet's used range and BOUNDSHEET position.
   std::string buildStream();
+  // The same stream, written into `out`, where it stays: E_INVALIDARG unless `out` is empty.
+  void buildStream(biff::RecordStream& out);
 
  private:
   CXLSReadWrite& book_;

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
@@ -75,17 +77,39 @@ void AtomicFile::fail(const std::string& action, int error) {
               action + " \"" + target_ + "\": " + std::generic_category().message(error));
 }
 
-void AtomicFile::write(std::string_view bytes) {
+void AtomicFile::write(std::span<const std::string_view> pieces) {
   if (fd_ < 0) fail("cannot write", EBADF);
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+  // The first piece not written yet, and how much of it is.
+  size_t next = 0, done = 0;
+  while (true) {
+    while (next < pieces.size() && done == pieces[next].size()) {
+      ++next;
+      done = 0;
+    }
+    if (next == pieces.size()) return;
+    constexpr size_t kBatch = 16;
+    iovec parts[kBatch];
+    size_t count = 0;
+    for (size_t i = next; i < pieces.size() && count < kBatch; ++i) {
+      size_t skip = i == next ? done : 0;
+      parts[count++] = {const_cast<char*>(pieces[i].data() + skip), pieces[i].size() - skip};
+    }
+    ssize_t written = ::writev(fd_, parts, static_cast<int>(count));
     if (written < 0) {
       if (errno == EINTR) continue;
       fail("cannot write", errno);
     }
     // A write that makes no progress means the disk is full.
     if (written == 0) fail("cannot write", ENOSPC);
-    bytes.remove_prefix(static_cast<size_t>(written));
+    for (auto left = static_cast<size_t>(written); left > 0;) {
+      size_t step = std::min(left, pieces[next].size() - done);
+      done += step;
+      left -= step;
+      if (done == pieces[next].size()) {
+        ++next;
+        done = 0;
+      }
+    }
   }
 }
 

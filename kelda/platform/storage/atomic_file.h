@@ -8,6 +8,7 @@
 //   AtomicFile out("book.xls");
 //   out.write(bytes);
 //   out.commit();  // without commit, the destructor throws the temporary away
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,9 @@ class AtomicFile {
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   // Appends `bytes`; throws kelda::Error as above (STG_E_MEDIUMFULL when the disk is full).
-  void write(std::string_view bytes);
+  void write(std::string_view bytes) { write(std::span(&bytes, 1)); }
+  // Appends the pieces one after the other, each from where it lies (gathered writes).
+  void write(std::span<const std::string_view> pieces);
   // Flushes the temporary file to the disk, gives it the target's permissions (or the usual
   // ones for a new file) and renames it over the target. Throws kelda::Error on failure.
   void commit();

@@ -55,7 +55,7 @@ struct Layout {
   uint64_t sectorCount() const { return firstData() + dataCount; }
 };
 
-// The output buffer, addressed by sector.
+// The bytes of the file before the stream's own sectors, addressed by sector.
 class Image {
  public:
   explicit Image(uint64_t sectors) : bytes_((sectors + 1) * kSectorSize, '\0') {}
@@ -109,14 +109,16 @@ void checkName(std::u16string_view name) {
 
 }  // namespace
 
-std::string buildCompoundFile(std::u16string_view streamName, std::string_view data) {
+CompoundFilePieces layOutCompoundFile(std::u16string_view streamName, std::string_view data) {
   checkName(streamName);
   const Layout layout(data.size());
   if ((layout.sectorCount() + 1) * kSectorSize > kMaxFileSize) {
     throwInvalidArg("a stream of " + std::to_string(data.size()) +
                     " bytes does not fit in a version 3 compound file (under 2 GB)");
   }
-  Image image(layout.sectorCount());
+  // The stream's own sectors come last: everything before them is built here, and the stream
+  // is written from where it lies.
+  Image image(layout.firstData());
 
   // Header.
   image.copy(0, {kSignature, 8});
@@ -161,14 +163,12 @@ std::string buildCompoundFile(std::u16string_view streamName, std::string_view d
   writeChain(image, fatAt, layout.firstMiniStream(), layout.miniStreamCount, 0);
   writeChain(image, fatAt, layout.firstData(), layout.dataCount, 0);
 
-  // Mini FAT and mini stream, or the stream's own sectors.
+  // Mini FAT and mini stream.
   if (mini) {
     const size_t miniFatAt = image.sector(layout.firstMiniFat());
     image.fill32(miniFatAt, layout.miniFatCount * kLinksPerSector, kFreeSector);
     writeChain(image, miniFatAt, 0, layout.miniSectorCount, 0);
     image.copy(image.sector(layout.firstMiniStream()), data);
-  } else {
-    image.copy(image.sector(layout.firstData()), data);
   }
 
   // Directory: the root (holding the mini stream), the stream, and unused entries.
@@ -185,14 +185,24 @@ std::string buildCompoundFile(std::u16string_view streamName, std::string_view d
     size_t at = dirAt + unused * kDirectoryEntrySize;
     image.fill32(at + entry_field::kLeft, 3, kNoStream);
   }
-  return image.take();
+  if (mini) return {image.take(), {}, {}};
+  static constexpr char kZeros[kSectorSize] = {};
+  return {image.take(), data, {kZeros, layout.dataCount * kSectorSize - data.size()}};
+}
+
+std::string buildCompoundFile(std::u16string_view streamName, std::string_view data) {
+  CompoundFilePieces pieces = layOutCompoundFile(streamName, data);
+  std::string file = std::move(pieces.head);
+  file.reserve(file.size() + pieces.stream.size() + pieces.padding.size());
+  file.append(pieces.stream).append(pieces.padding);
+  return file;
 }
 
 void writeCompoundFile(const std::string& path, std::u16string_view streamName,
                        std::string_view data) {
-  std::string bytes = buildCompoundFile(streamName, data);
+  const CompoundFilePieces pieces = layOutCompoundFile(streamName, data);
   AtomicFile file(path);
-  file.write(bytes);
+  file.write(pieces.views());
   file.commit();
 }
 

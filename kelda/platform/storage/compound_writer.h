@@ -4,10 +4,27 @@
 //
 // Example:
 //   kelda::storage::writeCompoundFile("book.xls", u"Workbook", workbookBytes);
+#include <array>
 #include <string>
 #include <string_view>
 
 namespace kelda::storage {
+
+// A compound file as the pieces that follow one another in it: everything before the
+// stream's own sectors (which come last), the stream itself, viewed where it lies, and the
+// zeros that fill its last sector. A stream in the mini stream lies inside `head`, and the
+// other two pieces are empty.
+struct CompoundFilePieces {
+  std::string head;
+  std::string_view stream;
+  std::string_view padding;
+
+  std::array<std::string_view, 3> views() const { return {head, stream, padding}; }
+};
+
+// The file buildCompoundFile makes, without copying `data`: the pieces view it, so it must
+// outlive them. Throws as buildCompoundFile does.
+CompoundFilePieces layOutCompoundFile(std::u16string_view streamName, std::string_view data);
 
 // Serialises a version 3 compound file holding the root and one stream named `streamName`
 // (1 to 31 UTF-16 units, none of / \ : !) with `data` (under 2 GB). Streams under 4096 bytes
