@@ -2,6 +2,7 @@
 // CONTINUE splitter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -57,31 +58,57 @@ TEST(RecordStream, RefusesARecordLongerThanAnyRecordHolds) {
 }
 
 // The stream grows from nothing to megabytes (into huge pages) in many steps, with no room
-// reserved: every byte written stays where it was, and the patched lengths land in place.
-TEST(RecordStream, KeepsEveryByteWhileItGrows) {
-  RecordStream out;
-  std::string expected;
-  std::vector<size_t> lengthsAt;
-  for (uint32_t i = 0; i < 400000; ++i) {
-    const uint16_t type = uint16_t(i * 7919), length = uint16_t(i % 23);
-    out.record(type, length, [&](RecordWriter& r) { r.fill(uint8_t(i), length); });
-    expected += std::string{char(type), char(type >> 8), char(length), 0} + std::string(length, char(i));
-    if (i % 50000 == 0) {
-      lengthsAt.push_back(out.openHeader(0x003C));
-      out.append("abc", 3);
-      expected += std::string{0x3C, 0, 3, 0} + "abc";
+// reserved, held whole or spilled a small window at a time: every byte written stays where
+// it was, the patched lengths land in place (in the window or among the spilled bytes), and
+// a CONTINUE group may cross any number of windows.
+TEST(RecordStream, KeepsEveryByteWhileItGrowsOrSpills) {
+  for (bool spilling : {false, true}) {
+    SCOPED_TRACE(spilling ? "spilled" : "held");
+    std::string spilled;
+    auto spill = [&](uint64_t at, std::string_view bytes) {
+      ASSERT_LE(at, spilled.size());
+      spilled.resize(std::max<size_t>(spilled.size(), at + bytes.size()));
+      spilled.replace(at, bytes.size(), bytes);
+    };
+    RecordStream out = spilling ? RecordStream(9000, spill) : RecordStream();
+    std::string expected;
+    std::vector<size_t> lengthsAt;
+    for (uint32_t i = 0; i < 400000; ++i) {
+      const uint16_t type = uint16_t(i * 7919), length = uint16_t(i % 23);
+      out.record(type, length, [&](RecordWriter& r) { r.fill(uint8_t(i), length); });
+      expected += std::string{char(type), char(type >> 8), char(length), 0} + std::string(length, char(i));
+      if (i % 50000 == 0) {
+        lengthsAt.push_back(out.openHeader(0x003C));
+        out.append("abc", 3);
+        expected += std::string{0x3C, 0, 3, 0} + "abc";
+      }
+    }
+    {
+      ContinuedRecord group(out, 0x00EB);
+      std::string data(30000, '\x5A');
+      group.bytes(data.data(), data.size());
+      group.close();
+      for (size_t done = 0; done < data.size(); done += 8224) {
+        const size_t n = std::min<size_t>(8224, data.size() - done);
+        expected += std::string{char(done ? 0x3C : 0xEB), 0, char(n), char(n >> 8)} + data.substr(done, n);
+      }
+    }
+    for (size_t at : lengthsAt) {
+      out.patch16(at, 0xBEEF);
+      expected[at] = '\xEF';
+      expected[at + 1] = '\xBE';
+    }
+    out.patch32(expected.size() - 4, 0x01020304);  // the last record's last bytes
+    expected.replace(expected.size() - 4, 4, "\x04\x03\x02\x01");
+    ASSERT_GT(expected.size(), size_t{4} << 20);
+    EXPECT_EQ(out.tell(), expected.size());
+    EXPECT_EQ(out.spilled() > 0, spilling);
+    EXPECT_LE(out.bytes().size(), spilling ? 9000u : expected.size());
+    EXPECT_TRUE(spilled + std::string(out.bytes()) == expected);
+    if (!spilling) {
+      EXPECT_TRUE(out.take() == expected);
     }
   }
-  for (size_t at : lengthsAt) {
-    out.patch16(at, 0xBEEF);
-    expected[at] = '\xEF';
-    expected[at + 1] = '\xBE';
-  }
-  ASSERT_GT(expected.size(), size_t{4} << 20);
-  EXPECT_EQ(out.tell(), expected.size());
-  EXPECT_TRUE(out.bytes() == expected);
-  EXPECT_TRUE(out.take() == expected);
-  EXPECT_EQ(out.tell(), 0u);
 }
 
 TEST(ContinuedRecord, CutsLongDataIntoFullRecordsAndARest) {

@@ -35,6 +35,38 @@ void RecordWriter::mismatch(uint16_t type, size_t length, size_t at) {
   writerBug(type, "declared " + std::to_string(length) + " bytes, wrote " + std::to_string(at));
 }
 
+RecordStream::RecordStream(size_t window, Spill spill)
+    : window_(std::max(window, 4 + kMaxRecordData)), spill_(std::move(spill)) {}
+
+void RecordStream::flush() {
+  if (!spill_ || size_ == 0) return;
+  spill_(spilled_, bytes());
+  spilled_ += size_;
+  size_ = 0;
+}
+
+void RecordStream::makeRoom(size_t n) {
+  if (!spill_) {
+    reallocate(std::max({size_ + n, 2 * capacity_, size_t{4096}}));
+    return;
+  }
+  // A spilling stream's buffer is its window: it is emptied before it would overflow.
+  if (size_ + n > window_) flush();
+  if (n > capacity_ - size_) reallocate(std::max(window_, n));
+}
+
+void RecordStream::patch(size_t at, const void* p, size_t n) {
+  auto* bytes = static_cast<const char*>(p);
+  if (at < spilled_) {
+    const size_t below = std::min(n, spilled_ - at);
+    spill_(at, {bytes, below});
+    at += below;
+    bytes += below;
+    n -= below;
+  }
+  if (n > 0) std::memcpy(data_ + (at - spilled_), bytes, n);
+}
+
 RecordStream::~RecordStream() {
   machine::freePages(data_, capacity_);
 }
@@ -63,7 +95,7 @@ void RecordStream::tooLong(uint16_t type, size_t length) {
 size_t RecordStream::openHeader(uint16_t type) {
   uint16_t header[2] = {type, 0};
   append(header, 4);
-  return size_ - 2;
+  return tell() - 2;
 }
 
 }  // namespace kelda::biff

@@ -4,6 +4,11 @@
 // fresh memory from the system (huge pages when it is large), which the writer never
 // clears: every record fills the room it takes.
 //
+// A stream given a spill target keeps at most a window of bytes: when the next record
+// would not fit, the bytes held go to the target at their stream offset and the window
+// starts again, so a large workbook is never held whole. Patches of bytes already
+// spilled go to the target too.
+//
 // Every record declares its data length before its fields are written, and the
 // writer checks itself: writing more than was declared fails before a byte goes
 // past the record, and writing fewer fails when the record ends. Both are bugs of
@@ -16,6 +21,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -71,18 +77,31 @@ class RecordWriter {
 
 class RecordStream {
  public:
+  // Writes bytes at a stream offset (over bytes written there before, or at the end).
+  using Spill = std::function<void(uint64_t at, std::string_view bytes)>;
+
   RecordStream() = default;
+  // A stream that holds at most `window` bytes (at least one record's worth) and spills
+  // the rest.
+  RecordStream(size_t window, Spill spill);
   ~RecordStream();
   RecordStream(const RecordStream&) = delete;
   RecordStream& operator=(const RecordStream&) = delete;
 
-  size_t tell() const { return size_; }
+  size_t tell() const { return spilled_ + size_; }
+  // Stream bytes that went to the spill target (the held bytes follow them).
+  size_t spilled() const { return spilled_; }
+  // The bytes held.
   std::string_view bytes() const { return {data_, size_}; }
-  // Room for `n` bytes in all: the stream does not move while it grows to that size.
+  // Spills the bytes held (the stream goes on after them).
+  void flush();
+  // Room for `n` bytes in all (at most the window): the buffer does not move while it
+  // grows to that size.
   void reserve(size_t n) {
+    if (spill_ && n > window_) n = window_;
     if (n > capacity_) reallocate(n);
   }
-  // A copy of the bytes written, leaving the stream empty.
+  // A copy of the bytes held, leaving the stream empty.
   std::string take();
 
   // Writes one record: its 4-byte header, then the fields that build() writes, which
@@ -105,8 +124,8 @@ class RecordStream {
   // Appends raw bytes to the open record of openHeader.
   void append(const void* p, size_t n) { std::memcpy(extend(n), p, n); }
 
-  void patch16(size_t at, uint16_t value) { std::memcpy(data_ + at, &value, 2); }
-  void patch32(size_t at, uint32_t value) { std::memcpy(data_ + at, &value, 4); }
+  void patch16(size_t at, uint16_t value) { patch(at, &value, 2); }
+  void patch32(size_t at, uint32_t value) { patch(at, &value, 4); }
 
  private:
   RecordWriter begin(uint16_t type, size_t length) {
@@ -118,17 +137,23 @@ class RecordStream {
   }
   // The place of `n` more bytes at the end, for the caller to fill.
   char* extend(size_t n) {
-    if (n > capacity_ - size_) reallocate(std::max({size_ + n, 2 * capacity_, size_t{4096}}));
+    if (n > capacity_ - size_) makeRoom(n);
     char* p = data_ + size_;
     size_ += n;
     return p;
   }
+  void makeRoom(size_t n);
   void reallocate(size_t capacity);
+  // Overwrites `n` written bytes at stream offset `at`, held or spilled.
+  void patch(size_t at, const void* p, size_t n);
   [[noreturn]] static void tooLong(uint16_t type, size_t length);
 
   char* data_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
+  size_t spilled_ = 0;
+  size_t window_ = 0;
+  Spill spill_;
 };
 
 }  // namespace kelda::biff

@@ -10,6 +10,11 @@
 
 namespace kelda {
 
+namespace {
+// The most of the stream held in memory while it is written.
+constexpr size_t kWindow = size_t(4) << 20;
+}  // namespace
+
 bool CXLSWrite::write(const std::string& path) {
   book_.fileFormat = 7;  // xlExcel2000, whatever happens next
   std::optional<storage::AtomicFile> file;
@@ -18,11 +23,22 @@ bool CXLSWrite::write(const std::string& path) {
   } catch (const Error&) {
     return false;
   }
-  biff::RecordStream stream;
+  // The stream goes to the file a window at a time, from where its sectors start when it
+  // turns out larger than the window; a stream that fits is laid out as usual.
+  biff::RecordStream stream(kWindow, [&](uint64_t at, std::string_view bytes) {
+    file->writeAt(storage::kStreamFirstOffset + at, bytes);
+    file->startFlush(storage::kStreamFirstOffset + at, bytes.size());
+  });
   buildStream(stream);
-  const storage::CompoundFilePieces pieces =
-      storage::layOutCompoundFile(u"Workbook", stream.bytes());
-  file->write(pieces.views());
+  if (stream.spilled() == 0) {
+    file->write(storage::layOutCompoundFile(u"Workbook", stream.bytes()).views());
+  } else {
+    stream.flush();
+    const storage::CompoundFilePieces pieces = storage::layOutAfterStream(u"Workbook", stream.tell());
+    file->writeAt(0, pieces.head());
+    const std::string_view after[] = {pieces.padding, pieces.tail()};
+    file->writeAt(storage::kStreamFirstOffset + stream.tell(), after);
+  }
   file->commit();
   return true;
 }

@@ -77,7 +77,7 @@ void AtomicFile::fail(const std::string& action, int error) {
               action + " \"" + target_ + "\": " + std::generic_category().message(error));
 }
 
-void AtomicFile::write(std::span<const std::string_view> pieces) {
+uint64_t AtomicFile::writeAt(uint64_t offset, std::span<const std::string_view> pieces) {
   if (fd_ < 0) fail("cannot write", EBADF);
   // The first piece not written yet, and how much of it is.
   size_t next = 0, done = 0;
@@ -86,7 +86,7 @@ void AtomicFile::write(std::span<const std::string_view> pieces) {
       ++next;
       done = 0;
     }
-    if (next == pieces.size()) return;
+    if (next == pieces.size()) return offset;
     constexpr size_t kBatch = 16;
     iovec parts[kBatch];
     size_t count = 0;
@@ -94,13 +94,14 @@ void AtomicFile::write(std::span<const std::string_view> pieces) {
       size_t skip = i == next ? done : 0;
       parts[count++] = {const_cast<char*>(pieces[i].data() + skip), pieces[i].size() - skip};
     }
-    ssize_t written = ::writev(fd_, parts, static_cast<int>(count));
+    ssize_t written = ::pwritev(fd_, parts, static_cast<int>(count), off_t(offset));
     if (written < 0) {
       if (errno == EINTR) continue;
       fail("cannot write", errno);
     }
     // A write that makes no progress means the disk is full.
     if (written == 0) fail("cannot write", ENOSPC);
+    offset += static_cast<uint64_t>(written);
     for (auto left = static_cast<size_t>(written); left > 0;) {
       size_t step = std::min(left, pieces[next].size() - done);
       done += step;
@@ -111,6 +112,11 @@ void AtomicFile::write(std::span<const std::string_view> pieces) {
       }
     }
   }
+}
+
+void AtomicFile::startFlush(uint64_t offset, uint64_t length) {
+  // Only a hint: commit's fsync is what makes the file durable.
+  if (fd_ >= 0) ::sync_file_range(fd_, off_t(offset), off_t(length), SYNC_FILE_RANGE_WRITE);
 }
 
 void AtomicFile::commit() {

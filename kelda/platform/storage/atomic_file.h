@@ -8,6 +8,7 @@
 //   AtomicFile out("book.xls");
 //   out.write(bytes);
 //   out.commit();  // without commit, the destructor throws the temporary away
+#include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,7 +28,14 @@ class AtomicFile {
   // Appends `bytes`; throws kelda::Error as above (STG_E_MEDIUMFULL when the disk is full).
   void write(std::string_view bytes) { write(std::span(&bytes, 1)); }
   // Appends the pieces one after the other, each from where it lies (gathered writes).
-  void write(std::span<const std::string_view> pieces);
+  void write(std::span<const std::string_view> pieces) { end_ = writeAt(end_, pieces); }
+  // Writes the pieces one after the other from byte `offset` of the file, over what is there
+  // or past its end; returns the offset after them. Throws as write does.
+  uint64_t writeAt(uint64_t offset, std::span<const std::string_view> pieces);
+  uint64_t writeAt(uint64_t offset, std::string_view bytes) { return writeAt(offset, std::span(&bytes, 1)); }
+  // Starts writing bytes already written to the disk, without waiting: commit then has less
+  // to wait for.
+  void startFlush(uint64_t offset, uint64_t length);
   // Flushes the temporary file to the disk, gives it the target's permissions (or the usual
   // ones for a new file) and renames it over the target. Throws kelda::Error on failure.
   void commit();
@@ -41,6 +49,7 @@ class AtomicFile {
   std::string target_;
   std::string temporary_;
   int fd_ = -1;
+  uint64_t end_ = 0;  // where write() appends
 };
 
 }  // namespace kelda::storage

@@ -22,13 +22,15 @@ uint64_t ceilDiv(uint64_t value, uint64_t unit) {
 }
 
 // Where each part of the file goes, in sectors: FAT, DIFAT, directory, mini FAT, mini stream,
-// then the stream's own sectors.
+// then the stream's own sectors; or, for a stream written before its size was known, the
+// stream's sectors first and the rest after them.
 struct Layout {
   uint64_t fatCount = 0, difatCount = 0, miniFatCount = 0, miniStreamCount = 0, dataCount = 0;
   uint64_t miniSectorCount = 0;
+  bool streamFirst = false;
 
-  explicit Layout(uint64_t size) {
-    if (size > 0 && size < kMiniStreamCutoff) {
+  Layout(uint64_t size, bool streamFirst) : streamFirst(streamFirst) {
+    if (!streamFirst && size > 0 && size < kMiniStreamCutoff) {
       miniSectorCount = ceilDiv(size, kMiniSectorSize);
       miniFatCount = ceilDiv(miniSectorCount * 4, kSectorSize);
       miniStreamCount = ceilDiv(miniSectorCount * kMiniSectorSize, kSectorSize);
@@ -47,19 +49,21 @@ struct Layout {
       difatCount = difat;
     }
   }
-  uint64_t firstDifat() const { return fatCount; }
-  uint64_t directory() const { return fatCount + difatCount; }
+  uint64_t firstFat() const { return streamFirst ? dataCount : 0; }
+  uint64_t firstDifat() const { return firstFat() + fatCount; }
+  uint64_t directory() const { return firstDifat() + difatCount; }
   uint64_t firstMiniFat() const { return directory() + 1; }
   uint64_t firstMiniStream() const { return firstMiniFat() + miniFatCount; }
-  uint64_t firstData() const { return firstMiniStream() + miniStreamCount; }
-  uint64_t sectorCount() const { return firstData() + dataCount; }
+  uint64_t firstData() const { return streamFirst ? 0 : firstMiniStream() + miniStreamCount; }
+  uint64_t sectorCount() const { return fatCount + difatCount + 1 + miniFatCount + miniStreamCount + dataCount; }
 };
 
-// The bytes of the file before the stream's own sectors, addressed by sector.
+// The header and the sectors that are not the stream's (`first` on, `count` of them),
+// addressed by sector.
 class Image {
  public:
-  explicit Image(uint64_t sectors) : bytes_((sectors + 1) * kSectorSize, '\0') {}
-  size_t sector(uint64_t n) const { return (n + 1) * kSectorSize; }
+  Image(uint64_t first, uint64_t count) : first_(first), bytes_((count + 1) * kSectorSize, '\0') {}
+  size_t sector(uint64_t n) const { return (n - first_ + 1) * kSectorSize; }
   void put16(size_t at, uint16_t v) { storeLe16(bytes_, at, v); }
   void put32(size_t at, uint32_t v) { storeLe32(bytes_, at, v); }
   void put64(size_t at, uint64_t v) { storeLe64(bytes_, at, v); }
@@ -69,9 +73,11 @@ class Image {
   void copy(size_t at, std::string_view data) {
     std::copy(data.begin(), data.end(), bytes_.begin() + static_cast<ptrdiff_t>(at));
   }
+  size_t size() const { return bytes_.size(); }
   std::string take() { return std::move(bytes_); }
 
  private:
+  uint64_t first_;
   std::string bytes_;
 };
 
@@ -109,16 +115,22 @@ void checkName(std::u16string_view name) {
 
 }  // namespace
 
-CompoundFilePieces layOutCompoundFile(std::u16string_view streamName, std::string_view data) {
+namespace {
+
+// Everything of the file but the stream's own bytes, for a stream of `size` bytes, in one
+// of the two orders (the mini stream only in the usual one); `data` is the stream for the
+// mini stream, else unused.
+CompoundFilePieces layOut(std::u16string_view streamName, uint64_t size, std::string_view data,
+                          bool streamFirst) {
   checkName(streamName);
-  const Layout layout(data.size());
+  const Layout layout(size, streamFirst);
   if ((layout.sectorCount() + 1) * kSectorSize > kMaxFileSize) {
-    throwInvalidArg("a stream of " + std::to_string(data.size()) +
+    throwInvalidArg("a stream of " + std::to_string(size) +
                     " bytes does not fit in a version 3 compound file (under 2 GB)");
   }
-  // The stream's own sectors come last: everything before them is built here, and the stream
-  // is written from where it lies.
-  Image image(layout.firstData());
+  // The stream is written from where it lies; everything else is built here.
+  Image image(layout.streamFirst ? layout.dataCount : 0,
+              layout.streamFirst ? layout.sectorCount() - layout.dataCount : layout.firstData());
 
   // Header.
   image.copy(0, {kSignature, 8});
@@ -150,13 +162,13 @@ CompoundFilePieces layOutCompoundFile(std::u16string_view streamName, std::strin
             ? kHeaderDifatOffset + 4 * f
             : image.sector(layout.firstDifat() + (f - kHeaderDifatSlots) / (kLinksPerSector - 1)) +
                   4 * ((f - kHeaderDifatSlots) % (kLinksPerSector - 1));
-    image.put32(slot, static_cast<uint32_t>(f));
+    image.put32(slot, static_cast<uint32_t>(layout.firstFat() + f));
   }
 
-  // FAT: the FAT sectors are contiguous from sector 0, so entry n is at sector(0) + 4n.
-  const size_t fatAt = image.sector(0);
+  // FAT: the FAT sectors follow each other, so entry n is at sector(firstFat) + 4n.
+  const size_t fatAt = image.sector(layout.firstFat());
   image.fill32(fatAt, layout.fatCount * kLinksPerSector, kFreeSector);
-  writeChain(image, fatAt, 0, layout.fatCount, kFatSector);
+  writeChain(image, fatAt, layout.firstFat(), layout.fatCount, kFatSector);
   writeChain(image, fatAt, layout.firstDifat(), layout.difatCount, kDifatSector);
   writeChain(image, fatAt, layout.directory(), 1, 0);
   writeChain(image, fatAt, layout.firstMiniFat(), layout.miniFatCount, 0);
@@ -176,25 +188,38 @@ CompoundFilePieces layOutCompoundFile(std::u16string_view streamName, std::strin
   writeEntry(image, dirAt, u"Root Entry", kTypeRoot, 1,
              mini ? static_cast<uint32_t>(layout.firstMiniStream()) : kEndOfChain,
              layout.miniSectorCount * kMiniSectorSize);
-  uint32_t start = mini           ? 0
-                   : data.empty() ? kEndOfChain
-                                  : static_cast<uint32_t>(layout.firstData());
-  writeEntry(image, dirAt + kDirectoryEntrySize, streamName, kTypeStream, kNoStream, start,
-             data.size());
+  uint32_t start = mini        ? 0
+                   : size == 0 ? kEndOfChain
+                               : static_cast<uint32_t>(layout.firstData());
+  writeEntry(image, dirAt + kDirectoryEntrySize, streamName, kTypeStream, kNoStream, start, size);
   for (uint32_t unused = 2; unused < kEntriesPerSector; ++unused) {
     size_t at = dirAt + unused * kDirectoryEntrySize;
     image.fill32(at + entry_field::kLeft, 3, kNoStream);
   }
-  if (mini) return {image.take(), {}, {}};
   static constexpr char kZeros[kSectorSize] = {};
-  return {image.take(), data, {kZeros, layout.dataCount * kSectorSize - data.size()}};
+  const std::string_view padding = mini ? std::string_view() : std::string_view(kZeros, layout.dataCount * kSectorSize - size);
+  const size_t head = layout.streamFirst ? kSectorSize : image.size();
+  return {image.take(), head, mini ? std::string_view() : data, padding};
+}
+
+}  // namespace
+
+CompoundFilePieces layOutCompoundFile(std::u16string_view streamName, std::string_view data) {
+  return layOut(streamName, data.size(), data, false);
+}
+
+CompoundFilePieces layOutAfterStream(std::u16string_view streamName, uint64_t size) {
+  // Readers take a shorter stream to be in the mini stream.
+  if (size < kMiniStreamCutoff)
+    throw Error(E_UNEXPECTED, "a stream of " + std::to_string(size) + " bytes belongs in the mini stream");
+  return layOut(streamName, size, {}, true);
 }
 
 std::string buildCompoundFile(std::u16string_view streamName, std::string_view data) {
-  CompoundFilePieces pieces = layOutCompoundFile(streamName, data);
-  std::string file = std::move(pieces.head);
-  file.reserve(file.size() + pieces.stream.size() + pieces.padding.size());
-  file.append(pieces.stream).append(pieces.padding);
+  const CompoundFilePieces pieces = layOutCompoundFile(streamName, data);
+  std::string file;
+  file.reserve(pieces.structure.size() + pieces.stream.size() + pieces.padding.size());
+  for (std::string_view piece : pieces.views()) file.append(piece);
   return file;
 }
 

@@ -10,21 +10,33 @@
 
 namespace kelda::storage {
 
-// A compound file as the pieces that follow one another in it: everything before the
-// stream's own sectors (which come last), the stream itself, viewed where it lies, and the
-// zeros that fill its last sector. A stream in the mini stream lies inside `head`, and the
-// other two pieces are empty.
+// A compound file as the pieces that follow one another in it: the structure before the
+// stream's own sectors, the stream itself (viewed where it lies), the zeros that fill its
+// last sector, and the structure after it. `structure` holds the header and every sector
+// that is not the stream's; its first `headBytes` come before the stream. A stream in the
+// mini stream lies inside the structure, and the stream and padding are empty.
 struct CompoundFilePieces {
-  std::string head;
+  std::string structure;
+  size_t headBytes = 0;
   std::string_view stream;
   std::string_view padding;
 
-  std::array<std::string_view, 3> views() const { return {head, stream, padding}; }
+  std::string_view head() const { return std::string_view(structure).substr(0, headBytes); }
+  std::string_view tail() const { return std::string_view(structure).substr(headBytes); }
+  std::array<std::string_view, 4> views() const { return {head(), stream, padding, tail()}; }
 };
 
 // The file buildCompoundFile makes, without copying `data`: the pieces view it, so it must
 // outlive them. Throws as buildCompoundFile does.
 CompoundFilePieces layOutCompoundFile(std::u16string_view streamName, std::string_view data);
+
+// The file for a stream of `size` bytes (at least 4096) that was written before its size was
+// known: its sectors come first, from byte 512 of the file, the header before them (head) and
+// the FAT, DIFAT and directory after them and their padding (tail). The stream piece is
+// empty: the caller has written it. Throws as buildCompoundFile does.
+CompoundFilePieces layOutAfterStream(std::u16string_view streamName, uint64_t size);
+// Where the stream of layOutAfterStream starts in the file: right after the header.
+inline constexpr uint64_t kStreamFirstOffset = 512;
 
 // Serialises a version 3 compound file holding the root and one stream named `streamName`
 // (1 to 31 UTF-16 units, none of / \ : !) with `data` (under 2 GB). Streams under 4096 bytes
