@@ -97,7 +97,7 @@ CCellStorage::Compact* CCellStorage::slot(CellPlace place) const {
   const unsigned g = place.col >> 2;
   if (!(block->mask >> g & 1)) return nullptr;
   Compact* c = &block->groups()[block->position(g)].cells[place.col & 3];
-  if (!(c->flags & kOccupied)) return nullptr;
+  if (!(c->tag & kOccupied)) return nullptr;
   shortcut_ = place;
   shortcutCell_ = c;
   return c;
@@ -170,7 +170,7 @@ CCellStorage::Compact& CCellStorage::findGroupSlot(CellPlace place) {
 }
 
 void CCellStorage::release(Compact& cell, CellPlace place) {
-  if (cell.flags & kHasView) {
+  if (cell.tag & kHasView) {
     auto it = views_.find(place.key());
     if (it != views_.end()) {
       CCell* view = it->second;
@@ -178,7 +178,7 @@ void CCellStorage::release(Compact& cell, CellPlace place) {
       view->detach(StoredCellRef(&cell, place).fields());
     }
   }
-  if (cell.flags & kFull) {
+  if (cell.tag & kFull) {
     delete fullOf(cell);
     --fullCount_;
   }
@@ -198,8 +198,8 @@ void CCellStorage::put(const CellFields& cell) {
   }
   auto full = std::make_unique<Full>(Full{cell});
   Compact& c = makeSlot(place);
-  c.bits = reinterpret_cast<uint64_t>(full.release());
-  c.flags = kOccupied | kFull;
+  c.setBits(reinterpret_cast<uint64_t>(full.release()));
+  c.tag = kOccupied | kFull;
   ++count_;
   ++fullCount_;
   shortcut_ = place;
@@ -244,7 +244,7 @@ void CCellStorage::clear() {
         for (uint64_t mask = block->mask; mask; mask &= mask - 1, ++group) {
           const unsigned first = unsigned(std::countr_zero(mask)) * 4;
           for (unsigned k = 0; k < 4; ++k)
-            if (group->cells[k].flags & (kFull | kHasView))
+            if (group->cells[k].tag & (kFull | kHasView))
               release(group->cells[k], CellPlace{uint16_t(h << 8 | l), uint8_t(first + k)});
         }
       }
@@ -269,10 +269,10 @@ void CCellStorage::clear() {
 }
 
 CCellStorage::Full& CCellStorage::widen(Compact& cell, CellPlace place) {
-  if (cell.flags & kFull) return *fullOf(cell);
+  if (cell.tag & kFull) return *fullOf(cell);
   auto* full = new Full{StoredCellRef(&cell, place).fields()};
-  cell.bits = reinterpret_cast<uint64_t>(full);
-  cell.flags |= kFull;
+  cell.setBits(reinterpret_cast<uint64_t>(full));
+  cell.tag |= kFull;
   ++fullCount_;
   return *full;
 }
@@ -280,7 +280,7 @@ CCellStorage::Full& CCellStorage::widen(Compact& cell, CellPlace place) {
 bool CCellStorage::setFormatIndex(CellPlace place, int32_t value) {
   Compact* c = slot(place);
   if (!c) return false;
-  if (!(c->flags & kFull) && value >= 0 && value <= 0xFFFF) c->format = uint16_t(value);
+  if (!(c->tag & kFull) && value >= 0 && value <= 0xFFFF) c->format = uint16_t(value);
   else widen(*c, place).fields.formatIndex = value;
   return true;
 }
@@ -288,21 +288,21 @@ bool CCellStorage::setFormatIndex(CellPlace place, int32_t value) {
 bool CCellStorage::setRow(CellPlace place, int32_t value) {
   Compact* c = slot(place);
   if (!c) return false;
-  if ((c->flags & kFull) || value != place.row) widen(*c, place).fields.row = value;
+  if ((c->tag & kFull) || value != place.row) widen(*c, place).fields.row = value;
   return true;
 }
 
 bool CCellStorage::setCol(CellPlace place, int32_t value) {
   Compact* c = slot(place);
   if (!c) return false;
-  if ((c->flags & kFull) || value != place.col) widen(*c, place).fields.col = value;
+  if ((c->tag & kFull) || value != place.col) widen(*c, place).fields.col = value;
   return true;
 }
 
 bool CCellStorage::setType(CellPlace place, uint8_t value) {
   Compact* c = slot(place);
   if (!c) return false;
-  if (c->flags & kFull) fullOf(*c)->fields.type = value;
+  if (c->tag & kFull) fullOf(*c)->fields.type = value;
   else c->type = value;
   return true;
 }
@@ -311,9 +311,9 @@ bool CCellStorage::setValue(CellPlace place, const automation::Variant& value) {
   Compact* c = slot(place);
   if (!c) return false;
   const VARIANT& v = value.get();
-  if (!(c->flags & kFull) && isScalar(v.vt)) {
-    c->vt = v.vt;
-    c->bits = v.ullVal;
+  if (!(c->tag & kFull) && isScalar(v.vt)) {
+    c->tag = uint8_t((c->tag & ~kVtBits) | v.vt);
+    c->setBits(v.ullVal);
   } else {
     widen(*c, place).fields.value = value;
   }
@@ -324,7 +324,7 @@ CCellStorage::Range CCellStorage::scan() const {
   // Per row only the first and the last occupied cell count: groups are looked at
   // from each end until one is found.
   Range r{65535, 0, 255, 0};
-  auto occupied = [](const Group& group, unsigned k) { return group.cells[k].flags & kOccupied; };
+  auto occupied = [](const Group& group, unsigned k) { return group.cells[k].tag & kOccupied; };
   for (unsigned h = 0; h < 256; ++h) {
     const Level2* l2 = level1_[h];
     if (!l2) continue;
@@ -365,14 +365,14 @@ void CCellStorage::registerView(CellPlace place, CCell* view) {
   Compact* c = slot(place);
   if (!c) return;
   views_[place.key()] = view;
-  c->flags |= kHasView;
+  c->tag |= kHasView;
 }
 
 void CCellStorage::unregisterView(CellPlace place, CCell* view) {
   auto it = views_.find(place.key());
   if (it == views_.end() || it->second != view) return;
   views_.erase(it);
-  if (Compact* c = slot(place)) c->flags &= uint8_t(~kHasView);
+  if (Compact* c = slot(place)) c->tag &= uint8_t(~kHasView);
 }
 
 }  // namespace kelda

@@ -1,9 +1,9 @@
 #pragma once
 // The sparse store of one worksheet's cells: a two-level table of rows (row high
-// byte, row low byte) whose row blocks hold the cells themselves, 16 bytes each in
+// byte, row low byte) whose row blocks hold the cells themselves, 12 bytes each in
 // the common case. A row block holds only the groups of four columns that have cells,
 // in column order, found through a 64-bit mask: a row of 20 cells takes 5 groups
-// (336 bytes), and one cell in a row takes one group.
+// (256 bytes), and one cell in a row takes one group.
 //
 // A cell has five fields (format index, row, column, kind, value). In the compact
 // form the row and column are the cell's place, the format index fits 16 bits and
@@ -88,11 +88,10 @@ class CCellStorage {
                  uint64_t bits) {
     CellPlace place{row, col};
     Compact& c = makeSlot(place);
-    c.bits = bits;
-    c.vt = vt;
+    c.setBits(bits);
     c.format = formatIndex;
     c.type = type;
-    c.flags = kOccupied;
+    c.tag = uint8_t(vt) | kOccupied;
     ++count_;
     shortcut_ = place;
     shortcutCell_ = &c;
@@ -145,17 +144,22 @@ class CCellStorage {
 
  private:
   friend class StoredCellRef;
-  static constexpr uint8_t kOccupied = 1, kFull = 2, kHasView = 4;
+  // The tag byte of a cell: its VARTYPE (every scalar one is below 32) and three flags.
+  static constexpr uint8_t kVtBits = 0x1F, kOccupied = 0x20, kFull = 0x40, kHasView = 0x80;
 
-  // One cell in 16 bytes: the value's 8 bytes (or the full record), its VARTYPE,
-  // the format index, the kind and flags.
+  // One cell in 12 bytes: the value's 8 bytes (or the full record's address) as two
+  // halves, the format index, the kind and the tag.
   struct Compact {
-    uint64_t bits;
-    VARTYPE vt;
+    uint32_t low, high;
     uint16_t format;
     uint8_t type;
-    uint8_t flags;
-    uint16_t unused;
+    uint8_t tag;
+    uint64_t bits() const { return uint64_t(high) << 32 | low; }
+    void setBits(uint64_t v) {
+      low = uint32_t(v);
+      high = uint32_t(v >> 32);
+    }
+    VARTYPE vt() const { return VARTYPE(tag & kVtBits); }
   };
   struct Full {
     CellFields fields;
@@ -180,7 +184,7 @@ class CCellStorage {
     Row* rows[256];
   };
   static constexpr unsigned kGroups = 64;
-  static_assert(sizeof(Row) == 16 && sizeof(Group) == 64, "a block is a 16-byte head and 64-byte groups");
+  static_assert(sizeof(Row) == 16 && sizeof(Group) == 48, "a block is a 16-byte head and 48-byte groups");
 
   template <class F>
   static void visitRow(const Row& block, uint16_t row, F& visit);
@@ -189,7 +193,7 @@ class CCellStorage {
   Compact& makeSlot(CellPlace place) {
     Compact* c = lastGroup_ && lastGroupKey_ == place.key() >> 2 ? &lastGroup_->cells[place.col & 3]
                                                                  : &findGroupSlot(place);
-    if (c->flags & kOccupied) release(*c, place);
+    if (c->tag & kOccupied) release(*c, place);
     return *c;
   }
   Compact& findGroupSlot(CellPlace place);
@@ -205,7 +209,7 @@ class CCellStorage {
   void trimLastRow();
   // Frees what a stored cell owns and detaches its view; the slot becomes empty.
   void release(Compact& cell, CellPlace place);
-  static Full* fullOf(const Compact& cell) { return reinterpret_cast<Full*>(cell.bits); }
+  static Full* fullOf(const Compact& cell) { return reinterpret_cast<Full*>(cell.bits()); }
   // Turns a compact cell into its full record (for a field that does not fit).
   Full& widen(Compact& cell, CellPlace place);
 
@@ -242,32 +246,32 @@ class CCellStorage {
 
 inline StoredCellRef::StoredCellRef(const void* cell, CellPlace place) : cell_(cell), place_(place) {
   auto& c = *static_cast<const CCellStorage::Compact*>(cell);
-  VariantInit(&scalar_);
-  if (!(c.flags & CCellStorage::kFull)) {
-    scalar_.vt = c.vt;
-    scalar_.ullVal = c.bits;
+  scalar_ = VARIANT{};
+  if (!(c.tag & CCellStorage::kFull)) {
+    scalar_.vt = c.vt();
+    scalar_.ullVal = c.bits();
   }
 }
 
 inline int32_t StoredCellRef::formatIndex() const {
   auto& c = *static_cast<const CCellStorage::Compact*>(cell_);
-  return (c.flags & CCellStorage::kFull) ? CCellStorage::fullOf(c)->fields.formatIndex : c.format;
+  return (c.tag & CCellStorage::kFull) ? CCellStorage::fullOf(c)->fields.formatIndex : c.format;
 }
 inline int32_t StoredCellRef::row() const {
   auto& c = *static_cast<const CCellStorage::Compact*>(cell_);
-  return (c.flags & CCellStorage::kFull) ? CCellStorage::fullOf(c)->fields.row : place_.row;
+  return (c.tag & CCellStorage::kFull) ? CCellStorage::fullOf(c)->fields.row : place_.row;
 }
 inline int32_t StoredCellRef::col() const {
   auto& c = *static_cast<const CCellStorage::Compact*>(cell_);
-  return (c.flags & CCellStorage::kFull) ? CCellStorage::fullOf(c)->fields.col : place_.col;
+  return (c.tag & CCellStorage::kFull) ? CCellStorage::fullOf(c)->fields.col : place_.col;
 }
 inline uint8_t StoredCellRef::type() const {
   auto& c = *static_cast<const CCellStorage::Compact*>(cell_);
-  return (c.flags & CCellStorage::kFull) ? CCellStorage::fullOf(c)->fields.type : c.type;
+  return (c.tag & CCellStorage::kFull) ? CCellStorage::fullOf(c)->fields.type : c.type;
 }
 inline const VARIANT& StoredCellRef::value() const {
   auto& c = *static_cast<const CCellStorage::Compact*>(cell_);
-  return (c.flags & CCellStorage::kFull) ? CCellStorage::fullOf(c)->fields.value.get() : scalar_;
+  return (c.tag & CCellStorage::kFull) ? CCellStorage::fullOf(c)->fields.value.get() : scalar_;
 }
 
 template <class F>
@@ -277,7 +281,7 @@ void CCellStorage::visitRow(const Row& block, uint16_t row, F& visit) {
     const unsigned first = unsigned(std::countr_zero(mask)) * 4;
     for (unsigned k = 0; k < 4; ++k) {
       const Compact& c = group->cells[k];
-      if (c.flags & kOccupied) visit(StoredCellRef(&c, CellPlace{row, uint8_t(first + k)}));
+      if (c.tag & kOccupied) visit(StoredCellRef(&c, CellPlace{row, uint8_t(first + k)}));
     }
   }
 }
