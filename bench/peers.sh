@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Installs the peers it can, builds their drivers, and measures Kelda beside them.
-# Usage: bench/peers.sh BUILD_DIR [ROUNDS] [SCALE] [SCALES]
+# Usage: bench/peers.sh BUILD_DIR [ROUNDS] [SCALE] [SCALES] [ONLY]
 # With SCALES (for example 0.25,0.5,1) it then measures how Kelda's read grows with the
-# workloads (bench/SCALING.md).
+# workloads (bench/SCALING.md). ONLY=xml measures only the XML Spreadsheet 2003 export
+# beside LibreOffice's (bench/XML_EXPORT.md); give SCALES as "" to reach it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
 rounds=${2:-5}
 scale=${3:-1.0}
 scales=${4:-}
-pkgs=(libfreexl-dev libapache-poi-java python3-xlrd python3-xlwt default-jdk-headless)
+only=${5:-}
+pkgs=(libfreexl-dev libapache-poi-java python3-xlrd python3-xlwt default-jdk-headless
+  libreoffice-calc-nogui libxslt1-dev)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -26,9 +29,15 @@ mkdir -p "$out/classes"
 cp=$(printf '%s:' /usr/share/java/{poi,commons-collections4,commons-math3,commons-codec}.jar)
 javac -d "$out/classes" -cp "$cp" "$here/peers/PoiPeer.java"
 gcc -O2 -o "$out/read_freexl" "$here/peers/read_freexl.c" -lfreexl
+gcc -O2 -shared -fPIC -o "$out/xslt_limits.so" "$here/peers/xslt_limits.c" -lxslt
+if [ "$only" = xml ]; then
+  exec /usr/bin/python3 "$here/peers/run.py" --kelda "$build/bench/kelda_peer" \
+    --classes "$out/classes" --out "$out" --rounds "$rounds" --scale "$scale" --only xml \
+    --xslt-limits "$out/xslt_limits.so" --markdown "$here/XML_EXPORT.md"
+fi
 /usr/bin/python3 "$here/peers/run.py" --kelda "$build/bench/kelda_peer" --freexl "$out/read_freexl" \
   --classes "$out/classes" --out "$out" --rounds "$rounds" --scale "$scale" \
-  --markdown "$here/RESULTS.md"
+  --xslt-limits "$out/xslt_limits.so" --markdown "$here/RESULTS.md"
 if [ -n "$scales" ]; then
   /usr/bin/python3 "$here/peers/run.py" --kelda "$build/bench/kelda_peer" --classes "$out/classes" \
     --out "$out" --rounds "$rounds" --scales "$scales" --markdown "$here/SCALING.md"

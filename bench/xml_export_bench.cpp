@@ -40,4 +40,21 @@ void BM_XmlExportNumericSheet(benchmark::State& state) {
 }
 BENCHMARK(BM_XmlExportNumericSheet)->Unit(benchmark::kMillisecond);
 
+// The same export handed in pieces to a sink that keeps none of it: the work of the
+// export without the memory of its text, as when it goes to a file.
+void BM_XmlExportNumericSheetInPieces(benchmark::State& state) {
+  auto ctl = numericSheet();
+  int64_t bytes = 0;
+  for (auto _ : state) {
+    bytes = 0;
+    kelda::xml::writeXml(ctl->workbook(), [&](std::string_view piece) {
+      benchmark::DoNotOptimize(piece.data());
+      bytes += int64_t(piece.size());
+    });
+  }
+  state.SetItemsProcessed(state.iterations() * kRows * kColumns);
+  state.SetBytesProcessed(state.iterations() * bytes);
+}
+BENCHMARK(BM_XmlExportNumericSheetInPieces)->Unit(benchmark::kMillisecond);
+
 }  // namespace

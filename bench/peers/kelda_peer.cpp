@@ -4,6 +4,8 @@
 //                                     header (the floor under a read); prints the count
 //   kelda_peer write w1|w2|w3 OUT [SCALE]  builds the workload in memory, writes it and
 //                                     prints the time of the write alone on stderr
+//   kelda_peer xml FILE OUT           reads FILE, exports it as XML Spreadsheet 2003 to OUT
+//                                     and prints the time of the export alone on stderr
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -132,6 +134,26 @@ int writeWorkload(const char* workload, const char* out, double scale) {
   return 0;
 }
 
+// The export is timed from the workbook in memory to the last byte handed to the file.
+int exportXml(const char* path, const char* out) {
+  auto ctl = kelda::make<kelda::CKeldaCtrl>();
+  if (auto result = ctl->read(kelda::fromUtf8(path)); !result) {
+    std::fprintf(stderr, "kelda_peer: %s: %s\n", path, result.message.c_str());
+    return 2;
+  }
+  auto start = std::chrono::steady_clock::now();
+  std::FILE* file = std::fopen(out, "wb");
+  if (!file) return 3;
+  bool written = true;
+  ctl->writeXml([&](std::string_view piece) {
+    written = written && std::fwrite(piece.data(), 1, piece.size(), file) == piece.size();
+  });
+  if (std::fclose(file) != 0 || !written) return 3;
+  std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  std::fprintf(stderr, "in-process %.3f s\n", took.count());
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,6 +161,10 @@ int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "walk") == 0) return walkRecords(argv[2]);
   if (argc >= 4 && std::strcmp(argv[1], "write") == 0)
     return writeWorkload(argv[2], argv[3], argc > 4 ? std::atof(argv[4]) : 1.0);
-  std::fputs("usage: kelda_peer read|walk FILE | kelda_peer write w1|w2 OUT [SCALE]\n", stderr);
+  if (argc >= 4 && std::strcmp(argv[1], "xml") == 0) return exportXml(argv[2], argv[3]);
+  std::fputs(
+      "usage: kelda_peer read|walk FILE | kelda_peer write w1|w2 OUT [SCALE] | "
+      "kelda_peer xml FILE OUT\n",
+      stderr);
   return 1;
 }

@@ -10,9 +10,11 @@ the time of the write alone ("in-process" on stderr), and the ratio of those.
 
     run.py --kelda BUILD/bench/kelda_peer --out DIR [--rounds N] [--scale S] [--markdown FILE]
     run.py --kelda ... --out DIR --scales 0.25,0.5,1    Kelda's read of W1 and W2 at each scale
+    run.py --kelda ... --out DIR --only xml             the XML Spreadsheet 2003 export alone
 """
 import argparse
 import datetime
+import math
 import os
 import platform
 import re
@@ -46,15 +48,102 @@ def measure(cmd):
             float(inner.group(1)) if inner else None)
 
 
-def poi_files(java, out, scale):
+def poi_files(java, out, scale, names=("w1", "w2", "w3")):
     """The POI-written inputs at a scale, generated once."""
     files = {}
-    for w in ("w1", "w2", "w3"):
+    for w in names:
         files[w] = os.path.join(out, f"{w}.xls")
         if not os.path.exists(files[w]):
             subprocess.run(java + ["write", w, files[w], str(scale)], check=True,
                            stderr=subprocess.DEVNULL)
     return files
+
+
+LO_XML_FILTER = "MS Excel 2003 XML"  # LibreOffice's name of its XML Spreadsheet 2003 export
+
+
+def soffice_xml(args, profile, outdir, src):
+    """LibreOffice's XML Spreadsheet 2003 export of src into outdir, in a private profile.
+    The filter is an XSLT sheet over LibreOffice's own XML whose templates recurse once per
+    repeated column (a sheet has 16,384): libxslt's limit of 3,000 nested calls is raised by
+    the library preloaded from --xslt-limits, and the stack by prlimit, or the export fails."""
+    preload = "LD_PRELOAD=" + os.path.abspath(args.xslt_limits)
+    return ["prlimit", f"--stack={1 << 30}", "env", preload, "soffice",
+            "-env:UserInstallation=file://" + os.path.abspath(profile), "--headless",
+            "--convert-to", "xml:" + LO_XML_FILTER, "--outdir", outdir, src]
+
+
+def xml_counts(path):
+    """(Row elements, Cell elements, rows holding data, numeric Data elements, their sum) of
+    an XML Spreadsheet 2003 file."""
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    rows = re.split(r"<Row[ >/]", text)[1:]
+    values = re.findall(r'<Data ss:Type="Number">([^<]*)</Data>', text)
+    return (len(rows), len(re.findall(r"<Cell[ >/]", text)), sum("<Data" in r for r in rows),
+            len(values), math.fsum(float(v) for v in values))
+
+
+def xml_export(args, java, header):
+    """Kelda's XML Spreadsheet 2003 export of the POI-written W1 (its ROW records are read
+    into row formats, and Kelda writes a sheet's cells in the Row elements of its row formats)
+    beside LibreOffice's export of the same file. Both programs read the file and write the
+    XML; Kelda also reports the export alone. Every output must hold W1's rows and values
+    (Kelda's: one Row per row format and nothing else); LibreOffice adds empty rows and cells.
+    Each program first converts a small W1 once (LibreOffice builds its profile), then the
+    rounds alternate as in main()."""
+    if not args.xslt_limits:
+        raise SystemExit("run.py: the xml export needs --xslt-limits")
+    src = poi_files(java, args.out, args.scale, ("w1",))["w1"]
+    os.makedirs(os.path.join(args.out, "xml-warm-up"), exist_ok=True)
+    warm = poi_files(java, os.path.join(args.out, "xml-warm-up"), 0.01, ("w1",))["w1"]
+    rows = int(65536 * args.scale)
+    total = float(re.search(r"num=(\S+)", workloads.expected("w1", args.scale)).group(1))
+    profile = os.path.join(args.out, "libreoffice-profile")
+    lo_out = os.path.join(args.out, "xml-libreoffice")
+    kelda_out = os.path.join(args.out, "xml-kelda.xml")
+    jobs = {"Kelda": (lambda f: [args.kelda, "xml", f, kelda_out], kelda_out),
+            "LibreOffice": (lambda f: soffice_xml(args, profile, lo_out, f),
+                            os.path.join(lo_out, "w1.xml"))}
+    for cmd, _ in jobs.values():
+        measure(cmd(warm))
+    results = {}
+    for rnd in range(args.rounds):
+        for name in (list(jobs) if rnd % 2 == 0 else list(reversed(jobs))):
+            cmd, output = jobs[name]
+            if os.path.exists(output):
+                os.remove(output)
+            wall, cpu, rss, _, inner = measure(cmd(src))
+            counts = xml_counts(output)
+            holds = counts[2:4] == (rows, rows * 20) and abs(counts[4] - total) < 1e-3
+            if not holds or (name == "Kelda" and counts[:2] != (rows, rows * 20)):
+                raise RuntimeError(f"{name}'s export of W1 holds {counts}")
+            results.setdefault(name, []).append((wall, cpu, rss, inner, counts))
+
+    mine = results["Kelda"]
+    lines = header + ["### xml export", "",
+                      "W1 (.xls written by POI) to XML Spreadsheet 2003. Ratio = Kelda's time / "
+                      "LibreOffice's, same round; export alone = Kelda's in-process export "
+                      "against LibreOffice's whole process.", "",
+                      "| program | wall s | cpu s | peak RSS MB | export alone s | Row / Cell "
+                      "elements | Kelda ÷ peer, wall | Kelda export alone ÷ peer |",
+                      "|---|---|---|---|---|---|---|---|"]
+    for name, runs in results.items():
+        ratio = inner_ratio = export = ""
+        if name == "Kelda":
+            export = "%.3f" % statistics.median(r[3] for r in runs)
+        else:
+            ratio = "%.4f" % statistics.median(a[0] / b[0] for a, b in zip(mine, runs))
+            inner_ratio = "%.4f" % statistics.median(a[3] / b[0] for a, b in zip(mine, runs))
+        lines.append("| %s | %.3f | %.3f | %.0f | %s | %d / %d | %s | %s |" % (
+            name, statistics.median(r[0] for r in runs), statistics.median(r[1] for r in runs),
+            max(r[2] for r in runs), export, runs[0][4][0], runs[0][4][1], ratio, inner_ratio))
+    peer = results["LibreOffice"]
+    lines += ["", "LibreOffice takes %.0f× Kelda's whole process and %.0f× Kelda's export alone "
+              "(same-round medians; the target is at least 10×)." % (
+                  statistics.median(b[0] / a[0] for a, b in zip(mine, peer)),
+                  statistics.median(b[0] / a[3] for a, b in zip(mine, peer))), ""]
+    return lines
 
 
 def scales(args, java, header):
@@ -104,6 +193,9 @@ def main():
     ap.add_argument("--scale", type=float, default=1.0)
     ap.add_argument("--markdown")
     ap.add_argument("--scales", help="comma-separated scales: measure only Kelda's read scaling")
+    ap.add_argument("--only", choices=["xml"], help="xml: measure only the XML export")
+    ap.add_argument("--xslt-limits",
+                    help="xslt_limits.so, preloaded into LibreOffice for the xml export")
     args = ap.parse_args()
     os.makedirs(args.out, exist_ok=True)
     cp = ":".join([args.classes] + JARS)
@@ -114,6 +206,9 @@ def main():
               f"{args.rounds} rounds after a warm-up; medians.", ""]
     if args.scales:
         emit(scales(args, java, header), args.markdown)
+        return
+    if args.only == "xml":
+        emit(xml_export(args, java, header), args.markdown)
         return
 
     # Inputs: POI writes NUMBER records, xlwt RK/MULRK, Kelda its own choice.
@@ -184,7 +279,7 @@ def main():
                     line += " %.3f | %s |" % (statistics.median(r[3] for r in runs), inner_ratio)
                 lines.append(line)
         lines.append("")
-    emit(lines, args.markdown)
+    emit(lines + xml_export(args, java, []), args.markdown)
 
 
 def emit(lines, markdown):

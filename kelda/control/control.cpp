@@ -84,6 +84,10 @@ std::string CKeldaCtrl::writeXml() { return xml::writeXml(book_); }
 
 void CKeldaCtrl::writeXml(std::string& out) { xml::writeXml(book_, out); }
 
+void CKeldaCtrl::writeXml(const std::function<void(std::string_view)>& sink) {
+  xml::writeXml(book_, sink);
+}
+
 const automation::DispatchTable& CKeldaCtrl::dispatchTable() const {
   using namespace automation;
   using C = CKeldaCtrl;

@@ -12,7 +12,9 @@
 //   ctl->Worksheets()->at(at)->cells().add({15, 0, 0, kelda::xlCellTypeFloat,
 //                                            kelda::automation::Variant::fromDouble(1.5)});
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "kelda/biff/reader/xls_read.h"
 #include "kelda/control/workbook.h"
@@ -116,6 +118,8 @@ class CKeldaCtrl final : public automation::SafeObject {
   // WriteXML's document as UTF-8, for tools that write it to a file.
   std::string writeXml();
   void writeXml(std::string& out);
+  // The same text in pieces, as it is written (see xml::writeXml), for a large workbook.
+  void writeXml(const std::function<void(std::string_view)>& sink);
   // Write with a path as it is given (no conversion, no trimming).
   bool write(const std::u16string& path);
   // Whether a property was assigned through the control (the container's flag).

@@ -31,23 +31,19 @@ MergeMap::MergeMap(const CMergedCells& merged) {
   });
 }
 
-void MergeMap::apply(const Event& e, uint16_t row) {
+void MergeMap::apply(const Event& e, int32_t step) {
   const Span& s = spans_[e.range];
   switch (e.kind) {
     case Kind::Enter:
-      for (unsigned c = s.firstCol + (s.topLeftInGrid ? 1u : 0u); c <= s.lastCol; ++c) ++cover_[c];
-      // The range starts a cell only in its own first row, not in one jumped past.
-      if (s.topLeftInGrid && e.row == row && start_[s.firstCol] < 0) {
-        start_[s.firstCol] = int32_t(e.range);
-        started_.push_back(s.firstCol);
-      }
+      for (unsigned c = s.firstCol + (s.topLeftInGrid ? 1u : 0u); c <= s.lastCol; ++c)
+        cover_[c] += step;
       break;
     case Kind::Corner:
-      ++cover_[s.firstCol];
+      cover_[s.firstCol] += step;
       break;
     case Kind::Leave:
       for (unsigned c = s.firstCol + (s.topLeftInGrid && s.oneRow ? 1u : 0u); c <= s.lastCol; ++c)
-        --cover_[c];
+        cover_[c] -= step;
       break;
   }
 }
@@ -55,9 +51,21 @@ void MergeMap::apply(const Event& e, uint16_t row) {
 void MergeMap::seek(uint16_t row) {
   if (row == row_) return;
   row_ = row;
+  for (; next_ < events_.size() && events_[next_].row <= row; ++next_) apply(events_[next_], 1);
+  for (; next_ > 0 && events_[next_ - 1].row > row; --next_) apply(events_[next_ - 1], -1);
+  // A range starts a cell only in its own first row, the row of its entry: not in a row
+  // after it, nor in one it was jumped past to.
   for (uint8_t c : started_) start_[c] = -1;
   started_.clear();
-  for (; next_ < events_.size() && events_[next_].row <= row; ++next_) apply(events_[next_], row);
+  size_t first = next_;
+  while (first > 0 && events_[first - 1].row == row) --first;
+  for (size_t i = first; i < next_; ++i) {
+    const Event& e = events_[i];
+    const Span& s = spans_[e.range];
+    if (e.kind != Kind::Enter || !s.topLeftInGrid || start_[s.firstCol] >= 0) continue;
+    start_[s.firstCol] = int32_t(e.range);
+    started_.push_back(s.firstCol);
+  }
 }
 
 }  // namespace kelda::xml

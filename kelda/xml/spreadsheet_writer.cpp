@@ -137,6 +137,14 @@ void writeXml(CXLSReadWrite& book, std::string& out) {
   ctx.doc.serialize(out);
 }
 
+void writeXml(CXLSReadWrite& book, const std::function<void(std::string_view)>& sink) {
+  ExportContext ctx;
+  build(ctx, book);
+  xmldom::Output out(sink);
+  ctx.doc.serialize(out);
+  out.flush();
+}
+
 std::string writeXml(CXLSReadWrite& book) {
   std::string out;
   writeXml(book, out);

@@ -16,12 +16,14 @@
 //
 // The only change to the model is each worksheet's used range, recomputed first.
 //
-// Errors (kelda::Error, E_INVALIDARG): a cell format from position 21 on whose FontIndex
-// (when not 0) is not a position of the font table, or whose NumberFormatIndex (when not
-// 0) is not an id of the number-format list. Values beyond the format's tables (an
-// alignment, line style, pattern or drawing-objects value it has no word for, an error
-// code that names no error) write nothing for that attribute or element.
+// A cell format from position 21 on whose FontIndex or NumberFormatIndex (when not 0)
+// names a font or number format the workbook does not hold, as a damaged file can, writes
+// no Font or NumberFormat. Values beyond the format's tables (an alignment, line style,
+// pattern or drawing-objects value it has no word for, an error code that names no error)
+// write nothing for that attribute or element.
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace kelda {
 class CXLSReadWrite;
@@ -31,6 +33,9 @@ namespace kelda::xml {
 
 // Appends the document as UTF-8 to out.
 void writeXml(CXLSReadWrite& book, std::string& out);
+// Hands the document as UTF-8 to sink in pieces of a few hundred kilobytes, in order, as
+// it is written: the whole text is never held in memory.
+void writeXml(CXLSReadWrite& book, const std::function<void(std::string_view)>& sink);
 std::string writeXml(CXLSReadWrite& book);
 // The document as UTF-16 (what WriteXML returns to a host).
 std::u16string writeXmlUtf16(CXLSReadWrite& book);

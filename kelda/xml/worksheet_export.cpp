@@ -14,7 +14,6 @@ namespace kelda::xml {
 namespace {
 
 constexpr size_t kFirstStyleFormat = 21;
-constexpr uint32_t kNoRow = UINT32_MAX;
 
 // The integer a cell value holds, converted as a host's value would be; false when it
 // holds none.
@@ -58,7 +57,7 @@ bool doubleOf(const VARIANT& v, double& out) {
 
 // The "Data" of a cell, by kind, inside the cell's open element. Blank cells, cells of
 // no kind and formula cells have none; nor has a cell whose value is not of its kind's form.
-void exportData(ExportContext& ctx, xmldom::Document::Run& run, const StoredCellRef& ref,
+void exportData(const ExportContext& ctx, xmldom::Document::Run& run, const StoredCellRef& ref,
                 const CSST& strings) {
   const VARIANT& v = ref.value();
   int64_t n;
@@ -91,15 +90,6 @@ void exportData(ExportContext& ctx, xmldom::Document::Run& run, const StoredCell
   }
 }
 
-// The rows of the table that take the cells of one sheet row: each row format's element
-// with its column span, chained in collection order per row number. Their cells are
-// written as one run per row element.
-struct RowSlot {
-  NodeId element;
-  uint16_t firstCol, lastCol;
-  uint32_t next;
-};
-
 void exportColumns(ExportContext& ctx, NodeId table, const CWorksheet& sheet, int zeroWidth) {
   const CColumnFormats& columns = sheet.columnFormats();
   int64_t lastCol = sheet.UsedLastCol();
@@ -118,6 +108,52 @@ void exportColumns(ExportContext& ctx, NodeId table, const CWorksheet& sheet, in
   }
 }
 
+// One "Row" per row format in collection order, each with the cells of its row within its
+// column span, written straight from the cell store.
+void writeRows(const ExportContext& ctx, xmldom::Document::Run& run, const CWorksheet& sheet,
+               const CXLSReadWrite& book) {
+  const size_t formatCount = book.cellFormats.size();
+  const CSST& strings = book.worksheets.sharedStrings();
+  const CCellStorage& store = sheet.cells().store();
+  MergeMap merges(sheet.mergedCells());
+  char styleId[16] = {'s'};
+  for (const Ref<CRowFormat>& r : sheet.rowFormats().elements()) {
+    const CRowFormat::Fields& f = r->fields();
+    run.start(ctx.row);
+    run.attribute(ctx.index, uint32_t(f.row) + 1);
+    run.attribute(ctx.autoFitHeight, 0);
+    run.attribute(ctx.height, f.height);
+    if (f.hidden) run.attribute(ctx.hidden, 1);
+    if (!merges.empty()) merges.seek(f.row);
+    store.forEachInRow(f.row, [&](const StoredCellRef& ref) {
+      const uint8_t col = ref.place().col;
+      if (col < f.firstCol || col > f.lastCol) return;
+      const CMergedCell::Fields* merge = nullptr;
+      if (!merges.empty()) {
+        if (merges.covered(col)) return;
+        merge = merges.startsAt(col);
+      }
+      run.start(ctx.cell);
+      run.attribute(ctx.index, unsigned(col) + 1);
+      if (merge) {
+        const int64_t across = int64_t(merge->lastCol) - merge->firstCol;
+        const int64_t down = int64_t(merge->lastRow) - merge->firstRow;
+        if (across >= 1) run.attribute(ctx.mergeAcross, across);
+        if (down >= 1) run.attribute(ctx.mergeDown, down);
+      }
+      // Only formats that became styles are named; any other index keeps the default.
+      const int32_t format = ref.formatIndex();
+      if (format >= int32_t(kFirstStyleFormat) && size_t(format) < formatCount) {
+        char* end = std::to_chars(styleId + 1, std::end(styleId), format).ptr;
+        run.attribute(ctx.styleId, std::string_view(styleId, size_t(end - styleId)));
+      }
+      exportData(ctx, run, ref, strings);
+      run.end();
+    });
+    run.end();
+  }
+}
+
 void exportRows(ExportContext& ctx, NodeId table, const CWorksheet& sheet,
                 const CXLSReadWrite& book) {
   const CRowFormats& rows = sheet.rowFormats();
@@ -126,68 +162,12 @@ void exportRows(ExportContext& ctx, NodeId table, const CWorksheet& sheet,
   ctx.set(table, "ss:ExpandedRowCount", lastRow + 1);
   ctx.set(table, "x:FullColumns", 1);
   ctx.set(table, "x:FullRows", 1);
-  if (rows.empty()) return;
-
-  // Per row format its element, a run of cells and their attributes.
-  ctx.doc.reserve(2 * rows.size(), 4 * rows.size(), 8 * rows.size());
-  std::vector<RowSlot> slots;
-  slots.reserve(rows.size());
-  for (const Ref<CRowFormat>& r : rows.elements()) {
-    const CRowFormat::Fields& f = r->fields();
-    NodeId row = ctx.add(table, ctx.row);
-    ctx.set(row, ctx.index, uint32_t(f.row) + 1);
-    ctx.set(row, ctx.autoFitHeight, 0);
-    ctx.set(row, ctx.height, f.height);
-    if (f.hidden) ctx.set(row, ctx.hidden, 1);
-    slots.push_back({row, f.firstCol, f.lastCol, kNoRow});
-  }
-  // Chains built back to front keep the collection order within one row number.
-  std::vector<uint32_t> first(size_t(0x10000), kNoRow);
-  for (size_t i = slots.size(); i-- > 0;) {
-    uint32_t& head = first[rows.elements()[i]->fields().row];
-    slots[i].next = head;
-    head = uint32_t(i);
-  }
-
-  const size_t formatCount = book.cellFormats.size();
-  const CSST& strings = book.worksheets.sharedStrings();
-  const CCellStorage& store = sheet.cells().store();
-  MergeMap merges(sheet.mergedCells());
-  char styleId[16] = {'s'};
-  for (uint32_t row = 0; row < first.size(); ++row) {
-    if (first[row] == kNoRow) continue;
-    if (!merges.empty()) merges.seek(uint16_t(row));
-    for (uint32_t slot = first[row]; slot != kNoRow; slot = slots[slot].next) {
-      const RowSlot& s = slots[slot];
-      xmldom::Document::Run run(ctx.doc, s.element);
-      store.forEachInRow(uint16_t(row), [&](const StoredCellRef& ref) {
-        const uint8_t col = ref.place().col;
-        if (col < s.firstCol || col > s.lastCol) return;
-        const CMergedCell::Fields* merge = nullptr;
-        if (!merges.empty()) {
-          if (merges.covered(col)) return;
-          merge = merges.startsAt(col);
-        }
-        run.start(ctx.cell);
-        run.attribute(ctx.index, unsigned(col) + 1);
-        if (merge) {
-          const int64_t across = int64_t(merge->lastCol) - merge->firstCol;
-          const int64_t down = int64_t(merge->lastRow) - merge->firstRow;
-          if (across >= 1) run.attribute(ctx.mergeAcross, across);
-          if (down >= 1) run.attribute(ctx.mergeDown, down);
-        }
-        // Only formats that became styles are named; any other index keeps the default.
-        const int32_t format = ref.formatIndex();
-        if (format >= int32_t(kFirstStyleFormat) && size_t(format) < formatCount) {
-          char* end = std::to_chars(styleId + 1, std::end(styleId), format).ptr;
-          run.attribute(ctx.styleId, std::string_view(styleId, size_t(end - styleId)));
-        }
-        exportData(ctx, run, ref, strings);
-        run.end();
-      });
-      run.finish();
-    }
-  }
+  // The rows are written when the document is: a large sheet's cells are never held as
+  // elements or text.
+  if (!rows.empty())
+    ctx.doc.appendRun(table, [&ctx, &sheet, &book](xmldom::Document::Run& run) {
+      writeRows(ctx, run, sheet, book);
+    });
 }
 
 void exportOptions(ExportContext& ctx, NodeId worksheet, const CWorksheet& sheet) {

@@ -27,39 +27,48 @@ std::string picture(std::initializer_list<Range> ranges,
   return out;
 }
 
+struct Shape {
+  const char* name;
+  std::initializer_list<Range> ranges;
+  const char* expected;
+};
+const Shape kShapes[] = {
+    {"none", {}, "......\n......\n......\n......\n......\n......\n"},
+    {"B2:C3", {{1, 1, 2, 2}}, "......\n.S#...\n.##...\n......\n......\n......\n"},
+    {"one row", {{0, 0, 0, 2}}, "S##...\n......\n......\n......\n......\n......\n"},
+    {"one cell", {{3, 3, 3, 3}}, "......\n......\n......\n...S..\n......\n......\n"},
+    {"reversed rows", {{3, 1, 1, 2}}, "......\n......\n......\n......\n......\n......\n"},
+    {"reversed columns", {{1, 3, 2, 1}}, "......\n......\n......\n......\n......\n......\n"},
+    {"top-left above the grid",
+     {{-2, 1, 1, 2}},
+     ".##...\n.##...\n......\n......\n......\n......\n"},
+    {"top-left left of the grid",
+     {{1, -1, 1, 1}},
+     "......\n##....\n......\n......\n......\n......\n"},
+    {"past the last column",
+     {{0, 250, 0, 400}},
+     "......\n......\n......\n......\n......\n......\n"},
+    {"inside another",
+     {{0, 0, 3, 3}, {1, 1, 2, 2}},
+     "S###..\n####..\n####..\n####..\n......\n......\n"},
+    {"same top-left twice",
+     {{0, 0, 1, 1}, {0, 0, 0, 2}},
+     "S##...\n##....\n......\n......\n......\n......\n"},
+    {"touching", {{0, 0, 1, 0}, {2, 0, 3, 0}}, "S.....\n#.....\nS.....\n#.....\n......\n......\n"},
+};
+
 TEST(MergeMap, Shapes) {
-  struct Case {
-    const char* name;
-    std::initializer_list<Range> ranges;
-    const char* expected;
-  };
-  const Case cases[] = {
-      {"none", {}, "......\n......\n......\n......\n......\n......\n"},
-      {"B2:C3", {{1, 1, 2, 2}}, "......\n.S#...\n.##...\n......\n......\n......\n"},
-      {"one row", {{0, 0, 0, 2}}, "S##...\n......\n......\n......\n......\n......\n"},
-      {"one cell", {{3, 3, 3, 3}}, "......\n......\n......\n...S..\n......\n......\n"},
-      {"reversed rows", {{3, 1, 1, 2}}, "......\n......\n......\n......\n......\n......\n"},
-      {"reversed columns", {{1, 3, 2, 1}}, "......\n......\n......\n......\n......\n......\n"},
-      {"top-left above the grid",
-       {{-2, 1, 1, 2}},
-       ".##...\n.##...\n......\n......\n......\n......\n"},
-      {"top-left left of the grid",
-       {{1, -1, 1, 1}},
-       "......\n##....\n......\n......\n......\n......\n"},
-      {"past the last column",
-       {{0, 250, 0, 400}},
-       "......\n......\n......\n......\n......\n......\n"},
-      {"inside another",
-       {{0, 0, 3, 3}, {1, 1, 2, 2}},
-       "S###..\n####..\n####..\n####..\n......\n......\n"},
-      {"same top-left twice",
-       {{0, 0, 1, 1}, {0, 0, 0, 2}},
-       "S##...\n##....\n......\n......\n......\n......\n"},
-      {"touching",
-       {{0, 0, 1, 0}, {2, 0, 3, 0}},
-       "S.....\n#.....\nS.....\n#.....\n......\n......\n"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(picture(c.ranges), c.expected) << c.name;
+  for (const Shape& c : kShapes) EXPECT_EQ(picture(c.ranges), c.expected) << c.name;
+}
+
+// Rows visited in any order, again and back, see what they see in ascending order.
+TEST(MergeMap, AnyVisitingOrder) {
+  const std::initializer_list<uint16_t> order = {5, 0, 3, 3, 1, 4, 2, 0, 5, 1};
+  for (const Shape& c : kShapes) {
+    std::string expected;
+    for (uint16_t row : order) expected += std::string(c.expected).substr(row * 7u, 7);
+    EXPECT_EQ(picture(c.ranges, order), expected) << c.name;
+  }
 }
 
 TEST(MergeMap, RowsJumpedOverStillCount) {

@@ -164,6 +164,29 @@ TEST(XmlWorksheet, MergedRangesKeepOnlyTheirTopLeftCell) {
   EXPECT_EQ(table.find(">21<"), std::string::npos);
 }
 
+TEST(XmlWorksheet, RowFormatsOutOfOrderSeeTheMergedRangesOfTheirOwnRow) {
+  const std::string table = tableOf([](CKeldaCtrl&, CWorksheet& s) {
+    for (int r : {2, 0, 1, 0}) addRow(s, uint16_t(r), 0, 3);
+    addMerge(s, 0, 1, 1, 2);  // B1:C2
+    addMerge(s, 2, 0, 2, 1);  // A3:B3
+    for (int r = 0; r <= 2; ++r)
+      for (int c = 0; c <= 3; ++c) putFloat(s, r, c, r * 10 + c);
+  });
+  auto row = [](int index, const std::string& cells) {
+    return "<Row ss:Index=\"" + std::to_string(index) +
+           "\" ss:AutoFitHeight=\"0\" ss:Height=\"12.75\">\n" + cells + "</Row>\n";
+  };
+  auto cell = [](int index, int value, const char* merge = "") {
+    return "<Cell ss:Index=\"" + std::to_string(index) + "\"" + merge +
+           ">\n<Data ss:Type=\"Number\">" + std::to_string(value) + "</Data>\n</Cell>\n";
+  };
+  const std::string first =
+      row(1, cell(1, 0) + cell(2, 1, " ss:MergeAcross=\"1\" ss:MergeDown=\"1\"") + cell(4, 3));
+  EXPECT_EQ(table.substr(table.find("<Row")),
+            row(3, cell(1, 20, " ss:MergeAcross=\"1\"") + cell(3, 22) + cell(4, 23)) + first +
+                row(2, cell(1, 10) + cell(4, 13)) + first + "</Table>\n");
+}
+
 TEST(XmlWorksheet, MergeAttributesOnlyWhenTheRangeSpansMoreThanOneCell) {
   const std::string table = tableOf([](CKeldaCtrl&, CWorksheet& s) {
     addRow(s, 0);

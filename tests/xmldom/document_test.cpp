@@ -142,7 +142,82 @@ TEST(Document, DeepNestingNeedsNoRecursion) {
   EXPECT_EQ(doc.toUtf8(), expected);
 }
 
+// A run writes its elements in its place among the children each time the document is
+// serialised, closing what it leaves open; an element whose run writes nothing is empty.
+TEST(Document, RunsWriteInPlaceWhenSerialised) {
+  Document doc;
+  const Name cell = doc.name("Cell"), index = doc.name("ss:Index"), data = doc.name("Data");
+  NodeId row = doc.createElement("Row");
+  doc.appendChild(row, doc.createElement("First"));
+  int calls = 0;
+  doc.appendRun(row, [&](Document::Run& run) {
+    ++calls;
+    run.start(cell);
+    run.attribute(index, 1);
+    run.start(data);
+    run.text(u"a<b");
+    run.end();
+    run.end();
+    run.start(cell);
+    run.attribute(index, 2.5);
+    run.start(data);
+  });
+  NodeId empty = doc.createElement("Empty");
+  doc.appendRun(empty, [](Document::Run&) {});
+  doc.appendChild(row, empty);
+  doc.appendChild(doc.document(), row);
+  const std::string expected =
+      "<Row><First/><Cell ss:Index=\"1\"><Data>a&lt;b</Data></Cell>"
+      "<Cell ss:Index=\"2.5\"><Data/></Cell><Empty/></Row>";
+  EXPECT_EQ(doc.toUtf8(), expected);
+  EXPECT_EQ(doc.toUtf8(), expected);
+  EXPECT_EQ(calls, 2);
+}
+
+// Text far larger than the output's buffer reaches the sink in order, in pieces.
+TEST(Document, OutputHandsLargeTextToTheSinkInOrder) {
+  Document doc;
+  const Name cell = doc.name("c");
+  NodeId root = doc.createElement("r");
+  NodeId big = doc.createElement("big");
+  doc.setText(big, std::string(1 << 20, 'x'));
+  doc.appendChild(root, big);
+  doc.appendRun(root, [&](Document::Run& run) {
+    for (int i = 0; i < 100000; ++i) {
+      run.start(cell);
+      run.text(i);
+      run.end();
+    }
+  });
+  doc.appendChild(doc.document(), root);
+  std::string expected = "<r><big>" + std::string(1 << 20, 'x') + "</big>";
+  for (int i = 0; i < 100000; ++i) expected += "<c>" + std::to_string(i) + "</c>";
+  expected += "</r>";
+  std::string text;
+  size_t pieces = 0;
+  Output out([&](std::string_view piece) {
+    text += piece;
+    ++pieces;
+  });
+  doc.serialize(out);
+  out.flush();
+  EXPECT_EQ(text, expected);
+  EXPECT_GT(pieces, 4u);
+}
+
 TEST(Document, MisuseIsRefusedWithInvalidArgument) {
+  // Misuse inside a run, found when the document is serialised; the run only looks up the
+  // names made here.
+  auto inRun = [](std::function<void(Document::Run&, Document&)> misuse) {
+    return [misuse](Document& d) {
+      d.name("a");
+      d.name("c");
+      NodeId e = d.createElement("e");
+      d.appendRun(e, [&d, misuse](Document::Run& run) { misuse(run, d); });
+      d.appendChild(d.document(), e);
+      d.toUtf8();
+    };
+  };
   const std::pair<const char*, std::function<void(Document&)>> cases[] = {
       {"invalid element name", [](Document& d) { d.createElement("1st"); }},
       {"name with space", [](Document& d) { d.createElement("a b"); }},
@@ -213,6 +288,26 @@ TEST(Document, MisuseIsRefusedWithInvalidArgument) {
          for (int i = 0; i < 3; ++i) other.name("n" + std::to_string(i));
          d.createElement(other.name("n2"));
        }},
+      {"run on the document", [](Document& d) { d.appendRun(d.document(), {}); }},
+      {"run attribute on its parent",
+       inRun([](Document::Run& r, Document& d) { r.attribute(d.name("a"), 1); })},
+      {"run text outside its elements", inRun([](Document::Run& r, Document&) { r.text("x"); })},
+      {"run end past its elements", inRun([](Document::Run& r, Document&) { r.end(); })},
+      {"run attribute twice", inRun([](Document::Run& r, Document& d) {
+         r.start(d.name("c"));
+         r.attribute(d.name("a"), 1);
+         r.attribute(d.name("a"), 2);
+       })},
+      {"run attribute after content", inRun([](Document::Run& r, Document& d) {
+         r.start(d.name("c"));
+         r.text("x");
+         r.attribute(d.name("a"), 1);
+       })},
+      {"run name of another document", inRun([](Document::Run& r, Document&) {
+         Document other;
+         for (int i = 0; i < 9; ++i) other.name("n" + std::to_string(i));
+         r.start(other.name("n8"));
+       })},
   };
   for (const auto& [what, misuse] : cases) {
     Document doc;

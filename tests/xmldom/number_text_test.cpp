@@ -56,6 +56,25 @@ TEST(NumberText, DoubleTable) {
   for (const DoubleCase& c : kDoubles) EXPECT_EQ(text(c.value), c.text) << c.text;
 }
 
+// Whole hundredths (written without the general search) give what the shortest fixed form
+// of std::to_chars gives, at the edges of their range and at random inside and beyond it.
+TEST(NumberText, HundredthsAreTheShortestFixedForm) {
+  std::vector<double> values = {
+      0.01, -0.01,    0.05,  0.1,  0.3,  1.005, 4.35,       100,  1e12, -1e12, 9999999999999.99,
+      1e13, 1e13 - 1, -1e13, 1e15, 0.07, 1e-3,  1234567.89, 2.675};
+  std::mt19937_64 rng(11);
+  for (int i = 0; i < 20000; ++i) {
+    const auto n = int64_t(rng() % 200000000000000000) - 100000000000000000;
+    values.push_back(double(n) / 100);
+    values.push_back(double(n % 2000001));
+  }
+  for (double v : values) {
+    char fixed[400];
+    auto r = std::to_chars(fixed, std::end(fixed), v, std::chars_format::fixed);
+    EXPECT_EQ(text(v), std::string(fixed, r.ptr)) << v;
+  }
+}
+
 TEST(NumberText, FloatTable) {
   const std::pair<float, const char*> cases[] = {
       {0.1f, "0.1"},

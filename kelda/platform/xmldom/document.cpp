@@ -294,82 +294,50 @@ void Document::appendChild(NodeId parentId, NodeId childId) {
   parent.links.lastChild = c;
 }
 
-Document::Run::Run(Document& doc, NodeId parent)
-    : doc_(doc), parent_(static_cast<uint32_t>(parent)), start_(doc.runs_.size()) {
-  doc.element(parent);
-  if (doc.runOpen_) throwInvalidArg("another XML run is still open");
-  doc.runOpen_ = true;
-  doc.runTagOpen_ = false;
-  doc.runElements_.clear();
-}
-
-Document::Run::~Run() {
-  if (finished_) return;
-  doc_.runs_.truncate(start_);
-  doc_.runOpen_ = false;
-}
-
-void Document::Run::closeStartTag() {
-  if (!doc_.runTagOpen_) return;
-  char* p = doc_.runs_.room(1);
-  *p++ = '>';
-  doc_.runs_.commit(p);
-  doc_.runTagOpen_ = false;
-}
-
 void Document::Run::start(Name name) {
   uint32_t id = doc_.checkedName(name);
   closeStartTag();
-  std::string_view open = doc_.names_[id].open;
-  doc_.runs_.commit(put(doc_.runs_.room(open.size()), open));
-  doc_.runElements_.push_back(id);
-  doc_.runTagOpen_ = true;
-  doc_.runTagAttributes_.clear();
+  out_.put(doc_.names_[id].open);
+  open_.push_back(id);
+  tagOpen_ = true;
+  tagAttributes_.clear();
 }
 
 void Document::Run::attribute(Name name, const Value& value) {
   uint32_t id = doc_.checkedName(name);
-  if (!doc_.runTagOpen_) throwInvalidArg("an XML attribute must come before the content");
-  std::vector<uint32_t>& given = doc_.runTagAttributes_;
-  if (std::find(given.begin(), given.end(), id) != given.end())
+  // An open tag the run did not start is its parent's, which it must not change.
+  if (!tagOpen_ || open_.empty()) throwInvalidArg("an XML attribute must come before the content");
+  if (std::find(tagAttributes_.begin(), tagAttributes_.end(), id) != tagAttributes_.end())
     throwInvalidArg("the XML attribute is already given");
-  given.push_back(id);
+  tagAttributes_.push_back(id);
   std::string_view markup = doc_.names_[id].attribute;
-  char* p = doc_.runs_.room(markup.size() + valueBound(value) + 1);
+  char* p = out_.room(markup.size() + valueBound(value) + 1);
   p = writeValue(put(p, markup), value, Context::Attribute);
   *p++ = '"';
-  doc_.runs_.commit(p);
+  out_.commit(p);
 }
 
 void Document::Run::text(const Value& value) {
-  if (doc_.runElements_.empty()) throwInvalidArg("XML text needs an open element");
+  if (open_.empty()) throwInvalidArg("XML text needs an open element");
   if (value.emptyText()) return;
   closeStartTag();
-  doc_.runs_.commit(writeValue(doc_.runs_.room(valueBound(value)), value, Context::Text));
+  out_.commit(writeValue(out_.room(valueBound(value)), value, Context::Text));
 }
 
 void Document::Run::end() {
-  if (doc_.runElements_.empty()) throwInvalidArg("no XML element is open");
-  std::string_view markup = "/>";
-  if (!doc_.runTagOpen_) markup = doc_.names_[doc_.runElements_.back()].close;
-  doc_.runs_.commit(put(doc_.runs_.room(markup.size()), markup));
-  doc_.runTagOpen_ = false;
-  doc_.runElements_.pop_back();
+  if (open_.empty()) throwInvalidArg("no XML element is open");
+  out_.put(tagOpen_ ? std::string_view("/>") : std::string_view(doc_.names_[open_.back()].close));
+  tagOpen_ = false;
+  open_.pop_back();
 }
 
-void Document::Run::finish() {
-  while (!doc_.runElements_.empty()) end();
-  finished_ = true;
-  doc_.runOpen_ = false;
-  const size_t length = doc_.runs_.size() - start_;
-  if (length == 0) return;
-  if (doc_.runs_.size() > UINT32_MAX) {
-    doc_.runs_.truncate(start_);
-    throw Error(E_OUTOFMEMORY, "XML runs exceed 4 GiB");
-  }
-  uint32_t id = doc_.newNode(Kind::Run, 0);
-  doc_.nodes_[id].bytes = Span{static_cast<uint32_t>(start_), static_cast<uint32_t>(length)};
-  doc_.appendChild(NodeId{parent_}, NodeId{id});
+void Document::appendRun(NodeId parent, RunFunction write) {
+  element(parent);
+  if (runs_.size() >= kNone) throw Error(E_OUTOFMEMORY, "too many XML runs");
+  uint32_t id = newNode(Kind::Run, 0);
+  nodes_[id].run = static_cast<uint32_t>(runs_.size());
+  runs_.push_back(std::move(write));
+  appendChild(parent, NodeId{id});
 }
 
 void Document::reserve(size_t nodes, size_t attributes, size_t valueBytes) {
@@ -378,34 +346,10 @@ void Document::reserve(size_t nodes, size_t attributes, size_t valueBytes) {
   arena_.reserve(arena_.size() + valueBytes);
 }
 
-// An upper bound of the serialised size: every node as if it were written, plus a line
-// feed each, so that the walk can write into a buffer sized once.
-size_t Document::sizeBound() const {
-  size_t n = 0;
-  for (const Node& x : nodes_) {
-    switch (x.kind) {
-      case Kind::Document:
-        break;
-      case Kind::Element: {
-        const NameTable::Entry& e = names_[x.name];
-        n += e.open.size() + 1 + e.close.size() + 1;  // "/>" is never longer than ">" + close
-        break;
-      }
-      case Kind::Text:
-      case Kind::Run:
-        n += x.bytes.length + 1;
-        break;
-      case Kind::Instruction:
-      case Kind::Declaration:
-        n += 5 + names_[x.name].name().size() + x.bytes.length + 1;
-        break;
-    }
-  }
-  for (const Attribute& a : attributes_) n += names_[a.name].attribute.size() + a.value.length + 1;
-  return n;
-}
-
-char* Document::writeSubtree(char* out, uint32_t root) const {
+// The start tag of an element with children is left open (out.tagOpen_) until its first
+// content, so that an element whose runs write nothing still comes out as "<Name/>".
+void Document::writeSubtree(Run& out, uint32_t root) const {
+  Output& o = out.out_;
   uint32_t n = root;
   for (;;) {
     const Node& x = nodes_[n];
@@ -413,68 +357,77 @@ char* Document::writeSubtree(char* out, uint32_t root) const {
       case Kind::Document:
         break;
       case Kind::Text:
-        out = put(out, std::string_view(arena_).substr(x.bytes.offset, x.bytes.length));
+        out.closeStartTag();
+        o.put(std::string_view(arena_).substr(x.bytes.offset, x.bytes.length));
         break;
       case Kind::Run:
-        out = put(out, std::string_view(runs_.data() + x.bytes.offset, x.bytes.length));
+        runs_[x.run](out);
+        while (!out.open_.empty()) out.end();
         break;
       case Kind::Instruction:
       case Kind::Declaration:
-        out = put(out, "<?");
-        out = put(out, names_[x.name].name());
+        out.closeStartTag();
+        o.put("<?");
+        o.put(names_[x.name].name());
         if (x.bytes.length) {
-          *out++ = ' ';
-          out = put(out, std::string_view(arena_).substr(x.bytes.offset, x.bytes.length));
+          o.put(" ");
+          o.put(std::string_view(arena_).substr(x.bytes.offset, x.bytes.length));
         }
-        out = put(out, "?>");
+        o.put("?>");
         break;
       case Kind::Element: {
-        out = put(out, names_[x.name].open);
+        out.closeStartTag();
+        o.put(names_[x.name].open);
         if (uint32_t last = x.links.lastAttribute; last != kNone) {
           for (uint32_t a = attributes_[last].next;; a = attributes_[a].next) {
             const Attribute& attr = attributes_[a];
-            out = put(out, names_[attr.name].attribute);
-            out = put(out, std::string_view(arena_).substr(attr.value.offset, attr.value.length));
-            *out++ = '"';
+            o.put(names_[attr.name].attribute);
+            o.put(std::string_view(arena_).substr(attr.value.offset, attr.value.length));
+            o.put("\"");
             if (a == last) break;
           }
         }
         if (x.links.lastChild != kNone) {
-          *out++ = '>';
+          out.tagOpen_ = true;
           n = nodes_[x.links.lastChild].next;
           continue;
         }
-        out = put(out, "/>");
+        o.put("/>");
         break;
       }
     }
     // Done with n: move to its next sibling, closing each parent whose last child it was.
     for (;;) {
-      if (n == root) return out;
+      if (n == root) return;
       uint32_t parent = nodes_[n].parent;
       if (nodes_[parent].links.lastChild != n) {
         n = nodes_[n].next;
         break;
       }
-      out = put(out, names_[nodes_[parent].name].close);
+      o.put(out.tagOpen_ ? std::string_view("/>")
+                         : std::string_view(names_[nodes_[parent].name].close));
+      out.tagOpen_ = false;
       n = parent;
     }
   }
 }
 
-void Document::serialize(std::string& out) const {
-  size_t base = out.size();
-  out.resize(base + sizeBound());
-  char* p = out.data() + base;
+void Document::serialize(Output& out) const {
+  Run writer(*this, out);
   if (uint32_t last = nodes_[0].links.lastChild; last != kNone) {
     uint32_t first = nodes_[last].next;
     for (uint32_t c = first;; c = nodes_[c].next) {
-      if (c != first) *p++ = '\n';
-      p = writeSubtree(p, c);
+      if (c != first) out.put("\n");
+      writeSubtree(writer, c);
       if (c == last) break;
     }
   }
-  out.resize(size_t(p - out.data()));
+}
+
+void Document::serialize(std::string& out) const {
+  Output output([&out](std::string_view piece) { out.append(piece); });
+  serialize(output);
+  output.flush();
 }
 
 std::string Document::toUtf8() const {

@@ -21,33 +21,41 @@
 //
 // Storage: nodes and attributes live in two vectors and every value is escaped into one
 // byte arena when it is set, so building costs no allocation per node and serialising is
-// a walk that copies bytes into one buffer sized beforehand. Names are interned per
-// document; `name()` returns a handle that saves the lookup on hot paths.
+// a walk that copies bytes into one reused output buffer (output.h). Names are interned
+// per document; `name()` returns a handle that saves the lookup on hot paths.
 //
-// Runs: content too large to hold as nodes (the cells of a big sheet) is written as a
-// Run, straight as markup into one buffer of huge pages. A run is a child of the element
-// it was opened for and is serialised as the elements it wrote; it can be detached and
-// appended again like an element, but not looked into.
+// Runs: content too large to hold as nodes (the cells of a big sheet) is a run, a function
+// the document keeps and calls each time it is serialised, which writes its elements
+// straight as markup into the output. A run is a child of the element it was appended to
+// and is serialised as the elements it writes; it can be detached and appended again like
+// an element, but not looked into. What the function reads must stay alive and unchanged
+// until the document is serialised.
 //
-//   Document::Run run(doc, row);        // run.start(cell); run.attribute(index, 1);
-//   run.text(2.5); run.end();           // <Cell ss:Index="1">2.5</Cell>
-//   run.finish();                       // appends the run as row's last child
+//   doc.appendRun(row, [](Document::Run& run) {
+//     run.start(cell);                // <Cell ss:Index="1">2.5</Cell>
+//     run.attribute(index, 1);
+//     run.text(2.5);
+//     run.end();
+//   });
+//
+// An element whose children write nothing is written "<Name/>", as one without children.
 //
 // Rules enforced with E_INVALIDARG (the tree stays as it was): node ids and names of
 // another document; a name that is not an XML name; processing-instruction data holding
 // "?>"; an XML declaration ("xml" target) whose data is not version="1.x" with optional
 // encoding and standalone, or that is not the document's first child; a second root
 // element; appending a node that already has a parent, the document itself, or an
-// ancestor of the new parent; attributes or text on anything but an element.
+// ancestor of the new parent; attributes, text or a run on anything but an element.
 // E_OUTOFMEMORY when the document passes 4 GiB of values or 2^32 nodes.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "kelda/platform/xmldom/escape.h"
 #include "kelda/platform/xmldom/name_table.h"
-#include "kelda/platform/xmldom/page_buffer.h"
+#include "kelda/platform/xmldom/output.h"
 #include "kelda/platform/xmldom/value.h"
 
 namespace kelda::xmldom {
@@ -92,15 +100,12 @@ class Document {
   // Appends child as the last child of parent (an element or the document).
   void appendChild(NodeId parent, NodeId child);
 
-  // Elements written straight as markup, as one child of an element (see "Runs" above).
-  // One run is open at a time; the run's names must be this document's. Misuse raises
-  // E_INVALIDARG: a second open run, an attribute after the element's content or given
-  // twice, end() with no element open. finish() closes what is still open and appends
-  // the run (a run that wrote nothing adds nothing); a run destroyed unfinished is dropped.
+  // Elements written straight as markup by a run (see "Runs" above). The run's names
+  // must be this document's. Misuse raises E_INVALIDARG: an attribute outside an element's
+  // start tag or given twice, text outside an element, end() with no element open. What is
+  // still open when the function returns is closed.
   class Run {
    public:
-    Run(Document& doc, NodeId parent);
-    ~Run();
     Run(const Run&) = delete;
     Run& operator=(const Run&) = delete;
 
@@ -112,20 +117,35 @@ class Document {
     void text(const Value& value);
     // Closes the innermost open element: "<Name/>" when it got no content.
     void end();
-    void finish();
 
    private:
-    void closeStartTag();
-    Document& doc_;
-    uint32_t parent_;
-    size_t start_;
-    bool finished_ = false;
+    friend class Document;
+    Run(const Document& doc, Output& out) : doc_(doc), out_(out) {}
+    // Ends the start tag left open, before the first content of its element.
+    void closeStartTag() {
+      if (!tagOpen_) return;
+      char* p = out_.room(1);
+      *p = '>';
+      out_.commit(p + 1);
+      tagOpen_ = false;
+    }
+    const Document& doc_;
+    Output& out_;
+    // Whether the last start tag written (the run's own or its parent's) is still open.
+    bool tagOpen_ = false;
+    std::vector<uint32_t> open_;           // names of the run's open elements
+    std::vector<uint32_t> tagAttributes_;  // attributes of the innermost start tag so far
   };
+  using RunFunction = std::function<void(Run&)>;
+  // Appends a run as the last child of parent (an element).
+  void appendRun(NodeId parent, RunFunction write);
 
   // Room for this many more nodes, attributes and value bytes.
   void reserve(size_t nodes, size_t attributes, size_t valueBytes);
 
-  // Appends the serialised document to out.
+  // Writes the serialised document to out (out.flush() is left to the caller), or
+  // appends it to a string.
+  void serialize(Output& out) const;
   void serialize(std::string& out) const;
   std::string toUtf8() const;
   std::u16string toUtf16() const;
@@ -151,7 +171,8 @@ class Document {
     uint32_t name = 0;  // element name or instruction target
     union {
       ElementLinks links = {kNone, kNone};  // Document, Element
-      Span bytes;  // Text, Instruction, Declaration: the data; Run: its markup in runs_
+      Span bytes;                           // Text, Instruction, Declaration: the data
+      uint32_t run;                         // Run: its function in runs_
     };
     Kind kind;
   };
@@ -171,8 +192,7 @@ class Document {
     return name.id();
   }
   [[noreturn]] static void throwForeignName();
-  size_t sizeBound() const;
-  char* writeSubtree(char* out, uint32_t root) const;
+  void writeSubtree(Run& out, uint32_t root) const;
 
   NameTable names_;
   std::vector<Node> nodes_;
@@ -180,13 +200,7 @@ class Document {
   std::string arena_;
   bool hasRoot_ = false;
 
-  // The open run's state: its markup, the names of its open elements, whether the start
-  // tag of the innermost one is still open and the attributes it has so far.
-  PageBuffer runs_;
-  bool runOpen_ = false;
-  bool runTagOpen_ = false;
-  std::vector<uint32_t> runElements_;
-  std::vector<uint32_t> runTagAttributes_;
+  std::vector<RunFunction> runs_;
 };
 
 }  // namespace kelda::xmldom

@@ -67,9 +67,30 @@ char* writeFloating(char* out, F value) {
   return positional(out, mantissa, exponent);
 }
 
+// A value that is a whole number of hundredths below 10^13 in magnitude (counts, money,
+// most typed numbers) is that decimal of at most 15 significant digits, and no other
+// decimal of 15 digits or fewer reads back as the same double: so the hundredths are the
+// shortest digits, and they are written without the general search. False for any other
+// value (zero too, for its sign).
+bool writeHundredths(char*& out, double value) {
+  if (!(std::fabs(value) < 1e13) || value == 0) return false;
+  const auto n = static_cast<int64_t>(std::nearbyint(value * 100));
+  if (static_cast<double>(n) / 100 != value) return false;
+  if (n < 0) *out++ = '-';
+  const uint64_t magnitude = n < 0 ? uint64_t(-n) : uint64_t(n);
+  out = std::to_chars(out, out + kMaxNumberText, magnitude / 100).ptr;
+  if (const unsigned cents = unsigned(magnitude % 100); cents != 0) {
+    *out++ = '.';
+    *out++ = char('0' + cents / 10);
+    if (cents % 10 != 0) *out++ = char('0' + cents % 10);
+  }
+  return true;
+}
+
 }  // namespace
 
 char* writeNumber(char* out, double value) {
+  if (writeHundredths(out, value)) return out;
   return writeFloating(out, value);
 }
 char* writeNumber(char* out, float value) {
