@@ -69,10 +69,12 @@ demo: build
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-# Micro-benchmarks, then Kelda beside the peer readers and writers (bench/RESULTS.md).
+# Micro-benchmarks, then Kelda beside the peer readers and writers (bench/RESULTS.md), and
+# the XML export beside LibreOffice's, one round: LibreOffice takes minutes (bench/XML_EXPORT.md).
 bench: build
 	$(BUILD)/bench/kelda_bench
 	bash bench/peers.sh $(BUILD)
+	bash bench/peers.sh $(BUILD) 1 1.0 "" xml
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) out

@@ -2,8 +2,9 @@
 # Installs the peers it can, builds their drivers, and measures Kelda beside them.
 # Usage: bench/peers.sh BUILD_DIR [ROUNDS] [SCALE] [SCALES] [ONLY]
 # With SCALES (for example 0.25,0.5,1) it then measures how Kelda's read grows with the
-# workloads (bench/SCALING.md). ONLY=xml measures only the XML Spreadsheet 2003 export
-# beside LibreOffice's (bench/XML_EXPORT.md); give SCALES as "" to reach it.
+# workloads (bench/SCALING.md). ONLY=xml measures instead the XML Spreadsheet 2003 export
+# beside LibreOffice's (bench/XML_EXPORT.md; one LibreOffice run takes many minutes); give
+# SCALES as "" to reach it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
@@ -37,7 +38,7 @@ if [ "$only" = xml ]; then
 fi
 /usr/bin/python3 "$here/peers/run.py" --kelda "$build/bench/kelda_peer" --freexl "$out/read_freexl" \
   --classes "$out/classes" --out "$out" --rounds "$rounds" --scale "$scale" \
-  --xslt-limits "$out/xslt_limits.so" --markdown "$here/RESULTS.md"
+  --markdown "$here/RESULTS.md"
 if [ -n "$scales" ]; then
   /usr/bin/python3 "$here/peers/run.py" --kelda "$build/bench/kelda_peer" --classes "$out/classes" \
     --out "$out" --rounds "$rounds" --scales "$scales" --markdown "$here/SCALING.md"

@@ -1,6 +1,7 @@
 // `kelda xml IN [-o OUT]`: the XML Spreadsheet 2003 export of a workbook, as UTF-8.
 #include <cstdio>
-#include <fstream>
+
+#include "kelda/platform/storage/atomic_file.h"
 
 #include "tools/command.h"
 #include "tools/workbook_file.h"
@@ -10,26 +11,42 @@ namespace {
 
 constexpr OptionSpec kOptions[] = {{"output", 'o', true}, {"codepage", 0, true}, {"help", 'h', false}};
 
+// The export straight into OUT as it is made, through a temporary file that replaces OUT
+// only when the whole export is there (a failed export leaves OUT as it was).
+int writeFile(CKeldaCtrl& ctl, const std::string& in, const std::string& out) {
+  bool fileFailed = true;  // until the export runs: creating the file failed
+  try {
+    storage::AtomicFile file(out);
+    fileFailed = false;
+    ctl.writeXml([&](std::string_view piece) {
+      fileFailed = true;
+      file.write(piece);
+      fileFailed = false;
+    });
+    fileFailed = true;
+    file.commit();
+  } catch (const std::exception& e) {
+    if (fileFailed) fail(kUnwritable, out + ": the file cannot be written (" + e.what() + ")");
+    fail(kUnwritable, in + ": the export stopped: " + e.what());
+  }
+  return kSuccess;
+}
+
 int runXml(const Arguments& args) {
   if (args.operands().size() != 1) fail(kUsage, "xml: give one file (see 'kelda xml --help')");
-  auto ctl = openWorkbook(args.operands()[0]);
+  const std::string& in = args.operands()[0];
+  auto ctl = openWorkbook(in);
+  if (args.has("output")) return writeFile(*ctl, in, args.value("output"));
+  // Standard output gets nothing from an export that stops halfway.
   std::string text;
   try {
     text = ctl->writeXml();
   } catch (const std::exception& e) {
-    fail(kUnwritable, args.operands()[0] + ": the export stopped: " + e.what());
+    fail(kUnwritable, in + ": the export stopped: " + e.what());
   }
-  if (!args.has("output")) {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-      fail(kUnwritable, "xml: standard output: cannot write");
-    return kSuccess;
-  }
-  std::string out = args.value("output");
-  std::ofstream file(out, std::ios::binary);
-  file << text;
-  file.close();
-  if (!file) fail(kUnwritable, out + ": the file cannot be written");
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout))
+    fail(kUnwritable, "xml: standard output: cannot write");
   return kSuccess;
 }
 

@@ -174,10 +174,12 @@ def scales(args, java, header):
         for sc, cells, wall, cpu, rss in rows:
             lines.append("| %s | %g | %d | %.3f | %.3f | %.0f | %.0f | %.0f |" % (
                 w, sc, cells, wall, cpu, rss, cpu / cells * 1e9, rss / cells * 2**20))
-        (s0, c0, _, cpu0, rss0), (s1, c1, _, cpu1, rss1) = rows[0], rows[-1]
-        growth.append(f"- {w}: from scale {s0:g} to {s1:g} the cells grow {c1 / c0:.2f}×, CPU time "
-                      f"{cpu1 / cpu0:.2f}×, peak RSS {rss1 / rss0:.2f}×; slopes "
-                      f"{(cpu1 - cpu0) / (c1 - c0) * 1e9:.0f} ns CPU and "
+        # GNU time counts CPU in 10 ms steps, too coarse for the small scales: the growth is
+        # given in wall time, which the machine's noise affects less at these sizes.
+        (s0, c0, wall0, _, rss0), (s1, c1, wall1, _, rss1) = rows[0], rows[-1]
+        growth.append(f"- {w}: from scale {s0:g} to {s1:g} the cells grow {c1 / c0:.2f}×, wall time "
+                      f"{wall1 / wall0:.2f}×, peak RSS {rss1 / rss0:.2f}×; slopes "
+                      f"{(wall1 - wall0) / (c1 - c0) * 1e9:.0f} ns and "
                       f"{(rss1 - rss0) / (c1 - c0) * 2**20:.0f} B RSS per added cell.")
     lines += [""] + growth + [""]
     return lines
@@ -279,7 +281,7 @@ def main():
                     line += " %.3f | %s |" % (statistics.median(r[3] for r in runs), inner_ratio)
                 lines.append(line)
         lines.append("")
-    emit(lines + xml_export(args, java, []), args.markdown)
+    emit(lines, args.markdown)
 
 
 def emit(lines, markdown):
