@@ -89,20 +89,25 @@ void onNumber(CXLSRead& rd, const Record& r) {
 
 void onRk(CXLSRead& rd, const Record& r) { putNumber(rd, r, head(rd, r), xlCellTypeFloat, rkValue(r.u32(6))); }
 
+// The cells of a run stop at the last column of the grid.
 void onMulRk(CXLSRead& rd, const Record& r) {
   const uint16_t row = r.u16(0), first = r.u16(2);
   const size_t n = r.size() >= 6 ? (r.size() - 6) / 6 : 0;
+  if (n == 0 || first > 0xFF) return;
+  CCellStorage& cells = rd.cells(r);
   for (size_t i = 0; i < n && first + i <= 0xFF; ++i) {
     const size_t at = 4 + 6 * i;
-    putNumber(rd, r, {row, uint16_t(first + i), r.u16(at)}, xlCellTypeFloat, rkValue(r.u32(at + 2)));
+    cells.putDouble(row, uint8_t(first + i), r.u16(at), xlCellTypeFloat, rkValue(r.u32(at + 2)));
   }
 }
 
 void onMulBlank(CXLSRead& rd, const Record& r) {
   const uint16_t row = r.u16(0), first = r.u16(2);
   const size_t n = r.size() >= 6 ? (r.size() - 6) / 2 : 0;
+  if (n == 0 || first > 0xFF) return;
+  CCellStorage& cells = rd.cells(r);
   for (size_t i = 0; i < n && first + i <= 0xFF; ++i)
-    put(rd, r, {row, uint16_t(first + i), r.u16(4 + 2 * i)}, xlCellTypeBlank, VT_EMPTY, 0);
+    cells.putScalar(row, uint8_t(first + i), r.u16(4 + 2 * i), xlCellTypeBlank, VT_EMPTY, 0);
 }
 
 void onLabel(CXLSRead& rd, const Record& r) {
