@@ -4,6 +4,9 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <limits>
 
@@ -56,9 +59,25 @@ std::optional<uint32_t> encodeRK(double x) {
   return std::nullopt;
 }
 
+void widenLatin1(std::string_view bytes, char16_t* out) {
+  const char* in = bytes.data();
+  size_t i = 0;
+#ifdef __SSE2__
+  // Sixteen bytes at a time, each interleaved with a zero byte (the compiler does not
+  // vectorise the plain loop at this optimisation level).
+  const __m128i zero = _mm_setzero_si128();
+  for (; bytes.size() - i >= 16; i += 16) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi8(chunk, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 8), _mm_unpackhi_epi8(chunk, zero));
+  }
+#endif
+  for (; i < bytes.size(); ++i) out[i] = char16_t(uint8_t(in[i]));
+}
+
 std::u16string decodeLatin1(std::string_view bytes) {
   std::u16string text(bytes.size(), u'\0');
-  for (size_t i = 0; i < bytes.size(); ++i) text[i] = char16_t(uint8_t(bytes[i]));
+  widenLatin1(bytes, text.data());
   return text;
 }
 

@@ -84,6 +84,8 @@ inline std::optional<uint32_t> exactRK(double x) {
 // Bytes as Latin-1: each byte is the UTF-16 unit of the same value. This is what the BIFF8
 // "compressed" string form holds.
 std::u16string decodeLatin1(std::string_view bytes);
+// The same into `out`, which has room for bytes.size() units.
+void widenLatin1(std::string_view bytes, char16_t* out);
 
 // 8-bit text of a BIFF2-BIFF7 file in `page` (by default the process-wide page). ASCII bytes
 // are always themselves; an empty run gives the empty text.

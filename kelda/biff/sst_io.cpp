@@ -86,7 +86,7 @@ void appendChars(std::u16string& text, std::string_view bytes, bool wide) {
   text.resize(at + n);
   char16_t* out = text.data() + at;
   if (wide) std::memcpy(out, bytes.data(), 2 * n);  // UTF-16LE units, as the host keeps them
-  else for (size_t i = 0; i < n; ++i) out[i] = char16_t(uint8_t(bytes[i]));
+  else widenLatin1(bytes, out);
 }
 
 // Reads one string at the cursor; false when the records end before it does.

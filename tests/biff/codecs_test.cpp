@@ -205,6 +205,20 @@ TEST(RecordStringTest, DecodesBothWidthsAndStopsAtTheBytesGiven) {
   }
 }
 
+// Every length around the sixteen-byte steps, every byte value (high ones included):
+// each byte becomes the unit of its value, and nothing is written past the text.
+TEST(RecordStringTest, Latin1BytesWidenToTheirOwnUnits) {
+  for (size_t length = 0; length <= 70; ++length) {
+    std::string bytes;
+    for (size_t i = 0; i < length; ++i) bytes += char((i * 37 + length * 11) & 0xFF);
+    std::u16string out(length + 1, u'\xFFFF');
+    widenLatin1(bytes, out.data());
+    for (size_t i = 0; i < length; ++i) ASSERT_EQ(out[i], char16_t(uint8_t(bytes[i]))) << length << " at " << i;
+    EXPECT_EQ(out[length], u'\xFFFF') << length;
+    EXPECT_EQ(decodeLatin1(bytes), out.substr(0, length));
+  }
+}
+
 TEST(RecordStringTest, ByteTextUsesTheGivenPage) {
   EXPECT_EQ(decodeByteText("caf\xE9", 1252), u"café");
   EXPECT_EQ(decodeByteText("\x8E", 10000), u"é");
