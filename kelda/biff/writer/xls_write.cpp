@@ -26,6 +26,9 @@ bool CXLSWrite::write(const std::string& path) {
   // The stream goes to the file a window at a time, from where its sectors start when it
   // turns out larger than the window; a stream that fits is laid out as usual.
   biff::RecordStream stream(kWindow, [&](uint64_t at, std::string_view bytes) {
+    // layOutAfterStream refuses such a stream too; this stops it before it fills the disk.
+    if (at + bytes.size() >= storage::kStreamSizeLimit)
+      throwInvalidArg("the workbook stream does not fit in a version 3 compound file (under 2 GB)");
     file->writeAt(storage::kStreamFirstOffset + at, bytes);
     file->startFlush(storage::kStreamFirstOffset + at, bytes.size());
   });

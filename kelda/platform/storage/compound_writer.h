@@ -37,6 +37,8 @@ CompoundFilePieces layOutCompoundFile(std::u16string_view streamName, std::strin
 CompoundFilePieces layOutAfterStream(std::u16string_view streamName, uint64_t size);
 // Where the stream of layOutAfterStream starts in the file: right after the header.
 inline constexpr uint64_t kStreamFirstOffset = 512;
+// A version 3 compound file stays under 2 GB: no stream reaches this size.
+inline constexpr uint64_t kStreamSizeLimit = (uint64_t{1} << 31) - kStreamFirstOffset;
 
 // Serialises a version 3 compound file holding the root and one stream named `streamName`
 // (1 to 31 UTF-16 units, none of / \ : !) with `data` (under 2 GB). Streams under 4096 bytes
