@@ -106,8 +106,7 @@ CCellStorage::Compact* CCellStorage::slot(CellPlace place) const {
 void CCellStorage::reserveRow(uint16_t row, uint8_t first, uint8_t last) {
   if (first > last) return;
   if (const Level2* l2 = level1_[row >> 8]; l2 && l2->rows[row & 0xFF]) return;
-  if (hints_.empty()) hints_.resize(65536);
-  hints_[row] = uint8_t((last >> 2) - (first >> 2) + 1);
+  hints_[row % hints_.size()] = {row, uint8_t((last >> 2) - (first >> 2) + 1)};
 }
 
 CCellStorage::Row*& CCellStorage::rowSlot(uint16_t row) {
@@ -116,7 +115,8 @@ CCellStorage::Row*& CCellStorage::rowSlot(uint16_t row) {
   Row*& block = l2->rows[row & 0xFF];
   if (!block) {
     unsigned capacity = 1;
-    if (!hints_.empty() && hints_[row]) capacity = std::exchange(hints_[row], uint8_t(0));
+    if (Hint& hint = hints_[row % hints_.size()]; hint.groups && hint.row == row)
+      capacity = std::exchange(hint.groups, uint8_t(0));
     block = allocateRow(capacity);
   }
   return block;

@@ -239,8 +239,15 @@ class CCellStorage {
   uint16_t lastRowNumber_ = 0;
   Group* lastGroup_ = nullptr;
   uint32_t lastGroupKey_ = 0;
-  // Groups per row that reserveRow announced for rows not yet made (0: none).
-  std::vector<uint8_t> hints_;
+  // Groups per row that reserveRow announced for rows not yet made. ROW records come a
+  // block of at most 32 rows ahead of their cells, so a few dozen places, by row number
+  // modulo their count, hold every hint still to be used; a hint pushed out early only
+  // costs its row the growing.
+  struct Hint {
+    uint16_t row;
+    uint8_t groups;  // 0: none
+  };
+  std::array<Hint, 64> hints_{};
   std::unordered_map<uint32_t, CCell*> views_;
 };
 
