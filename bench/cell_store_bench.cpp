@@ -27,8 +27,9 @@ void BM_CellStorePut(benchmark::State& state) {
     benchmark::DoNotOptimize(store.cellCount());
     state.counters["bytes_per_cell"] = double(store.memoryBytes()) / double(store.cellCount());
   }
-  state.counters["ns_per_cell"] = benchmark::Counter(
-      double(kRows) * kCols, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_cell"] =
+      benchmark::Counter(double(kRows) * kCols, benchmark::Counter::kIsIterationInvariantRate |
+                                                    benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CellStorePut)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -42,8 +43,9 @@ void BM_CellStoreGet(benchmark::State& state) {
         if (auto cell = store.find(r, c)) sum += cell->value().dblVal;
     benchmark::DoNotOptimize(sum);
   }
-  state.counters["ns_per_cell"] = benchmark::Counter(
-      double(kRows) * kCols, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_cell"] =
+      benchmark::Counter(double(kRows) * kCols, benchmark::Counter::kIsIterationInvariantRate |
+                                                    benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CellStoreGet)->Unit(benchmark::kMillisecond);
 
@@ -55,8 +57,9 @@ void BM_CellStoreIterate(benchmark::State& state) {
     store.forEach([&](const kelda::StoredCellRef& c) { sum += c.value().dblVal; });
     benchmark::DoNotOptimize(sum);
   }
-  state.counters["ns_per_cell"] = benchmark::Counter(
-      double(kRows) * kCols, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_cell"] =
+      benchmark::Counter(double(kRows) * kCols, benchmark::Counter::kIsIterationInvariantRate |
+                                                    benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_CellStoreIterate)->Unit(benchmark::kMillisecond);
 

@@ -15,7 +15,8 @@ namespace {
 
 std::string rec(uint16_t number, const std::string& data) {
   std::string s(4, '\0');
-  s[0] = char(number), s[1] = char(number >> 8), s[2] = char(data.size()), s[3] = char(data.size() >> 8);
+  s[0] = char(number), s[1] = char(number >> 8), s[2] = char(data.size()),
+  s[3] = char(data.size() >> 8);
   return s + data;
 }
 
@@ -62,7 +63,8 @@ BENCHMARK(BM_ReadNumericSheet)->Unit(benchmark::kMillisecond);
 std::vector<std::filesystem::path> largestCorpusFiles() {
   std::vector<std::filesystem::path> files;
   // The shared corpus beside the checkout.
-  auto dir = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "shared" / "corpus";
+  auto dir = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "shared" /
+             "corpus";
   if (!std::filesystem::is_directory(dir)) return files;
   for (const auto& e : std::filesystem::directory_iterator(dir))
     if (e.path().extension() == ".xls") files.push_back(e.path());

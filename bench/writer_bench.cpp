@@ -20,7 +20,8 @@ kelda::Ref<kelda::CKeldaCtrl> bigBook(bool text, int cols) {
       f.col = c;
       if (text) {
         f.type = kelda::xlCellTypeString;
-        f.value = kelda::automation::Variant::fromInt32(ctl->AddSSTString(u"text " + std::u16string(1, char16_t(u'a' + (r + c) % 26))));
+        f.value = kelda::automation::Variant::fromInt32(
+            ctl->AddSSTString(u"text " + std::u16string(1, char16_t(u'a' + (r + c) % 26))));
       } else {
         f.type = kelda::xlCellTypeFloat;
         f.value = kelda::automation::Variant::fromDouble(r * 0.37 + c);

@@ -24,8 +24,8 @@ static IDispatch* create(const OLECHAR* progId) {
 
 /* Calls a member by name; args in natural order (for a put, the value last).
  * Returns the HRESULT; the result goes to *result when it is not NULL. */
-static HRESULT invoke(IDispatch* d, const OLECHAR* name, uint16_t flags, VARIANT* args,
-                      uint32_t n, VARIANT* result) {
+static HRESULT invoke(IDispatch* d, const OLECHAR* name, uint16_t flags, VARIANT* args, uint32_t n,
+                      VARIANT* result) {
   OLECHAR* names[1];
   DISPID id = DISPID_UNKNOWN, named = DISPID_PROPERTYPUT;
   VARIANT reversed[4];

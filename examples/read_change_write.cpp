@@ -42,7 +42,8 @@ int main(int argc, char** argv) {
     if (cell.type() == kelda::xlCellTypeFloat) numbers.push_back(cell.fields());
   });
   for (kelda::CellFields& f : numbers) {
-    f.value = kelda::automation::Variant::fromDouble(kelda::automation::toDouble(f.value.get()) * 2);
+    f.value =
+        kelda::automation::Variant::fromDouble(kelda::automation::toDouble(f.value.get()) * 2);
     f.formatIndex = red;
     sheet.cells().add(f);  // replaces the cell at its place
   }
@@ -51,7 +52,8 @@ int main(int argc, char** argv) {
   kelda::CellFields note;
   note.row = sheet.UsedLastRow() + 2;
   note.type = kelda::xlCellTypeString;
-  note.value = kelda::automation::Variant::fromInt32(ctl->AddSSTString(u"numbers doubled by Kelda"));
+  note.value =
+      kelda::automation::Variant::fromInt32(ctl->AddSSTString(u"numbers doubled by Kelda"));
   sheet.cells().add(note);
 
   if (!ctl->write(kelda::fromUtf8(argv[2]))) {

@@ -11,8 +11,8 @@
 namespace kelda::tools {
 
 struct OptionSpec {
-  const char* name;   // without the dashes: "sheet"
-  char alias;         // 'o' for -o, or 0
+  const char* name;  // without the dashes: "sheet"
+  char alias;        // 'o' for -o, or 0
   bool takesValue;
 };
 

@@ -21,7 +21,9 @@ struct Failure {
   int code;
   std::string message;
 };
-[[noreturn]] inline void fail(int code, std::string message) { throw Failure{code, std::move(message)}; }
+[[noreturn]] inline void fail(int code, std::string message) {
+  throw Failure{code, std::move(message)};
+}
 
 struct Command {
   const char* name;

@@ -74,20 +74,20 @@ std::string gradientPng() {
 
 std::string greyJpeg() {
   static const unsigned char kHead[] = {
-      0xFF, 0xD8,                                      // start of image
-      0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0,   // JFIF 1.1, no density
+      0xFF, 0xD8,                                         // start of image
+      0xFF, 0xE0, 0x00, 0x10, 'J',  'F',  'I',  'F',  0,  // JFIF 1.1, no density
       0x01, 0x01, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00,
-      0xFF, 0xDB, 0x00, 0x43, 0x00};                   // quantisation table 0 follows
+      0xFF, 0xDB, 0x00, 0x43, 0x00};  // quantisation table 0 follows
   static const unsigned char kFrame[] = {
       0xFF, 0xC0, 0x00, 0x0B, 0x08, 0x00, 0x08, 0x00, 0x08, 0x01,  // 8 x 8, one component
       0x01, 0x11, 0x00,                                            // id 1, 1x1, table 0
       // DC table 0: one code of length 1 for category 0.
       0xFF, 0xC4, 0x00, 0x14, 0x00, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00,
       // AC table 0: one code of length 1 for end of block.
-      0xFF, 0xC4, 0x00, 0x14, 0x10, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00,
-      0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00,  // scan of component 1
-      0x3F,                                                        // codes 0 0, then 1-padding
-      0xFF, 0xD9};                                                 // end of image
+      0xFF, 0xC4, 0x00, 0x14, 0x10, 0x01, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0xFF,
+      0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x3F, 0x00,  // scan of component 1
+      0x3F,                                                  // codes 0 0, then 1-padding
+      0xFF, 0xD9};                                           // end of image
   std::string jpeg(reinterpret_cast<const char*>(kHead), sizeof kHead);
   jpeg.append(64, '\x01');  // every quantiser 1
   jpeg.append(reinterpret_cast<const char*>(kFrame), sizeof kFrame);

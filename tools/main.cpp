@@ -11,8 +11,8 @@
 namespace kelda::tools {
 
 std::span<const Command* const> commands() {
-  static const Command* const kAll[] = {&kInfoCommand, &kCatCommand, &kConvertCommand,
-                                        &kXmlCommand, &kDemoCommand};
+  static const Command* const kAll[] = {&kInfoCommand, &kCatCommand, &kConvertCommand, &kXmlCommand,
+                                        &kDemoCommand};
   return kAll;
 }
 
@@ -59,7 +59,8 @@ int run(int argc, char** argv) {
     if (args.has("codepage")) {
       int page = args.number("codepage", 1252, 1, 65535);
       if (!kelda::codepage::setDefaultCodePage(uint32_t(page)))
-        fail(kUsage, name + ": --codepage " + args.value("codepage") + " is not a supported code page");
+        fail(kUsage,
+             name + ": --codepage " + args.value("codepage") + " is not a supported code page");
     }
     return command.run(args);
   }

@@ -27,21 +27,37 @@ void appendCsvField(std::string& out, const std::string& field) {
 void appendTsvField(std::string& out, const std::string& field) {
   for (char c : field) {
     switch (c) {
-      case '\t': out += "\\t"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\\': out += "\\\\"; break;
-      default: out += c;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      default:
+        out += c;
     }
   }
 }
 
 void appendJsonValue(std::string& out, const CellText::Value& v) {
   switch (v.kind) {
-    case CellText::Kind::Empty: out += "null"; break;
-    case CellText::Kind::Number: out += v.text; break;
-    case CellText::Kind::Boolean: out += v.text == "TRUE" ? "true" : "false"; break;
-    default: out += jsonString(v.text);
+    case CellText::Kind::Empty:
+      out += "null";
+      break;
+    case CellText::Kind::Number:
+      out += v.text;
+      break;
+    case CellText::Kind::Boolean:
+      out += v.text == "TRUE" ? "true" : "false";
+      break;
+    default:
+      out += jsonString(v.text);
   }
 }
 
@@ -56,11 +72,18 @@ class RowWriter {
   void endRow() {
     if (format_ == TableFormat::Json) out_ += rowsWritten_ == 0 ? "\n  [" : ",\n  [";
     for (size_t c = 0; c < row_.size(); ++c) {
-      if (c > 0) out_ += format_ == TableFormat::Tsv ? "\t" : format_ == TableFormat::Csv ? "," : ", ";
+      if (c > 0)
+        out_ += format_ == TableFormat::Tsv ? "\t" : format_ == TableFormat::Csv ? "," : ", ";
       switch (format_) {
-        case TableFormat::Csv: appendCsvField(out_, row_[c].text); break;
-        case TableFormat::Tsv: appendTsvField(out_, row_[c].text); break;
-        case TableFormat::Json: appendJsonValue(out_, row_[c]); break;
+        case TableFormat::Csv:
+          appendCsvField(out_, row_[c].text);
+          break;
+        case TableFormat::Tsv:
+          appendTsvField(out_, row_[c].text);
+          break;
+        case TableFormat::Json:
+          appendJsonValue(out_, row_[c]);
+          break;
       }
       row_[c] = {};
     }
@@ -88,14 +111,19 @@ class RowWriter {
 }  // namespace
 
 bool parseTableFormat(std::string_view name, TableFormat& out) {
-  if (name == "csv") out = TableFormat::Csv;
-  else if (name == "tsv") out = TableFormat::Tsv;
-  else if (name == "json") out = TableFormat::Json;
-  else return false;
+  if (name == "csv")
+    out = TableFormat::Csv;
+  else if (name == "tsv")
+    out = TableFormat::Tsv;
+  else if (name == "json")
+    out = TableFormat::Json;
+  else
+    return false;
   return true;
 }
 
-void writeTable(std::FILE* file, TableFormat format, const CWorksheet& sheet, const CellText& text) {
+void writeTable(std::FILE* file, TableFormat format, const CWorksheet& sheet,
+                const CellText& text) {
   const CCellStorage& cells = sheet.cells().store();
   int64_t lastRow = -1;
   size_t columns = 0;

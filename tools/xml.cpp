@@ -9,7 +9,8 @@
 namespace kelda::tools {
 namespace {
 
-constexpr OptionSpec kOptions[] = {{"output", 'o', true}, {"codepage", 0, true}, {"help", 'h', false}};
+constexpr OptionSpec kOptions[] = {
+    {"output", 'o', true}, {"codepage", 0, true}, {"help", 'h', false}};
 
 // The export straight into OUT as it is made, through a temporary file that replaces OUT
 // only when the whole export is there (a failed export leaves OUT as it was).

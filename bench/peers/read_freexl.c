@@ -33,8 +33,10 @@ int main(int argc, char** argv) {
           case FREEXL_CELL_INT:
             ++cells;
             /* In W3 the integer cells of kind 4 are the booleans. */
-            if (w3 && ((r * 10 + c) + s) % 5 == 4) bools += v.value.int_value != 0;
-            else total += v.value.int_value;
+            if (w3 && ((r * 10 + c) + s) % 5 == 4)
+              bools += v.value.int_value != 0;
+            else
+              total += v.value.int_value;
             break;
           case FREEXL_CELL_DOUBLE:
             ++cells;

@@ -52,8 +52,8 @@ inline std::optional<uint32_t> exactRK(double x) {
   const uint64_t bits = std::bit_cast<uint64_t>(x);
   if ((bits & kBitsRKDrops) == 0) {
     // encodeRK multiplies x by 1, which makes a signalling NaN quiet: it reads back as another.
-    const bool signallingNaN = (bits & 0x7FF8000000000000) == 0x7FF0000000000000 &&
-                               (bits & 0x000FFFFFFFFFFFFF) != 0;
+    const bool signallingNaN =
+        (bits & 0x7FF8000000000000) == 0x7FF0000000000000 && (bits & 0x000FFFFFFFFFFFFF) != 0;
     if (signallingNaN) return std::nullopt;
     return uint32_t(bits >> 32);
   }

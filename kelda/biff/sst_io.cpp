@@ -85,8 +85,10 @@ void appendChars(std::u16string& text, std::string_view bytes, bool wide) {
   const size_t at = text.size(), n = wide ? bytes.size() / 2 : bytes.size();
   text.resize(at + n);
   char16_t* out = text.data() + at;
-  if (wide) std::memcpy(out, bytes.data(), 2 * n);  // UTF-16LE units, as the host keeps them
-  else widenLatin1(bytes, out);
+  if (wide)
+    std::memcpy(out, bytes.data(), 2 * n);  // UTF-16LE units, as the host keeps them
+  else
+    widenLatin1(bytes, out);
 }
 
 // Reads one string at the cursor; false when the records end before it does.

@@ -50,7 +50,6 @@ bool CKeldaCtrl::Read(const automation::Variant& fileName) {
 CKeldaCtrl::CKeldaCtrl() = default;
 CKeldaCtrl::~CKeldaCtrl() = default;
 
-
 bool CKeldaCtrl::Write(const automation::Variant& fileName) {
   std::u16string name = fileNameArgument(fileName);
   if (name.empty()) return false;
@@ -64,7 +63,9 @@ bool CKeldaCtrl::write(const std::u16string& path) {
   return CXLSWrite(book_).write(toUtf8(path));
 }
 
-int32_t CKeldaCtrl::Colors(int32_t index) const { return CKeldaApp::palette().slot(index); }
+int32_t CKeldaCtrl::Colors(int32_t index) const {
+  return CKeldaApp::palette().slot(index);
+}
 
 void CKeldaCtrl::SetColors(int32_t index, int32_t rgb) {
   CPalette& palette = CKeldaApp::palette();
@@ -78,11 +79,17 @@ void CKeldaCtrl::SetColors(int32_t index, int32_t rgb) {
   }
 }
 
-std::u16string CKeldaCtrl::WriteXML() { return xml::writeXmlUtf16(book_); }
+std::u16string CKeldaCtrl::WriteXML() {
+  return xml::writeXmlUtf16(book_);
+}
 
-std::string CKeldaCtrl::writeXml() { return xml::writeXml(book_); }
+std::string CKeldaCtrl::writeXml() {
+  return xml::writeXml(book_);
+}
 
-void CKeldaCtrl::writeXml(std::string& out) { xml::writeXml(book_, out); }
+void CKeldaCtrl::writeXml(std::string& out) {
+  xml::writeXml(book_, out);
+}
 
 void CKeldaCtrl::writeXml(const std::function<void(std::string_view)>& sink) {
   xml::writeXml(book_, sink);
@@ -91,38 +98,42 @@ void CKeldaCtrl::writeXml(const std::function<void(std::string_view)>& sink) {
 const automation::DispatchTable& CKeldaCtrl::dispatchTable() const {
   using namespace automation;
   using C = CKeldaCtrl;
-  static const DispatchTable table(IID__DKelda, u"_DKelda", {
-      prop<&C::FileName, &C::SetFileName>(1, u"FileName"),
-      prop<&C::FileFormat, &C::SetFileFormat>(2, u"FileFormat"),
-      prop<&C::UserName, &C::SetUserName>(3, u"UserName"),
-      prop<&C::ReadOnlyRecommended, &C::SetReadOnlyRecommended>(4, u"ReadOnlyRecommended"),
-      prop<&C::DateSystem1904, &C::SetDateSystem1904>(5, u"DateSystem1904"),
-      prop<&C::SaveLinkValues, &C::SetSaveLinkValues>(6, u"SaveLinkValues"),
-      prop<&C::PrecisionAsDisplayed, &C::SetPrecisionAsDisplayed>(7, u"PrecisionAsDisplayed"),
-      prop<&C::AcceptLabelsInFormulas, &C::SetAcceptLabelsInFormulas>(8, u"AcceptLabelsInFormulas"),
-      prop<&C::DisplayDrawingObjects, &C::SetDisplayDrawingObjects>(9, u"DisplayDrawingObjects"),
-      prop<&C::Calculation, &C::SetCalculation>(10, u"Calculation"),
-      prop<&C::CalculateBeforeSave, &C::SetCalculateBeforeSave>(11, u"CalculateBeforeSave"),
-      prop<&C::Iteration, &C::SetIteration>(12, u"Iteration"),
-      prop<&C::MaxIterations, &C::SetMaxIterations>(13, u"MaxIterations"),
-      prop<&C::MaxChange, &C::SetMaxChange>(14, u"MaxChange"),
-      prop<&C::ReferenceStyle, &C::SetReferenceStyle>(15, u"ReferenceStyle"),
-      readOnly<&C::WorkbookWindow>(16, u"WorkbookWindow"),
-      readOnly<&C::Worksheets>(17, u"Worksheets"),
-      readOnly<&C::XFonts>(18, u"XFonts"),
-      readOnly<&C::NumberFormats>(19, u"NumberFormats"),
-      readOnly<&C::Styles>(20, u"Styles"),
-      readOnly<&C::CellFormats>(21, u"CellFormats"),
-      prop<&C::Colors, &C::SetColors>(22, u"Colors"),
-      method<&C::Read>(31, u"Read", 1),
-      method<&C::Write>(32, u"Write", 1),
-      method<&C::WriteXML>(33, u"WriteXML"),
-      method<&C::ResetContent>(34, u"ResetContent"),
-      method<&C::InitContent>(35, u"InitContent"),
-      method<&C::AddSSTString>(36, u"AddSSTString"),
-      method<&C::GetSSTString>(37, u"GetSSTString"),
-      method<&C::AboutBox>(DISPID_ABOUTBOX, u"AboutBox"),
-  });
+  static const DispatchTable table(
+      IID__DKelda, u"_DKelda",
+      {
+          prop<&C::FileName, &C::SetFileName>(1, u"FileName"),
+          prop<&C::FileFormat, &C::SetFileFormat>(2, u"FileFormat"),
+          prop<&C::UserName, &C::SetUserName>(3, u"UserName"),
+          prop<&C::ReadOnlyRecommended, &C::SetReadOnlyRecommended>(4, u"ReadOnlyRecommended"),
+          prop<&C::DateSystem1904, &C::SetDateSystem1904>(5, u"DateSystem1904"),
+          prop<&C::SaveLinkValues, &C::SetSaveLinkValues>(6, u"SaveLinkValues"),
+          prop<&C::PrecisionAsDisplayed, &C::SetPrecisionAsDisplayed>(7, u"PrecisionAsDisplayed"),
+          prop<&C::AcceptLabelsInFormulas, &C::SetAcceptLabelsInFormulas>(
+              8, u"AcceptLabelsInFormulas"),
+          prop<&C::DisplayDrawingObjects, &C::SetDisplayDrawingObjects>(9,
+                                                                        u"DisplayDrawingObjects"),
+          prop<&C::Calculation, &C::SetCalculation>(10, u"Calculation"),
+          prop<&C::CalculateBeforeSave, &C::SetCalculateBeforeSave>(11, u"CalculateBeforeSave"),
+          prop<&C::Iteration, &C::SetIteration>(12, u"Iteration"),
+          prop<&C::MaxIterations, &C::SetMaxIterations>(13, u"MaxIterations"),
+          prop<&C::MaxChange, &C::SetMaxChange>(14, u"MaxChange"),
+          prop<&C::ReferenceStyle, &C::SetReferenceStyle>(15, u"ReferenceStyle"),
+          readOnly<&C::WorkbookWindow>(16, u"WorkbookWindow"),
+          readOnly<&C::Worksheets>(17, u"Worksheets"),
+          readOnly<&C::XFonts>(18, u"XFonts"),
+          readOnly<&C::NumberFormats>(19, u"NumberFormats"),
+          readOnly<&C::Styles>(20, u"Styles"),
+          readOnly<&C::CellFormats>(21, u"CellFormats"),
+          prop<&C::Colors, &C::SetColors>(22, u"Colors"),
+          method<&C::Read>(31, u"Read", 1),
+          method<&C::Write>(32, u"Write", 1),
+          method<&C::WriteXML>(33, u"WriteXML"),
+          method<&C::ResetContent>(34, u"ResetContent"),
+          method<&C::InitContent>(35, u"InitContent"),
+          method<&C::AddSSTString>(36, u"AddSSTString"),
+          method<&C::GetSSTString>(37, u"GetSSTString"),
+          method<&C::AboutBox>(DISPID_ABOUTBOX, u"AboutBox"),
+      });
   return table;
 }
 

@@ -34,35 +34,80 @@ class CKeldaCtrl final : public automation::SafeObject {
 
   // ---- settings (DISPIDs 1 to 15); assigning any of them marks the control modified ----
   std::u16string FileName() const { return book_.fileName; }
-  void SetFileName(const std::u16string& v) { book_.fileName = v; touch(); }
+  void SetFileName(const std::u16string& v) {
+    book_.fileName = v;
+    touch();
+  }
   uint8_t FileFormat() const { return uint8_t(book_.fileFormat); }
-  void SetFileFormat(uint8_t v) { book_.fileFormat = v; touch(); }
+  void SetFileFormat(uint8_t v) {
+    book_.fileFormat = v;
+    touch();
+  }
   std::u16string UserName() const { return book_.userName; }
-  void SetUserName(const std::u16string& v) { book_.userName = v; touch(); }
+  void SetUserName(const std::u16string& v) {
+    book_.userName = v;
+    touch();
+  }
   bool ReadOnlyRecommended() const { return book_.readOnlyRecommended; }
-  void SetReadOnlyRecommended(bool v) { book_.readOnlyRecommended = v; touch(); }
+  void SetReadOnlyRecommended(bool v) {
+    book_.readOnlyRecommended = v;
+    touch();
+  }
   bool DateSystem1904() const { return book_.dateSystem1904; }
-  void SetDateSystem1904(bool v) { book_.dateSystem1904 = v; touch(); }
+  void SetDateSystem1904(bool v) {
+    book_.dateSystem1904 = v;
+    touch();
+  }
   bool SaveLinkValues() const { return book_.saveLinkValues; }
-  void SetSaveLinkValues(bool v) { book_.saveLinkValues = v; touch(); }
+  void SetSaveLinkValues(bool v) {
+    book_.saveLinkValues = v;
+    touch();
+  }
   bool PrecisionAsDisplayed() const { return book_.precisionAsDisplayed; }
-  void SetPrecisionAsDisplayed(bool v) { book_.precisionAsDisplayed = v; touch(); }
+  void SetPrecisionAsDisplayed(bool v) {
+    book_.precisionAsDisplayed = v;
+    touch();
+  }
   bool AcceptLabelsInFormulas() const { return book_.acceptLabelsInFormulas; }
-  void SetAcceptLabelsInFormulas(bool v) { book_.acceptLabelsInFormulas = v; touch(); }
+  void SetAcceptLabelsInFormulas(bool v) {
+    book_.acceptLabelsInFormulas = v;
+    touch();
+  }
   int32_t DisplayDrawingObjects() const { return book_.displayDrawingObjects; }
-  void SetDisplayDrawingObjects(int32_t v) { book_.displayDrawingObjects = v; touch(); }
+  void SetDisplayDrawingObjects(int32_t v) {
+    book_.displayDrawingObjects = v;
+    touch();
+  }
   int32_t Calculation() const { return book_.calculation; }
-  void SetCalculation(int32_t v) { book_.calculation = v; touch(); }
+  void SetCalculation(int32_t v) {
+    book_.calculation = v;
+    touch();
+  }
   bool CalculateBeforeSave() const { return book_.calculateBeforeSave; }
-  void SetCalculateBeforeSave(bool v) { book_.calculateBeforeSave = v; touch(); }
+  void SetCalculateBeforeSave(bool v) {
+    book_.calculateBeforeSave = v;
+    touch();
+  }
   bool Iteration() const { return book_.iteration; }
-  void SetIteration(bool v) { book_.iteration = v; touch(); }
+  void SetIteration(bool v) {
+    book_.iteration = v;
+    touch();
+  }
   int32_t MaxIterations() const { return book_.maxIterations; }
-  void SetMaxIterations(int32_t v) { book_.maxIterations = v; touch(); }
+  void SetMaxIterations(int32_t v) {
+    book_.maxIterations = v;
+    touch();
+  }
   double MaxChange() const { return book_.maxChange; }
-  void SetMaxChange(double v) { book_.maxChange = v; touch(); }
+  void SetMaxChange(double v) {
+    book_.maxChange = v;
+    touch();
+  }
   int32_t ReferenceStyle() const { return book_.referenceStyle; }
-  void SetReferenceStyle(int32_t v) { book_.referenceStyle = v; touch(); }
+  void SetReferenceStyle(int32_t v) {
+    book_.referenceStyle = v;
+    touch();
+  }
 
   // ---- tables ----
   CWorkbookWindow* WorkbookWindow() { return &book_.window; }

@@ -27,8 +27,8 @@ struct HyperlinkFields {
   int32_t lastRow = 0;
   int32_t firstCol = 0;
   int32_t lastCol = 0;
-  std::u16string address;        // URL, file or UNC path; empty for a workbook link
-  std::u16string subAddress;     // the place inside the target
+  std::u16string address;     // URL, file or UNC path; empty for a workbook link
+  std::u16string subAddress;  // the place inside the target
   std::u16string targetFrame;
   std::u16string textToDisplay;
   std::u16string screenTip;

@@ -16,7 +16,9 @@ namespace kelda {
 class ImageEntry {
  public:
   ImageEntry(int32_t index, std::u16string fileName, ImageFile file, BlipType pictureType)
-      : pictureType_(pictureType), index_(index), fileName_(std::move(fileName)),
+      : pictureType_(pictureType),
+        index_(index),
+        fileName_(std::move(fileName)),
         file_(std::move(file)) {}
 
   BlipType pictureType() const { return pictureType_; }

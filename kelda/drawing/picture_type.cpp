@@ -6,8 +6,12 @@
 namespace kelda {
 namespace {
 
-uint32_t le16(std::span<const uint8_t> b, size_t at) { return b[at] | uint32_t(b[at + 1]) << 8; }
-uint32_t le32(std::span<const uint8_t> b, size_t at) { return le16(b, at) | le16(b, at + 2) << 16; }
+uint32_t le16(std::span<const uint8_t> b, size_t at) {
+  return b[at] | uint32_t(b[at + 1]) << 8;
+}
+uint32_t le32(std::span<const uint8_t> b, size_t at) {
+  return le16(b, at) | le16(b, at + 2) << 16;
+}
 
 bool startsWith(std::span<const uint8_t> head, std::initializer_list<uint8_t> sig, size_t at = 0) {
   return head.size() >= at + sig.size() && std::equal(sig.begin(), sig.end(), head.begin() + at);

@@ -19,9 +19,9 @@ class UnkeyedCollection : public KeyedCollection<Derived, Element, false> {
 
   // The common members with this Add in place of the keyed one.
   const automation::DispatchTable& dispatchTable() const override {
-    static const automation::DispatchTable table(
-        Derived::kIid, Derived::kInterfaceName, Base::commonMembers(),
-        {automation::method<&Derived::Add>(2, u"Add")});
+    static const automation::DispatchTable table(Derived::kIid, Derived::kInterfaceName,
+                                                 Base::commonMembers(),
+                                                 {automation::method<&Derived::Add>(2, u"Add")});
     return table;
   }
 

@@ -5,7 +5,9 @@
 
 namespace kelda {
 
-int32_t CBorder::Color() const { return CPalette::process().colorOr(line_.colorIndex, 0); }
+int32_t CBorder::Color() const {
+  return CPalette::process().colorOr(line_.colorIndex, 0);
+}
 
 void CBorder::SetColor(int32_t rgb) {
   line_.colorIndex = CPalette::process().AddCustomColorIndex(rgb);
@@ -14,11 +16,12 @@ void CBorder::SetColor(int32_t rgb) {
 const automation::DispatchTable& CBorder::dispatchTable() const {
   using namespace automation;
   using C = CBorder;
-  static const DispatchTable table(IID_IBorder, u"IBorder", {
-      prop<&C::ColorIndex, &C::SetColorIndex>(1, u"ColorIndex"),
-      prop<&C::Color, &C::SetColor>(2, u"Color"),
-      prop<&C::LineStyle, &C::SetLineStyle>(3, u"LineStyle"),
-  });
+  static const DispatchTable table(IID_IBorder, u"IBorder",
+                                   {
+                                       prop<&C::ColorIndex, &C::SetColorIndex>(1, u"ColorIndex"),
+                                       prop<&C::Color, &C::SetColor>(2, u"Color"),
+                                       prop<&C::LineStyle, &C::SetLineStyle>(3, u"LineStyle"),
+                                   });
   return table;
 }
 

@@ -66,14 +66,15 @@ HRESULT CBorders::enumClone(int32_t cursor, IEnumVARIANT** out) {
 const automation::DispatchTable& CBorders::dispatchTable() const {
   using namespace automation;
   using C = CBorders;
-  static const DispatchTable table(IID_IBorders, u"IBorders", {
-      readOnly<&C::Item>(DISPID_VALUE, u"Item"),
-      prop<&C::ColorIndex, &C::SetColorIndex>(1, u"ColorIndex"),
-      prop<&C::Color, &C::SetColor>(2, u"Color"),
-      prop<&C::LineStyle, &C::SetLineStyle>(3, u"LineStyle"),
-      readOnly<&C::Count>(4, u"Count"),
-      readOnly<&C::_NewEnum>(DISPID_NEWENUM, u"_NewEnum"),
-  });
+  static const DispatchTable table(IID_IBorders, u"IBorders",
+                                   {
+                                       readOnly<&C::Item>(DISPID_VALUE, u"Item"),
+                                       prop<&C::ColorIndex, &C::SetColorIndex>(1, u"ColorIndex"),
+                                       prop<&C::Color, &C::SetColor>(2, u"Color"),
+                                       prop<&C::LineStyle, &C::SetLineStyle>(3, u"LineStyle"),
+                                       readOnly<&C::Count>(4, u"Count"),
+                                       readOnly<&C::_NewEnum>(DISPID_NEWENUM, u"_NewEnum"),
+                                   });
   return table;
 }
 

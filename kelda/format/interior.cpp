@@ -8,7 +8,9 @@ namespace {
 constexpr int32_t kWhite = 0xFFFFFF;
 }
 
-int32_t CInterior::Color() const { return CPalette::process().colorOr(fill_.colorIndex, kWhite); }
+int32_t CInterior::Color() const {
+  return CPalette::process().colorOr(fill_.colorIndex, kWhite);
+}
 
 void CInterior::SetColor(int32_t rgb) {
   fill_.colorIndex = CPalette::process().AddCustomColorIndex(rgb);
@@ -26,13 +28,15 @@ void CInterior::SetPatternColor(int32_t rgb) {
 const automation::DispatchTable& CInterior::dispatchTable() const {
   using namespace automation;
   using C = CInterior;
-  static const DispatchTable table(IID_IInterior, u"IInterior", {
-      prop<&C::Pattern, &C::SetPattern>(1, u"Pattern"),
-      prop<&C::ColorIndex, &C::SetColorIndex>(2, u"ColorIndex"),
-      prop<&C::Color, &C::SetColor>(3, u"Color"),
-      prop<&C::PatternColorIndex, &C::SetPatternColorIndex>(4, u"PatternColorIndex"),
-      prop<&C::PatternColor, &C::SetPatternColor>(5, u"PatternColor"),
-  });
+  static const DispatchTable table(
+      IID_IInterior, u"IInterior",
+      {
+          prop<&C::Pattern, &C::SetPattern>(1, u"Pattern"),
+          prop<&C::ColorIndex, &C::SetColorIndex>(2, u"ColorIndex"),
+          prop<&C::Color, &C::SetColor>(3, u"Color"),
+          prop<&C::PatternColorIndex, &C::SetPatternColorIndex>(4, u"PatternColorIndex"),
+          prop<&C::PatternColor, &C::SetPatternColor>(5, u"PatternColor"),
+      });
   return table;
 }
 

@@ -11,65 +11,65 @@ using automation::Variant;
 
 // The built-in strings, ids 0 to 58; "\uFFE5" is the fullwidth yen sign.
 constexpr std::u16string_view kBuiltIn[] = {
-    u"General",                                      // 0
-    u"0",                                            // 1
-    u"0.00",                                         // 2
-    u"#,##0",                                        // 3
-    u"#,##0.00",                                     // 4
-    u"\"\uFFE5\"#,##0;\"\uFFE5\"\\-#,##0",           // 5
-    u"\"\uFFE5\"#,##0;[Red]\"\uFFE5\"\\-#,##0",      // 6
-    u"\"\uFFE5\"#,##0.00;\"\uFFE5\"\\-#,##0.00",     // 7
+    u"General",                                        // 0
+    u"0",                                              // 1
+    u"0.00",                                           // 2
+    u"#,##0",                                          // 3
+    u"#,##0.00",                                       // 4
+    u"\"\uFFE5\"#,##0;\"\uFFE5\"\\-#,##0",             // 5
+    u"\"\uFFE5\"#,##0;[Red]\"\uFFE5\"\\-#,##0",        // 6
+    u"\"\uFFE5\"#,##0.00;\"\uFFE5\"\\-#,##0.00",       // 7
     u"\"\uFFE5\"#,##0.00;[Red]\"\uFFE5\"\\-#,##0.00",  // 8
-    u"0%",                                           // 9
-    u"0.00%",                                        // 10
-    u"0.00E+00",                                     // 11
-    u"#\\ ?/?",                                      // 12
-    u"#\\ ?\?/??",  // 13 (the escaped ? keeps "??/" from reading as a trigraph)
-    u"yyyy-m-d",                                     // 14
-    u"d-mmm-yy",                                     // 15
-    u"d-mmm",                                        // 16
-    u"mmm-yy",                                       // 17
-    u"h:mm\\ AM/PM",                                 // 18
-    u"h:mm:ss\\ AM/PM",                              // 19
-    u"h:mm",                                         // 20
-    u"h:mm:ss",                                      // 21
-    u"yyyy-m-d\\ h:mm",                              // 22
-    u"\\$#,##0_);\\(\\$#,##0\\)",                    // 23
-    u"\\$#,##0_);[Red]\\(\\$#,##0\\)",               // 24
-    u"\\$#,##0.00_);\\(\\$#,##0.00\\)",              // 25
-    u"\\$#,##0.00_);[Red]\\(\\$#,##0.00\\)",         // 26
-    u"",                                             // 27
-    u"",                                             // 28
-    u"",                                             // 29
-    u"m-d-yy",                                       // 30
-    u"yyyy\"年\"m\"月\"d\"日\"",                     // 31
-    u"h\"时\"mm\"分\"",                              // 32
-    u"h\"时\"mm\"分\"ss\"秒\"",                      // 33
-    u"",                                             // 34
-    u"",                                             // 35
-    u"",                                             // 36
-    u"#,##0;\\-#,##0",                               // 37
-    u"#,##0;[Red]\\-#,##0",                          // 38
-    u"#,##0.00;\\-#,##0.00",                         // 39
-    u"#,##0.00;[Red]\\-#,##0.00",                    // 40
-    u"_ * #,##0_ ;_ * \\-#,##0_ ;_ * \"-\"_ ;_ @_ ",  // 41
-    u"_ \"\uFFE5\"* #,##0_ ;_ \"\uFFE5\"* \\-#,##0_ ;_ \"\uFFE5\"* \"-\"_ ;_ @_ ",  // 42
-    u"_ * #,##0.00_ ;_ * \\-#,##0.00_ ;_ * \"-\"??_ ;_ @_ ",                        // 43
+    u"0%",                                             // 9
+    u"0.00%",                                          // 10
+    u"0.00E+00",                                       // 11
+    u"#\\ ?/?",                                        // 12
+    u"#\\ ?\?/??",                      // 13 (the escaped ? keeps "??/" from reading as a trigraph)
+    u"yyyy-m-d",                        // 14
+    u"d-mmm-yy",                        // 15
+    u"d-mmm",                           // 16
+    u"mmm-yy",                          // 17
+    u"h:mm\\ AM/PM",                    // 18
+    u"h:mm:ss\\ AM/PM",                 // 19
+    u"h:mm",                            // 20
+    u"h:mm:ss",                         // 21
+    u"yyyy-m-d\\ h:mm",                 // 22
+    u"\\$#,##0_);\\(\\$#,##0\\)",       // 23
+    u"\\$#,##0_);[Red]\\(\\$#,##0\\)",  // 24
+    u"\\$#,##0.00_);\\(\\$#,##0.00\\)",                                                     // 25
+    u"\\$#,##0.00_);[Red]\\(\\$#,##0.00\\)",                                                // 26
+    u"",                                                                                    // 27
+    u"",                                                                                    // 28
+    u"",                                                                                    // 29
+    u"m-d-yy",                                                                              // 30
+    u"yyyy\"年\"m\"月\"d\"日\"",                                                            // 31
+    u"h\"时\"mm\"分\"",                                                                     // 32
+    u"h\"时\"mm\"分\"ss\"秒\"",                                                             // 33
+    u"",                                                                                    // 34
+    u"",                                                                                    // 35
+    u"",                                                                                    // 36
+    u"#,##0;\\-#,##0",                                                                      // 37
+    u"#,##0;[Red]\\-#,##0",                                                                 // 38
+    u"#,##0.00;\\-#,##0.00",                                                                // 39
+    u"#,##0.00;[Red]\\-#,##0.00",                                                           // 40
+    u"_ * #,##0_ ;_ * \\-#,##0_ ;_ * \"-\"_ ;_ @_ ",                                        // 41
+    u"_ \"\uFFE5\"* #,##0_ ;_ \"\uFFE5\"* \\-#,##0_ ;_ \"\uFFE5\"* \"-\"_ ;_ @_ ",          // 42
+    u"_ * #,##0.00_ ;_ * \\-#,##0.00_ ;_ * \"-\"??_ ;_ @_ ",                                // 43
     u"_ \"\uFFE5\"* #,##0.00_ ;_ \"\uFFE5\"* \\-#,##0.00_ ;_ \"\uFFE5\"* \"-\"??_ ;_ @_ ",  // 44
-    u"mm:ss",                                        // 45
-    u"[h]:mm:ss",                                    // 46
-    u"mm:ss.0",                                      // 47
-    u"##0.0E+0",                                     // 48
-    u"@",                                            // 49
-    u"",                                             // 50
-    u"",                                             // 51
-    u"",                                             // 52
-    u"",                                             // 53
-    u"",                                             // 54
-    u"上午/下午h\"时\"mm\"分\"",                      // 55
-    u"上午/下午h\"时\"mm\"分\"ss\"秒\"",              // 56
-    u"yyyy\"年\"m\"月\"",                            // 57
-    u"m\"月\"d\"日\"",                               // 58
+    u"mm:ss",                                                                               // 45
+    u"[h]:mm:ss",                                                                           // 46
+    u"mm:ss.0",                                                                             // 47
+    u"##0.0E+0",                                                                            // 48
+    u"@",                                                                                   // 49
+    u"",                                                                                    // 50
+    u"",                                                                                    // 51
+    u"",                                                                                    // 52
+    u"",                                                                                    // 53
+    u"",                                                                                    // 54
+    u"上午/下午h\"时\"mm\"分\"",                                                            // 55
+    u"上午/下午h\"时\"mm\"分\"ss\"秒\"",                                                    // 56
+    u"yyyy\"年\"m\"月\"",                                                                   // 57
+    u"m\"月\"d\"日\"",                                                                      // 58
 };
 static_assert(std::size(kBuiltIn) == 59);
 
@@ -145,14 +145,15 @@ HRESULT CNumberFormats::enumClone(int32_t cursor, IEnumVARIANT** out) {
 const automation::DispatchTable& CNumberFormats::dispatchTable() const {
   using namespace automation;
   using C = CNumberFormats;
-  static const DispatchTable table(IID_INumberFormats, u"INumberFormats", {
-      readOnly<&C::Item>(DISPID_VALUE, u"Item"),
-      readOnly<&C::Count>(1, u"Count"),
-      method<&C::Add>(2, u"Add", 1),
-      method<&C::Remove>(3, u"Remove"),
-      method<&C::Clear>(4, u"Clear"),
-      readOnly<&C::_NewEnum>(DISPID_NEWENUM, u"_NewEnum"),
-  });
+  static const DispatchTable table(IID_INumberFormats, u"INumberFormats",
+                                   {
+                                       readOnly<&C::Item>(DISPID_VALUE, u"Item"),
+                                       readOnly<&C::Count>(1, u"Count"),
+                                       method<&C::Add>(2, u"Add", 1),
+                                       method<&C::Remove>(3, u"Remove"),
+                                       method<&C::Clear>(4, u"Clear"),
+                                       readOnly<&C::_NewEnum>(DISPID_NEWENUM, u"_NewEnum"),
+                                   });
   return table;
 }
 

@@ -14,7 +14,9 @@ constexpr std::array<int32_t, CPalette::kSlots> kDefaults = {
     0x663300, 0x669933, 0x003300, 0x003333, 0x003399, 0x663399, 0x993333, 0x333333,  // 56-63
 };
 
-bool isSlot(int32_t slot) { return slot >= 0 && slot < CPalette::kSlots; }
+bool isSlot(int32_t slot) {
+  return slot >= 0 && slot < CPalette::kSlots;
+}
 
 }  // namespace
 

@@ -23,8 +23,9 @@ void CStyles::appendDefaults() {
 
 void CStyles::updateBuiltIn(int32_t id, int32_t cellFormatIndex, uint8_t level) {
   CStyle* style = id >= 0 ? at(size_t(id)) : nullptr;
-  if (!style) throwInvalidArg("built-in style " + std::to_string(id) + " has no place among " +
-                              std::to_string(size()) + " styles");
+  if (!style)
+    throwInvalidArg("built-in style " + std::to_string(id) + " has no place among " +
+                    std::to_string(size()) + " styles");
   style->SetCellFormatIndex(cellFormatIndex & kFormatIndexMask);
   style->SetOutlineLevels(level);
 }

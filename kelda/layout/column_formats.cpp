@@ -16,12 +16,13 @@ CColumnFormat* CColumnFormats::ItemByColumn(int32_t col) const {
 const automation::DispatchTable& CColumnFormats::dispatchTable() const {
   using namespace automation;
   using C = CColumnFormats;
-  static const DispatchTable table(IID_IColumnFormats, u"IColumnFormats", commonMembers(), {
-      method<&C::ItemByColumn>(2, u"ItemByColumn"),
-      method<&C::Add>(3, u"Add", 1),
-      method<&C::Remove>(4, u"Remove"),
-      method<&C::Clear>(5, u"Clear"),
-  });
+  static const DispatchTable table(IID_IColumnFormats, u"IColumnFormats", commonMembers(),
+                                   {
+                                       method<&C::ItemByColumn>(2, u"ItemByColumn"),
+                                       method<&C::Add>(3, u"Add", 1),
+                                       method<&C::Remove>(4, u"Remove"),
+                                       method<&C::Clear>(5, u"Clear"),
+                                   });
   return table;
 }
 

@@ -13,13 +13,14 @@ Ref<CMergedCell> CMergedCell::clone() const {
 const automation::DispatchTable& CMergedCell::dispatchTable() const {
   using namespace automation;
   using C = CMergedCell;
-  static const DispatchTable table(IID_IMergedCell, u"IMergedCell", {
-      prop<&C::Key, &C::SetKey>(1, u"Key"),
-      prop<&C::FirstRow, &C::SetFirstRow>(2, u"FirstRow"),
-      prop<&C::FirstCol, &C::SetFirstCol>(3, u"FirstCol"),
-      prop<&C::LastRow, &C::SetLastRow>(4, u"LastRow"),
-      prop<&C::LastCol, &C::SetLastCol>(5, u"LastCol"),
-  });
+  static const DispatchTable table(IID_IMergedCell, u"IMergedCell",
+                                   {
+                                       prop<&C::Key, &C::SetKey>(1, u"Key"),
+                                       prop<&C::FirstRow, &C::SetFirstRow>(2, u"FirstRow"),
+                                       prop<&C::FirstCol, &C::SetFirstCol>(3, u"FirstCol"),
+                                       prop<&C::LastRow, &C::SetLastRow>(4, u"LastRow"),
+                                       prop<&C::LastCol, &C::SetLastCol>(5, u"LastCol"),
+                                   });
   return table;
 }
 

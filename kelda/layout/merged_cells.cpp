@@ -5,8 +5,8 @@
 namespace kelda {
 
 const automation::DispatchTable& CMergedCells::dispatchTable() const {
-  static const automation::DispatchTable table(IID_IMergedCells, u"IMergedCells",
-                                               commonMembers(), {});
+  static const automation::DispatchTable table(IID_IMergedCells, u"IMergedCells", commonMembers(),
+                                               {});
   return table;
 }
 

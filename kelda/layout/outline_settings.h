@@ -14,7 +14,7 @@ enum : uint8_t { xlOutlineLeft = 0, xlOutlineRight = 1 };
 class COutlineSettings final : public automation::Object {
  public:
   struct Fields {
-    bool automaticStyles = false;           // WSBOOL fApplyStyles
+    bool automaticStyles = false;            // WSBOOL fApplyStyles
     uint8_t summaryRow = xlOutlineBelow;     // WSBOOL fRowSumsBelow
     uint8_t summaryColumn = xlOutlineRight;  // WSBOOL fColSumsRight
     int32_t rowOutlinesWidth = 0;            // GUTS dxRwGut

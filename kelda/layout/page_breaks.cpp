@@ -5,14 +5,14 @@
 namespace kelda {
 
 const automation::DispatchTable& CHPageBreaks::dispatchTable() const {
-  static const automation::DispatchTable table(IID_IHPageBreaks, u"IHPageBreaks",
-                                               commonMembers(), {});
+  static const automation::DispatchTable table(IID_IHPageBreaks, u"IHPageBreaks", commonMembers(),
+                                               {});
   return table;
 }
 
 const automation::DispatchTable& CVPageBreaks::dispatchTable() const {
-  static const automation::DispatchTable table(IID_IVPageBreaks, u"IVPageBreaks",
-                                               commonMembers(), {});
+  static const automation::DispatchTable table(IID_IVPageBreaks, u"IVPageBreaks", commonMembers(),
+                                               {});
   return table;
 }
 

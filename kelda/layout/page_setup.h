@@ -17,8 +17,12 @@ enum : int32_t { xlPaperA4 = 9 };
 enum : uint8_t { xlLandscape = 0, xlPortrait = 1 };
 enum : uint8_t { xlScale = 0, xlFitToPages = 1 };
 enum : uint8_t { xlPrintNoComments = 0, xlPrintInPlace = 1, xlPrintWorksheetEnd = 2 };
-enum : uint8_t { xlPrintErrorsAsDisplayed = 0, xlPrintErrorsNot = 1, xlPrintErrorsAsDash = 2,
-                 xlPrintErrorsAsNA = 3 };
+enum : uint8_t {
+  xlPrintErrorsAsDisplayed = 0,
+  xlPrintErrorsNot = 1,
+  xlPrintErrorsAsDash = 2,
+  xlPrintErrorsAsNA = 3
+};
 enum : uint8_t { xlDownThenOver = 0, xlOverThenDown = 1 };
 
 class CPageSetup final : public automation::Object {
@@ -26,14 +30,14 @@ class CPageSetup final : public automation::Object {
   struct Fields {
     int32_t pageSize = xlPaperA4;  // SETUP paper code, any value
     uint8_t printOrientation = xlPortrait;
-    int16_t printResolution = 600;   // dots per inch
+    int16_t printResolution = 600;  // dots per inch
     int16_t printVResolution = 600;
     int16_t firstPageNumber = 1;
-    int16_t scalingFactor = 100;     // percent, used with xlScale
-    int16_t fitToPagesWide = 1;      // used with xlFitToPages
+    int16_t scalingFactor = 100;  // percent, used with xlScale
+    int16_t fitToPagesWide = 1;   // used with xlFitToPages
     int16_t fitToPagesTall = 1;
-    double leftMargin = 53.85816;    // points: 1.9 cm
-    double topMargin = 70.866;       // 2.5 cm
+    double leftMargin = 53.85816;  // points: 1.9 cm
+    double topMargin = 70.866;     // 2.5 cm
     double rightMargin = 53.85816;
     double bottomMargin = 70.866;
     double headerMargin = 36.85032;  // 1.3 cm

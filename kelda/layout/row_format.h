@@ -17,7 +17,7 @@ class CRowFormat final : public automation::SafeObject {
     std::u16string key;
     uint16_t firstCol = 0;  // first and last column that hold a cell
     uint16_t lastCol = 255;
-    double height = 0.0;  // points
+    double height = 0.0;          // points
     int16_t cellFormatIndex = 0;  // the row's default format
     bool hidden = false;
     uint8_t outlineLevels = 0;

@@ -7,9 +7,11 @@ namespace kelda {
 const automation::DispatchTable& CRowFormats::dispatchTable() const {
   using namespace automation;
   // _NewEnum is served, though the interface does not declare it.
-  static const DispatchTable table(IID_IRowFormats, u"IRowFormats", commonMembers(), {
-      hidden(readOnly<&CRowFormats::_NewEnum>(DISPID_NEWENUM, u"_NewEnum")),
-  });
+  static const DispatchTable table(
+      IID_IRowFormats, u"IRowFormats", commonMembers(),
+      {
+          hidden(readOnly<&CRowFormats::_NewEnum>(DISPID_NEWENUM, u"_NewEnum")),
+      });
   return table;
 }
 

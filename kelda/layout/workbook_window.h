@@ -20,9 +20,9 @@ class CWorkbookWindow final : public automation::Object {
     bool displayHorizontalScrollBar = true;
     bool displayVerticalScrollBar = true;
     bool displayWorkbookTabs = true;
-    double tabRatio = 0.6;  // share of the window width given to the sheet tabs
+    double tabRatio = 0.6;          // share of the window width given to the sheet tabs
     int32_t selectedWorksheet = 0;  // zero-based
-    int32_t left = 0;  // points
+    int32_t left = 0;               // points
     int32_t top = 0;
     int32_t width = 585;
     int32_t height = 427;

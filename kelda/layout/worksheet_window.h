@@ -26,7 +26,7 @@ class CWorksheetWindow final : public automation::Object {
     uint8_t view = xlNormalView;
     int32_t scrollRow = 0;  // zero-based top row and left column
     int32_t scrollColumn = 0;
-    int32_t gridlineColorIndex = 64;  // palette index; 64 is the automatic foreground
+    int32_t gridlineColorIndex = 64;    // palette index; 64 is the automatic foreground
     int16_t normalViewZoom = 100;       // percent
     int16_t pageBreakPreviewZoom = 60;  // percent
   };

@@ -26,42 +26,64 @@ CellFields CCell::fields() const {
   return f;
 }
 
-int32_t CCell::FormatIndex() const { return fields().formatIndex; }
-int32_t CCell::Row() const { return fields().row; }
-int32_t CCell::Col() const { return fields().col; }
-uint8_t CCell::Type() const { return fields().type; }
-Variant CCell::Value() const { return fields().value; }
+int32_t CCell::FormatIndex() const {
+  return fields().formatIndex;
+}
+int32_t CCell::Row() const {
+  return fields().row;
+}
+int32_t CCell::Col() const {
+  return fields().col;
+}
+uint8_t CCell::Type() const {
+  return fields().type;
+}
+Variant CCell::Value() const {
+  return fields().value;
+}
 
 void CCell::SetFormatIndex(int32_t value) {
-  if (store_) store_->setFormatIndex(place_, value);
-  else own_.formatIndex = value;
+  if (store_)
+    store_->setFormatIndex(place_, value);
+  else
+    own_.formatIndex = value;
 }
 void CCell::SetRow(int32_t value) {
-  if (store_) store_->setRow(place_, value);
-  else own_.row = value;
+  if (store_)
+    store_->setRow(place_, value);
+  else
+    own_.row = value;
 }
 void CCell::SetCol(int32_t value) {
-  if (store_) store_->setCol(place_, value);
-  else own_.col = value;
+  if (store_)
+    store_->setCol(place_, value);
+  else
+    own_.col = value;
 }
 void CCell::SetType(uint8_t value) {
-  if (store_) store_->setType(place_, value);
-  else own_.type = value;
+  if (store_)
+    store_->setType(place_, value);
+  else
+    own_.type = value;
 }
 void CCell::SetValue(const Variant& value) {
-  if (store_) store_->setValue(place_, value);
-  else own_.value = value;
+  if (store_)
+    store_->setValue(place_, value);
+  else
+    own_.value = value;
 }
 
 const automation::DispatchTable& CCell::dispatchTable() const {
   using namespace automation;
-  static const DispatchTable table(IID_ICell, u"ICell", {
-      prop<&CCell::FormatIndex, &CCell::SetFormatIndex>(0, u"FormatIndex"),
-      prop<&CCell::Row, &CCell::SetRow>(1, u"Row"),
-      prop<&CCell::Col, &CCell::SetCol>(2, u"Col"),
-      prop<&CCell::Type, &CCell::SetType>(3, u"Type"),
-      prop<&CCell::Value, &CCell::SetValue>(4, u"Value"),
-  });
+  static const DispatchTable table(
+      IID_ICell, u"ICell",
+      {
+          prop<&CCell::FormatIndex, &CCell::SetFormatIndex>(0, u"FormatIndex"),
+          prop<&CCell::Row, &CCell::SetRow>(1, u"Row"),
+          prop<&CCell::Col, &CCell::SetCol>(2, u"Col"),
+          prop<&CCell::Type, &CCell::SetType>(3, u"Type"),
+          prop<&CCell::Value, &CCell::SetValue>(4, u"Value"),
+      });
   return table;
 }
 

@@ -17,9 +17,24 @@ namespace {
 // clearing: everything but strings, objects, references, arrays and records.
 bool isScalar(VARTYPE vt) {
   switch (vt) {
-    case VT_EMPTY: case VT_NULL: case VT_I2: case VT_I4: case VT_R4: case VT_R8: case VT_CY:
-    case VT_DATE: case VT_ERROR: case VT_BOOL: case VT_I1: case VT_UI1: case VT_UI2: case VT_UI4:
-    case VT_I8: case VT_UI8: case VT_INT: case VT_UINT:
+    case VT_EMPTY:
+    case VT_NULL:
+    case VT_I2:
+    case VT_I4:
+    case VT_R4:
+    case VT_R8:
+    case VT_CY:
+    case VT_DATE:
+    case VT_ERROR:
+    case VT_BOOL:
+    case VT_I1:
+    case VT_UI1:
+    case VT_UI2:
+    case VT_UI4:
+    case VT_I8:
+    case VT_UI8:
+    case VT_INT:
+    case VT_UINT:
       return true;
     default:
       return false;
@@ -44,11 +59,11 @@ CellFields StoredCellRef::fields() const {
 
 CCellStorage::CCellStorage() = default;
 
-
 void* CCellStorage::allocateTable(size_t bytes) {
   bytes = (bytes + 15) & ~size_t(15);
   if (chunks_.empty() || chunkUsed_ + bytes > chunkBytes_) {
-    chunkBytes_ = chunks_.empty() ? kFirstChunkBytes : std::min(chunkBytes_ * 2, kLargestChunkBytes);
+    chunkBytes_ =
+        chunks_.empty() ? kFirstChunkBytes : std::min(chunkBytes_ * 2, kLargestChunkBytes);
     // Large chunks come as huge pages: a large sheet costs a few page faults, not thousands.
     chunks_.reserve(chunks_.size() + 1);
     Chunk chunk{chunkBytes_ == kLargestChunkBytes ? machine::allocatePages(chunkBytes_)
@@ -164,7 +179,8 @@ CCellStorage::Compact& CCellStorage::findGroupSlot(CellPlace place) {
   }
   Row* block = *lastRow_;
   const unsigned g = place.col >> 2;
-  lastGroup_ = (block->mask >> g & 1) ? &block->groups()[block->position(g)] : &insertGroup(*lastRow_, g);
+  lastGroup_ =
+      (block->mask >> g & 1) ? &block->groups()[block->position(g)] : &insertGroup(*lastRow_, g);
   lastGroupKey_ = place.key() >> 2;
   return lastGroup_->cells[place.col & 3];
 }
@@ -253,8 +269,10 @@ void CCellStorage::clear() {
   level1_ = {};
   freeRows_ = {};
   for (const Chunk& chunk : chunks_) {
-    if (chunk.bytes == kLargestChunkBytes) machine::freePages(chunk.block, chunk.bytes);
-    else std::free(chunk.block);
+    if (chunk.bytes == kLargestChunkBytes)
+      machine::freePages(chunk.block, chunk.bytes);
+    else
+      std::free(chunk.block);
   }
   chunks_.clear();
   chunkUsed_ = 0;
@@ -280,8 +298,10 @@ CCellStorage::Full& CCellStorage::widen(Compact& cell, CellPlace place) {
 bool CCellStorage::setFormatIndex(CellPlace place, int32_t value) {
   Compact* c = slot(place);
   if (!c) return false;
-  if (!(c->tag & kFull) && value >= 0 && value <= 0xFFFF) c->format = uint16_t(value);
-  else widen(*c, place).fields.formatIndex = value;
+  if (!(c->tag & kFull) && value >= 0 && value <= 0xFFFF)
+    c->format = uint16_t(value);
+  else
+    widen(*c, place).fields.formatIndex = value;
   return true;
 }
 
@@ -302,8 +322,10 @@ bool CCellStorage::setCol(CellPlace place, int32_t value) {
 bool CCellStorage::setType(CellPlace place, uint8_t value) {
   Compact* c = slot(place);
   if (!c) return false;
-  if (c->tag & kFull) fullOf(*c)->fields.type = value;
-  else c->type = value;
+  if (c->tag & kFull)
+    fullOf(*c)->fields.type = value;
+  else
+    c->type = value;
   return true;
 }
 
@@ -354,7 +376,9 @@ CCellStorage::Range CCellStorage::scan() const {
   return r;
 }
 
-size_t CCellStorage::memoryBytes() const { return tableBytes_ + fullCount_ * sizeof(Full); }
+size_t CCellStorage::memoryBytes() const {
+  return tableBytes_ + fullCount_ * sizeof(Full);
+}
 
 CCell* CCellStorage::viewAt(CellPlace place) const {
   auto it = views_.find(place.key());

@@ -178,13 +178,16 @@ class CCellStorage {
     Group* groups() { return reinterpret_cast<Group*>(this + 1); }
     const Group* groups() const { return reinterpret_cast<const Group*>(this + 1); }
     // The position of group g among the groups present (g itself need not be).
-    unsigned position(unsigned g) const { return unsigned(std::popcount(mask & ((uint64_t(1) << g) - 1))); }
+    unsigned position(unsigned g) const {
+      return unsigned(std::popcount(mask & ((uint64_t(1) << g) - 1)));
+    }
   };
   struct Level2 {
     Row* rows[256];
   };
   static constexpr unsigned kGroups = 64;
-  static_assert(sizeof(Row) == 16 && sizeof(Group) == 48, "a block is a 16-byte head and 48-byte groups");
+  static_assert(sizeof(Row) == 16 && sizeof(Group) == 48,
+                "a block is a 16-byte head and 48-byte groups");
 
   template <class F>
   static void visitRow(const Row& block, uint16_t row, F& visit);
@@ -251,7 +254,8 @@ class CCellStorage {
   std::unordered_map<uint32_t, CCell*> views_;
 };
 
-inline StoredCellRef::StoredCellRef(const void* cell, CellPlace place) : cell_(cell), place_(place) {
+inline StoredCellRef::StoredCellRef(const void* cell, CellPlace place)
+    : cell_(cell), place_(place) {
   auto& c = *static_cast<const CCellStorage::Compact*>(cell);
   scalar_ = VARIANT{};
   if (!(c.tag & CCellStorage::kFull)) {

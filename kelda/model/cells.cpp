@@ -26,18 +26,23 @@ void CCells::Add(IDispatch* cell) {
   if (arg) store_.put(arg->fields());
 }
 
-void CCells::Remove(int32_t row, int32_t col) { store_.remove(row, col); }
+void CCells::Remove(int32_t row, int32_t col) {
+  store_.remove(row, col);
+}
 
-void CCells::Clear() { store_.clear(); }
+void CCells::Clear() {
+  store_.clear();
+}
 
 const automation::DispatchTable& CCells::dispatchTable() const {
   using namespace automation;
-  static const DispatchTable table(IID_ICells, u"ICells", {
-      readOnly<&CCells::Item>(0, u"Item"),
-      method<&CCells::Add>(1, u"Add"),
-      method<&CCells::Remove>(2, u"Remove"),
-      method<&CCells::Clear>(3, u"Clear"),
-  });
+  static const DispatchTable table(IID_ICells, u"ICells",
+                                   {
+                                       readOnly<&CCells::Item>(0, u"Item"),
+                                       method<&CCells::Add>(1, u"Add"),
+                                       method<&CCells::Remove>(2, u"Remove"),
+                                       method<&CCells::Clear>(3, u"Clear"),
+                                   });
   return table;
 }
 

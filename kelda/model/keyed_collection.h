@@ -42,8 +42,10 @@ class KeyedCollection : public automation::Object, public automation::EnumSource
     Element* arg = automation::objectAs<Element>(element);
     if (!arg) return -1;
     if constexpr (Keyed) {
-      if (key.isMissing()) arg->SetKey(std::u16string());
-      else if (key.type() == VT_BSTR) arg->SetKey(automation::toString(key.get()));
+      if (key.isMissing())
+        arg->SetKey(std::u16string());
+      else if (key.type() == VT_BSTR)
+        arg->SetKey(automation::toString(key.get()));
     }
     return findOrAppend(*arg);
   }
@@ -107,14 +109,15 @@ class KeyedCollection : public automation::Object, public automation::EnumSource
   // The members every keyed collection answers to, for the derived class's table.
   static const automation::DispatchTable& commonMembers() {
     using namespace automation;
-    static const DispatchTable table(IID_IDispatch, u"Collection", {
-        readOnly<&Derived::Item>(DISPID_VALUE, u"Item"),
-        readOnly<&Derived::Count>(1, u"Count"),
-        method<&Derived::Add>(2, u"Add", 1),
-        method<&Derived::Remove>(3, u"Remove"),
-        method<&Derived::Clear>(4, u"Clear"),
-        readOnly<&Derived::_NewEnum>(DISPID_NEWENUM, u"_NewEnum"),
-    });
+    static const DispatchTable table(IID_IDispatch, u"Collection",
+                                     {
+                                         readOnly<&Derived::Item>(DISPID_VALUE, u"Item"),
+                                         readOnly<&Derived::Count>(1, u"Count"),
+                                         method<&Derived::Add>(2, u"Add", 1),
+                                         method<&Derived::Remove>(3, u"Remove"),
+                                         method<&Derived::Clear>(4, u"Clear"),
+                                         readOnly<&Derived::_NewEnum>(DISPID_NEWENUM, u"_NewEnum"),
+                                     });
     return table;
   }
 
@@ -127,8 +130,10 @@ class KeyedCollection : public automation::Object, public automation::EnumSource
 
   // Whether an element matches a string index (its key by default).
   bool matchesKey(const Element& e, std::u16string_view key) const {
-    if constexpr (Keyed) return e.Key() == key;
-    else return false;
+    if constexpr (Keyed)
+      return e.Key() == key;
+    else
+      return false;
   }
 
   // The position an index names, or -1.

@@ -51,8 +51,8 @@ int32_t CWorksheet::SetSheetProtect(bool protect, const std::u16string& password
 }
 
 int32_t CWorksheet::AddImage(const std::u16string& fileName, int32_t xPos, int32_t yPos,
-                             int32_t width, int32_t height, int32_t xPosOffset,
-                             int32_t yPosOffset, int32_t widthOffset, int32_t heightOffset) {
+                             int32_t width, int32_t height, int32_t xPosOffset, int32_t yPosOffset,
+                             int32_t widthOffset, int32_t heightOffset) {
   if (!collection_) return -1;
   ImageEntry* entry = collection_->images().add(fileName);
   if (!entry) return -1;
@@ -95,32 +95,38 @@ Ref<CWorksheet> CWorksheet::clone() const {
 
 const automation::DispatchTable& CWorksheet::dispatchTable() const {
   using namespace automation;
-  static const DispatchTable table(IID_IWorksheet, u"IWorksheet", {
-      prop<&CWorksheet::Name, &CWorksheet::SetName>(1, u"Name"),
-      prop<&CWorksheet::TransitionExpEval, &CWorksheet::SetTransitionExpEval>(2, u"TransitionExpEval"),
-      prop<&CWorksheet::TransitionFormEntry, &CWorksheet::SetTransitionFormEntry>(3, u"TransitionFormEntry"),
-      prop<&CWorksheet::StandardColWidth, &CWorksheet::SetStandardColWidth>(4, u"StandardColWidth"),
-      prop<&CWorksheet::StandardRowHeight, &CWorksheet::SetStandardRowHeight>(5, u"StandardRowHeight"),
-      prop<&CWorksheet::Zoom, &CWorksheet::SetZoom>(6, u"Zoom"),
-      readOnly<&CWorksheet::UsedFirstRow>(7, u"UsedFirstRow"),
-      readOnly<&CWorksheet::UsedFirstCol>(8, u"UsedFirstCol"),
-      readOnly<&CWorksheet::UsedLastRow>(9, u"UsedLastRow"),
-      readOnly<&CWorksheet::UsedLastCol>(10, u"UsedLastCol"),
-      readOnly<&CWorksheet::OutlineSettings>(11, u"OutlineSettings"),
-      readOnly<&CWorksheet::HPageBreaks>(12, u"HPageBreaks"),
-      readOnly<&CWorksheet::VPageBreaks>(13, u"VPageBreaks"),
-      readOnly<&CWorksheet::PageSetup>(14, u"PageSetup"),
-      readOnly<&CWorksheet::ColumnFormats>(15, u"ColumnFormats"),
-      readOnly<&CWorksheet::RowFormats>(16, u"RowFormats"),
-      readOnly<&CWorksheet::Comments>(17, u"Comments"),
-      readOnly<&CWorksheet::WorksheetWindow>(18, u"WorksheetWindow"),
-      readOnly<&CWorksheet::MergedCells>(19, u"MergedCells"),
-      readOnly<&CWorksheet::Hyperlinks>(20, u"Hyperlinks"),
-      readOnly<&CWorksheet::Cells>(21, u"Cells"),
-      method<&CWorksheet::CalcDimensions>(30, u"CalcDimensions"),
-      method<&CWorksheet::SetSheetProtect>(31, u"SetSheetProtect"),
-      method<&CWorksheet::AddImage>(32, u"AddImage"),
-  });
+  static const DispatchTable table(
+      IID_IWorksheet, u"IWorksheet",
+      {
+          prop<&CWorksheet::Name, &CWorksheet::SetName>(1, u"Name"),
+          prop<&CWorksheet::TransitionExpEval, &CWorksheet::SetTransitionExpEval>(
+              2, u"TransitionExpEval"),
+          prop<&CWorksheet::TransitionFormEntry, &CWorksheet::SetTransitionFormEntry>(
+              3, u"TransitionFormEntry"),
+          prop<&CWorksheet::StandardColWidth, &CWorksheet::SetStandardColWidth>(
+              4, u"StandardColWidth"),
+          prop<&CWorksheet::StandardRowHeight, &CWorksheet::SetStandardRowHeight>(
+              5, u"StandardRowHeight"),
+          prop<&CWorksheet::Zoom, &CWorksheet::SetZoom>(6, u"Zoom"),
+          readOnly<&CWorksheet::UsedFirstRow>(7, u"UsedFirstRow"),
+          readOnly<&CWorksheet::UsedFirstCol>(8, u"UsedFirstCol"),
+          readOnly<&CWorksheet::UsedLastRow>(9, u"UsedLastRow"),
+          readOnly<&CWorksheet::UsedLastCol>(10, u"UsedLastCol"),
+          readOnly<&CWorksheet::OutlineSettings>(11, u"OutlineSettings"),
+          readOnly<&CWorksheet::HPageBreaks>(12, u"HPageBreaks"),
+          readOnly<&CWorksheet::VPageBreaks>(13, u"VPageBreaks"),
+          readOnly<&CWorksheet::PageSetup>(14, u"PageSetup"),
+          readOnly<&CWorksheet::ColumnFormats>(15, u"ColumnFormats"),
+          readOnly<&CWorksheet::RowFormats>(16, u"RowFormats"),
+          readOnly<&CWorksheet::Comments>(17, u"Comments"),
+          readOnly<&CWorksheet::WorksheetWindow>(18, u"WorksheetWindow"),
+          readOnly<&CWorksheet::MergedCells>(19, u"MergedCells"),
+          readOnly<&CWorksheet::Hyperlinks>(20, u"Hyperlinks"),
+          readOnly<&CWorksheet::Cells>(21, u"Cells"),
+          method<&CWorksheet::CalcDimensions>(30, u"CalcDimensions"),
+          method<&CWorksheet::SetSheetProtect>(31, u"SetSheetProtect"),
+          method<&CWorksheet::AddImage>(32, u"AddImage"),
+      });
   return table;
 }
 

@@ -47,16 +47,18 @@ void CWorksheets::attachAll() {
 
 const automation::DispatchTable& CWorksheets::dispatchTable() const {
   using namespace automation;
-  static const DispatchTable table(IID_IWorksheets, u"IWorksheets", {
-      readOnly<&CWorksheets::Item>(DISPID_VALUE, u"Item"),
-      prop<&CWorksheets::Count, &CWorksheets::SetCount>(1, u"Count"),
-      readOnly<&CWorksheets::_NewEnum>(DISPID_NEWENUM, u"_NewEnum"),
-      hidden(method<&CWorksheets::Add>(2, u"Add")),
-      hidden(method<&CWorksheets::Remove>(3, u"Remove")),
-      hidden(method<&CWorksheets::Clear>(4, u"Clear")),
-      hidden(method<&CWorksheets::SetSheetProtect>(31, u"SetSheetProtect")),
-      hidden(method<&CWorksheets::AddImage>(32, u"AddImage")),
-  });
+  static const DispatchTable table(
+      IID_IWorksheets, u"IWorksheets",
+      {
+          readOnly<&CWorksheets::Item>(DISPID_VALUE, u"Item"),
+          prop<&CWorksheets::Count, &CWorksheets::SetCount>(1, u"Count"),
+          readOnly<&CWorksheets::_NewEnum>(DISPID_NEWENUM, u"_NewEnum"),
+          hidden(method<&CWorksheets::Add>(2, u"Add")),
+          hidden(method<&CWorksheets::Remove>(3, u"Remove")),
+          hidden(method<&CWorksheets::Clear>(4, u"Clear")),
+          hidden(method<&CWorksheets::SetSheetProtect>(31, u"SetSheetProtect")),
+          hidden(method<&CWorksheets::AddImage>(32, u"AddImage")),
+      });
   return table;
 }
 

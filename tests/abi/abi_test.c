@@ -22,12 +22,12 @@ static FreeFn sysFree;
 static ClearFn variantClear;
 static int failures;
 
-#define CHECK(cond)                                                   \
-  do {                                                                \
-    if (!(cond)) {                                                    \
+#define CHECK(cond)                                                            \
+  do {                                                                         \
+    if (!(cond)) {                                                             \
       fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #cond); \
-      ++failures;                                                     \
-    }                                                                 \
+      ++failures;                                                              \
+    }                                                                          \
   } while (0)
 
 static const IID kIidNull = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
@@ -93,8 +93,8 @@ static VARIANT get(IDispatch* d, const OLECHAR* name) {
 
 int main(int argc, char** argv) {
   void* lib;
-  IDispatch *ctl, *sheets, *sheet, *cells, *cell, *stored, *link, *links, *rowFormat, *rows,
-      *font, *fonts, *format, *formats, *borders;
+  IDispatch *ctl, *sheets, *sheet, *cells, *cell, *stored, *link, *links, *rowFormat, *rows, *font,
+      *fonts, *format, *formats, *borders;
   VARIANT v, args[2], result;
   IUnknown* unk;
   IEnumVARIANT* e = NULL;

@@ -99,7 +99,9 @@ TEST(Bstr, LengthPrefixTerminatorAndUtf8) {
   EXPECT_EQ(toUtf8(u"\u00e9\u4e2d\U0001F600"), "\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80");
   EXPECT_EQ(fromUtf8("\xc3\xa9\xe4\xb8\xad\xf0\x9f\x98\x80"), u"\u00e9\u4e2d\U0001F600");
   EXPECT_EQ(toUtf8(std::u16string(1, char16_t(0xD800))), "\xef\xbf\xbd");
-  EXPECT_EQ(fromUtf8("a\xff" "b\xe4\xb8"), u"a\uFFFDb\uFFFD");
+  EXPECT_EQ(fromUtf8("a\xff"
+                     "b\xe4\xb8"),
+            u"a\uFFFDb\uFFFD");
 }
 
 }  // namespace

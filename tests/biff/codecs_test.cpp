@@ -94,15 +94,43 @@ std::vector<double> rkProbes() {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   constexpr double k2to29 = 536870912.0;
   std::vector<double> base = {
-      0.0, -0.0, 1.0, -1.0, 2.5, 0.01, 0.1, 1.23, 123.45, 3.0, 1.0 / 3, 12345678.0,
-      2.220446049250313e-16, -2.220446049250313e-16, 1e-300, 3.0000000000000004,
-      5368709.11, 5368709.12, -5368709.12, -5368709.13, -2836424.2800000003,
-      kMax, -kMax, kMax / 100, -kMax / 100, kInf, -kInf,
-      std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::min(),
-      fromBits(0x7FF8000000000000), fromBits(0xFFF8000000000000),  // quiet NaNs
-      fromBits(0x7FF8000000000001), fromBits(0x7FF4000000000000),  // payloads below and above bit 34
-      fromBits(0x7FF0000000000001), fromBits(0x7FF0000400000000),  // signalling NaNs
-      fromBits(0x000FFFFC00000000), fromBits(0x8000000400000000),  // denormals an RK keeps
+      0.0,
+      -0.0,
+      1.0,
+      -1.0,
+      2.5,
+      0.01,
+      0.1,
+      1.23,
+      123.45,
+      3.0,
+      1.0 / 3,
+      12345678.0,
+      2.220446049250313e-16,
+      -2.220446049250313e-16,
+      1e-300,
+      3.0000000000000004,
+      5368709.11,
+      5368709.12,
+      -5368709.12,
+      -5368709.13,
+      -2836424.2800000003,
+      kMax,
+      -kMax,
+      kMax / 100,
+      -kMax / 100,
+      kInf,
+      -kInf,
+      std::numeric_limits<double>::denorm_min(),
+      std::numeric_limits<double>::min(),
+      fromBits(0x7FF8000000000000),
+      fromBits(0xFFF8000000000000),  // quiet NaNs
+      fromBits(0x7FF8000000000001),
+      fromBits(0x7FF4000000000000),  // payloads below and above bit 34
+      fromBits(0x7FF0000000000001),
+      fromBits(0x7FF0000400000000),  // signalling NaNs
+      fromBits(0x000FFFFC00000000),
+      fromBits(0x8000000400000000),  // denormals an RK keeps
   };
   for (int k = -3000; k <= 3000; ++k)
     for (double sign : {1.0, -1.0}) {
@@ -113,11 +141,11 @@ std::vector<double> rkProbes() {
   std::mt19937_64 random(20240611);
   for (int i = 0; i < 200000; ++i) {
     uint64_t bits = random();
-    base.push_back(fromBits(bits));                             // anything
-    base.push_back(fromBits(bits & ~uint64_t{0x3FFFFFFFF}));    // an RK's double form
+    base.push_back(fromBits(bits));                           // anything
+    base.push_back(fromBits(bits & ~uint64_t{0x3FFFFFFFF}));  // an RK's double form
     base.push_back(fromBits(bits & ~uint64_t{0x3FFFFFFFF}) / 100);
-    base.push_back(fromBits(bits & 0x800FFFFFFFFFFFFF));        // a denormal
-    base.push_back(double(int32_t(bits) >> 2) / 100);           // an RK's scaled integer
+    base.push_back(fromBits(bits & 0x800FFFFFFFFFFFFF));  // a denormal
+    base.push_back(double(int32_t(bits) >> 2) / 100);     // an RK's scaled integer
   }
   std::vector<double> probes;
   for (double x : base)
@@ -152,11 +180,11 @@ TEST(RKTest, ExactFormRefusesWhatReadsBackAsAnotherNumber) {
       {1.23, 0x405EC001},
       {-0.0, 0x80000000},
       {536870911.0, 0x7FFFFFFE},
-      {fromBits(0x7FF8000000000000), 0x7FF80000},  // a NaN an RK keeps
-      {fromBits(0x7FF4000000000000), std::nullopt}, // encodeRK makes it quiet
-      {1e-300, std::nullopt},                       // encodeRK: integer 0
-      {1.0000000000000002, std::nullopt},           // encodeRK: integer 1
-      {-2836424.2800000003, std::nullopt},          // x 100 is whole, / 100 is not x
+      {fromBits(0x7FF8000000000000), 0x7FF80000},    // a NaN an RK keeps
+      {fromBits(0x7FF4000000000000), std::nullopt},  // encodeRK makes it quiet
+      {1e-300, std::nullopt},                        // encodeRK: integer 0
+      {1.0000000000000002, std::nullopt},            // encodeRK: integer 1
+      {-2836424.2800000003, std::nullopt},           // x 100 is whole, / 100 is not x
       {std::numeric_limits<double>::infinity(), std::nullopt},
   };
   for (const Case& c : cases) {
@@ -213,7 +241,8 @@ TEST(RecordStringTest, Latin1BytesWidenToTheirOwnUnits) {
     for (size_t i = 0; i < length; ++i) bytes += char((i * 37 + length * 11) & 0xFF);
     std::u16string out(length + 1, u'\xFFFF');
     widenLatin1(bytes, out.data());
-    for (size_t i = 0; i < length; ++i) ASSERT_EQ(out[i], char16_t(uint8_t(bytes[i]))) << length << " at " << i;
+    for (size_t i = 0; i < length; ++i)
+      ASSERT_EQ(out[i], char16_t(uint8_t(bytes[i]))) << length << " at " << i;
     EXPECT_EQ(out[length], u'\xFFFF') << length;
     EXPECT_EQ(decodeLatin1(bytes), out.substr(0, length));
   }

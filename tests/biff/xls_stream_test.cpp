@@ -225,10 +225,10 @@ TEST(XLSStreamTest, ReadsAStreamWhoseSectorsAreScattered) {
   std::string stream = biff8Stream();
   for (size_t i = stream.size(); i < 4096; ++i) stream += char('a' + i * 7 % 26);
   const std::vector<uint32_t> chains[] = {
-      {2, 4, 6, 8, 10, 12, 14, 16},     // ascending, a sector of "Book" between each two
-      {2, 3, 4, 5, 14, 15, 16, 17},     // two runs with "Book" between them
-      {16, 14, 12, 10, 8, 6, 4, 2},     // descending
-      {10, 2, 11, 3, 12, 4, 13, 5},     // back and forth
+      {2, 4, 6, 8, 10, 12, 14, 16},  // ascending, a sector of "Book" between each two
+      {2, 3, 4, 5, 14, 15, 16, 17},  // two runs with "Book" between them
+      {16, 14, 12, 10, 8, 6, 4, 2},  // descending
+      {10, 2, 11, 3, 12, 4, 13, 5},  // back and forth
   };
   for (const auto& chain : chains) {
     SCOPED_TRACE(chain[0] * 100 + chain[1]);
@@ -244,7 +244,8 @@ TEST(XLSStreamTest, ReadsAStreamWhoseSectorsAreScattered) {
     link(book);
     put32(file, 1024 + 128 + 116, book[0]);
     put32(file, 1024 + 256 + 116, chain[0]);
-    for (size_t i = 0; i < chain.size(); ++i) file.replace(512 * (chain[i] + 1), 512, stream.substr(512 * i, 512));
+    for (size_t i = 0; i < chain.size(); ++i)
+      file.replace(512 * (chain[i] + 1), 512, stream.substr(512 * i, 512));
     writeFile(dir / "scattered.xls", file);
     CXLSStream in;
     ASSERT_EQ(in.open((dir / "scattered.xls").string()), 6) << in.lastError();
@@ -309,7 +310,6 @@ TEST(XLSStreamTest, RefusesToCreateWhatCannotBeWritten) {
   EXPECT_THROW(stream.commit(), Error);
   EXPECT_FALSE(fs::exists(dir / "old.xls"));
 }
-
 
 // The corpus files open from the container the manifest names, with the version it names,
 // except the ones refused on purpose, which must stay refused for their reason.

@@ -25,14 +25,30 @@ struct Kind {
 
 const std::vector<Kind>& kinds() {
   static const std::vector<Kind> table = {
-      {u"Hyperlinks", u"Kelda.Hyperlink.NEW",
-       {{u"Type", Variant::fromUInt8(1)}, {u"FirstRow", I(1)}, {u"FirstCol", I(2)}, {u"LastRow", I(3)},
-        {u"LastCol", I(4)}, {u"Address", S(u"http://a/")}, {u"SubAddress", S(u"s")},
-        {u"TargetFrame", S(u"f")}, {u"TextToDisplay", S(u"t")}, {u"ScreenTip", S(u"tip")}},
-       {{u"Type", Variant::fromUInt8(2)}, {u"FirstRow", I(9)}, {u"FirstCol", I(9)}, {u"LastRow", I(9)},
-        {u"LastCol", I(9)}, {u"Address", S(u"http://A/")}, {u"SubAddress", S(u"S")},
-        {u"TargetFrame", S(u"F")}, {u"TextToDisplay", S(u"T")}, {u"ScreenTip", S(u"Tip")}}},
-      {u"Comments", u"Kelda.Comment",
+      {u"Hyperlinks",
+       u"Kelda.Hyperlink.NEW",
+       {{u"Type", Variant::fromUInt8(1)},
+        {u"FirstRow", I(1)},
+        {u"FirstCol", I(2)},
+        {u"LastRow", I(3)},
+        {u"LastCol", I(4)},
+        {u"Address", S(u"http://a/")},
+        {u"SubAddress", S(u"s")},
+        {u"TargetFrame", S(u"f")},
+        {u"TextToDisplay", S(u"t")},
+        {u"ScreenTip", S(u"tip")}},
+       {{u"Type", Variant::fromUInt8(2)},
+        {u"FirstRow", I(9)},
+        {u"FirstCol", I(9)},
+        {u"LastRow", I(9)},
+        {u"LastCol", I(9)},
+        {u"Address", S(u"http://A/")},
+        {u"SubAddress", S(u"S")},
+        {u"TargetFrame", S(u"F")},
+        {u"TextToDisplay", S(u"T")},
+        {u"ScreenTip", S(u"Tip")}}},
+      {u"Comments",
+       u"Kelda.Comment",
        {{u"Text", S(u"note")}, {u"Row", I(4)}, {u"Col", I(2)}},
        {{u"Text", S(u"Note")}, {u"Text", S(u"note ")}, {u"Row", I(5)}, {u"Col", I(3)}}},
   };
@@ -49,9 +65,7 @@ struct Sheet {
     for (const auto& f : fields) put(e.get(), f.name, f.value);
     return e;
   }
-  static int32_t add(IDispatch* coll, IDispatch* e) {
-    return invoke(coll, u"Add", {O(e)}).asInt();
-  }
+  static int32_t add(IDispatch* coll, IDispatch* e) { return invoke(coll, u"Add", {O(e)}).asInt(); }
   static int32_t count(IDispatch* coll) { return invoke(coll, u"Count").asInt(); }
 };
 
@@ -63,8 +77,8 @@ TEST(AnnotationCollections, MembersAnswerByNameAndDispid) {
     auto coll = s.collection(k);
     ASSERT_TRUE(coll);
     const std::pair<const char16_t*, DISPID> members[] = {
-        {u"Item", 0}, {u"Count", 1}, {u"Add", 2}, {u"Remove", 3}, {u"Clear", 4},
-        {u"_NewEnum", DISPID_NEWENUM}};
+        {u"Item", 0},   {u"Count", 1}, {u"Add", 2},
+        {u"Remove", 3}, {u"Clear", 4}, {u"_NewEnum", DISPID_NEWENUM}};
     for (auto [name, id] : members) EXPECT_EQ(idOf(coll.get(), name), id);
     EXPECT_EQ(invokeId(coll.get(), 1, DISPATCH_PROPERTYGET).asInt(), 0);
     // The worksheet hands out its own collection, not a copy.

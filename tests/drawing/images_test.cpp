@@ -89,9 +89,9 @@ TEST(Images, PictureTypeComesFromTheFirstBytes) {
 TEST(Images, PlacesAPictureWithTheAnchorAndANameFromThePath) {
   Book b("images_place");
   fs::path p = b.file("a.jpg");
-  Call r = invoke(&b.sheet, u"AddImage",
-                  {S(fromUtf8(p.string())), I(-1), I(65536), I(65537), I(3), I(4), I(5), I(6),
-                   I(7)});
+  Call r =
+      invoke(&b.sheet, u"AddImage",
+             {S(fromUtf8(p.string())), I(-1), I(65536), I(65537), I(3), I(4), I(5), I(6), I(7)});
   ASSERT_EQ(r.asInt(), 0);
   ASSERT_EQ(b.sheet.pictures().size(), 1u);
   const Picture& pic = b.sheet.pictures()[0];
@@ -213,8 +213,10 @@ TEST(Images, StoreOutlivesClearAndDetachedSheetsHaveNone) {
   // On the collection AddImage is callable by name and does nothing.
   Call r = invoke(sheets.get(), u"AddImage", {S(fromUtf8(p.string())), I(0), I(0), I(1), I(1)});
   EXPECT_EQ(r.asInt(), 0);
-  EXPECT_EQ(invokeId(sheets.get(), 32, DISPATCH_METHOD,
-                     {S(fromUtf8(p.string())), I(0), I(0), I(1), I(1)}).asInt(), 0);
+  EXPECT_EQ(
+      invokeId(sheets.get(), 32, DISPATCH_METHOD, {S(fromUtf8(p.string())), I(0), I(0), I(1), I(1)})
+          .asInt(),
+      0);
   EXPECT_EQ(b.store()[0].referenceCount(), 2u);
 
   // A sheet the host made has no workbook and so no image store.

@@ -7,28 +7,34 @@
 namespace kelda::test {
 namespace {
 
-Ref<IDispatch> bordersOf(IDispatch* format) { return invoke(format, u"Borders").object(); }
+Ref<IDispatch> bordersOf(IDispatch* format) {
+  return invoke(format, u"Borders").object();
+}
 Ref<IDispatch> borderOf(IDispatch* format, int32_t i) {
   return invoke(bordersOf(format).get(), u"Item", {I(i)}).object();
 }
-Ref<IDispatch> fillOf(IDispatch* format) { return invoke(format, u"Interior").object(); }
-Variant byte(uint8_t v) { return Variant::fromUInt8(v); }
+Ref<IDispatch> fillOf(IDispatch* format) {
+  return invoke(format, u"Interior").object();
+}
+Variant byte(uint8_t v) {
+  return Variant::fromUInt8(v);
+}
 
 TEST(CellFormats, NewFormatAnswersEveryMemberWithItsDefault) {
   Book b;
   auto format = create(u"Kelda.CellFormat.NEW");
   expectMembers(format.get(), {
-      {u"Key", 1, S(u""), S(u"k")},
-      {u"FontIndex", 2, I(0), I(5)},
-      {u"NumberFormatIndex", 3, I(0), I(176)},
-      {u"Type", 4, byte(0), byte(1)},
-      {u"HorizAlignment", 5, byte(0), byte(7)},
-      {u"VertAlignment", 6, byte(2), byte(0)},
-      {u"TextRotationAngle", 7, byte(0), byte(255)},
-      {u"TextIndent", 8, byte(0), byte(15)},
-      {u"TextControl", 9, byte(0), byte(3)},
-      {u"CellProtection", 10, byte(1), byte(2)},
-  });
+                                  {u"Key", 1, S(u""), S(u"k")},
+                                  {u"FontIndex", 2, I(0), I(5)},
+                                  {u"NumberFormatIndex", 3, I(0), I(176)},
+                                  {u"Type", 4, byte(0), byte(1)},
+                                  {u"HorizAlignment", 5, byte(0), byte(7)},
+                                  {u"VertAlignment", 6, byte(2), byte(0)},
+                                  {u"TextRotationAngle", 7, byte(0), byte(255)},
+                                  {u"TextIndent", 8, byte(0), byte(15)},
+                                  {u"TextControl", 9, byte(0), byte(3)},
+                                  {u"CellProtection", 10, byte(1), byte(2)},
+                              });
   EXPECT_EQ(idOf(format.get(), u"Borders"), 11);
   EXPECT_EQ(idOf(format.get(), u"Interior"), 12);
   EXPECT_EQ(put(format.get(), u"Borders", I(0)).scode, CTL_E_SETNOTSUPPORTED);
@@ -36,21 +42,23 @@ TEST(CellFormats, NewFormatAnswersEveryMemberWithItsDefault) {
 
   auto border = borderOf(format.get(), 5);
   expectMembers(border.get(), {
-      {u"ColorIndex", 1, I(0), I(12)},
-      {u"Color", 2, I(0xFF0000), I(0xFFFFFF)},  // ColorIndex 12 is blue
-      {u"LineStyle", 3, byte(0), byte(13)},
-  });
+                                  {u"ColorIndex", 1, I(0), I(12)},
+                                  {u"Color", 2, I(0xFF0000), I(0xFFFFFF)},  // ColorIndex 12 is blue
+                                  {u"LineStyle", 3, byte(0), byte(13)},
+                              });
   auto fill = fillOf(format.get());
   expectMembers(fill.get(), {
-      {u"Pattern", 1, byte(0), byte(18)},
-      {u"ColorIndex", 2, I(0x41), I(0x41)},
-      {u"Color", 3, I(0xFFFFFF), I(0x0000FF)},
-      {u"PatternColorIndex", 4, I(0x40), I(0x40)},
-      {u"PatternColor", 5, I(0), I(0xFF0000)},
-  });
+                                {u"Pattern", 1, byte(0), byte(18)},
+                                {u"ColorIndex", 2, I(0x41), I(0x41)},
+                                {u"Color", 3, I(0xFFFFFF), I(0x0000FF)},
+                                {u"PatternColorIndex", 4, I(0x40), I(0x40)},
+                                {u"PatternColor", 5, I(0), I(0xFF0000)},
+                            });
   auto borders = bordersOf(format.get());
-  expectMembers(borders.get(), {
-      {u"ColorIndex", 1, I(0)}, {u"Color", 2, I(0)}, {u"LineStyle", 3, byte(0)}, {u"Count", 4, I(6)}});
+  expectMembers(borders.get(), {{u"ColorIndex", 1, I(0)},
+                                {u"Color", 2, I(0)},
+                                {u"LineStyle", 3, byte(0)},
+                                {u"Count", 4, I(6)}});
   EXPECT_EQ(idOf(borders.get(), u"Item"), DISPID_VALUE);
   EXPECT_EQ(idOf(borders.get(), u"_NewEnum"), DISPID_NEWENUM);
 }
@@ -63,7 +71,7 @@ TEST(CellFormats, TableMembersAndDefaults) {
   ASSERT_EQ(b.count(u"CellFormats"), 21);
   struct Row {
     int32_t position, type, font, numberFormat;
-  } rows[] = {{0, 1, 0, 0},  {2, 1, 1, 0},  {3, 1, 2, 0},  {14, 1, 0, 0}, {15, 0, 0, 0},
+  } rows[] = {{0, 1, 0, 0},  {2, 1, 1, 0},   {3, 1, 2, 0},   {14, 1, 0, 0},  {15, 0, 0, 0},
               {16, 1, 5, 9}, {17, 1, 5, 44}, {18, 1, 5, 42}, {19, 1, 5, 43}, {20, 1, 5, 41}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.position);
@@ -75,9 +83,12 @@ TEST(CellFormats, TableMembersAndDefaults) {
     EXPECT_EQ(invoke(f.get(), u"CellProtection").asInt(), 1);
   }
   // The fields the host does not see, through the C++ API.
-  auto* style = automation::objectAs<CXFormat>(invoke(formats.get(), u"Item", {I(0)}).object().get());
-  auto* cell = automation::objectAs<CXFormat>(invoke(formats.get(), u"Item", {I(15)}).object().get());
-  auto* percent = automation::objectAs<CXFormat>(invoke(formats.get(), u"Item", {I(16)}).object().get());
+  auto* style =
+      automation::objectAs<CXFormat>(invoke(formats.get(), u"Item", {I(0)}).object().get());
+  auto* cell =
+      automation::objectAs<CXFormat>(invoke(formats.get(), u"Item", {I(15)}).object().get());
+  auto* percent =
+      automation::objectAs<CXFormat>(invoke(formats.get(), u"Item", {I(16)}).object().get());
   ASSERT_TRUE(style && cell && percent);
   EXPECT_EQ(style->parentFormatIndex(), 0xFFF);
   EXPECT_EQ(style->usedAttributes(), 0x00);
@@ -118,7 +129,8 @@ TEST(CellFormats, AddComparesEveryFieldButType) {
       {"ParentFormatIndex", [&](IDispatch* f) { hidden(f)->setParentFormatIndex(1); }, false},
       {"UsedAttributes", [&](IDispatch* f) { hidden(f)->setUsedAttributes(0x3F); }, false},
       {"left line", [](IDispatch* f) { put(borderOf(f, 0).get(), u"LineStyle", I(1)); }, false},
-      {"bottom colour", [](IDispatch* f) { put(borderOf(f, 3).get(), u"ColorIndex", I(9)); }, false},
+      {"bottom colour", [](IDispatch* f) { put(borderOf(f, 3).get(), u"ColorIndex", I(9)); },
+       false},
       {"up diagonal", [](IDispatch* f) { put(borderOf(f, 5).get(), u"LineStyle", I(2)); }, false},
       {"Pattern", [](IDispatch* f) { put(fillOf(f).get(), u"Pattern", I(1)); }, false},
       {"fill ColorIndex", [](IDispatch* f) { put(fillOf(f).get(), u"ColorIndex", I(10)); }, false},
@@ -163,7 +175,8 @@ TEST(CellFormats, BordersSetAllSixLines) {
   auto borders = bordersOf(format.get());
   auto lines = [&](std::u16string_view member) {
     std::vector<int32_t> values;
-    for (int32_t i = 0; i < 6; ++i) values.push_back(invoke(borderOf(format.get(), i).get(), member).asInt());
+    for (int32_t i = 0; i < 6; ++i)
+      values.push_back(invoke(borderOf(format.get(), i).get(), member).asInt());
     return values;
   };
   put(borders.get(), u"LineStyle", I(1));
@@ -188,8 +201,8 @@ TEST(CellFormats, BordersSetAllSixLines) {
 TEST(CellFormats, BordersItemTakesPositionsOnly) {
   auto format = create(u"Kelda.CellFormat.NEW");
   auto borders = bordersOf(format.get());
-  const std::pair<Variant, bool> cases[] = {{I(0), true},   {I(5), true},      {D(4.6), true},
-                                            {S(u"3"), true}, {I(6), false},     {I(-1), false},
+  const std::pair<Variant, bool> cases[] = {{I(0), true},     {I(5), true},   {D(4.6), true},
+                                            {S(u"3"), true},  {I(6), false},  {I(-1), false},
                                             {S(u"a"), false}, {S(u""), false}};
   for (const auto& [index, found] : cases)
     EXPECT_EQ(bool(invoke(borders.get(), u"Item", {index}).object()), found);
@@ -199,7 +212,8 @@ TEST(CellFormats, BordersEnumerateTheSixLinesAndCloneDetached) {
   auto format = create(u"Kelda.CellFormat.NEW");
   put(borderOf(format.get(), 2).get(), u"LineStyle", I(7));
   auto borders = bordersOf(format.get());
-  Ref<IUnknown> unknown(invokeId(borders.get(), DISPID_NEWENUM, DISPATCH_PROPERTYGET).result.get().punkVal);
+  Ref<IUnknown> unknown(
+      invokeId(borders.get(), DISPID_NEWENUM, DISPATCH_PROPERTYGET).result.get().punkVal);
   IEnumVARIANT* e = nullptr;
   ASSERT_EQ(unknown->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&e)), S_OK);
   VARIANT got[6];
@@ -229,8 +243,8 @@ TEST(CellFormats, BordersEnumerateTheSixLinesAndCloneDetached) {
 TEST(CellFormats, FillColoursSubstituteByPattern) {
   Book b;
   auto fill = fillOf(create(u"Kelda.CellFormat.NEW").get());
-  EXPECT_EQ(invoke(fill.get(), u"Color").asInt(), 0xFFFFFF);         // ColorIndex 65
-  EXPECT_EQ(invoke(fill.get(), u"PatternColor").asInt(), 0);         // PatternColorIndex 64
+  EXPECT_EQ(invoke(fill.get(), u"Color").asInt(), 0xFFFFFF);  // ColorIndex 65
+  EXPECT_EQ(invoke(fill.get(), u"PatternColor").asInt(), 0);  // PatternColorIndex 64
   put(fill.get(), u"Pattern", I(1));
   EXPECT_EQ(invoke(fill.get(), u"PatternColor").asInt(), 0xFFFFFF);  // solid
   put(fill.get(), u"PatternColorIndex", I(10));

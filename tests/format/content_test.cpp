@@ -53,7 +53,8 @@ TEST(Content, TablesAreReadOnlyAndTheSameObjects) {
 }
 
 TEST(Content, CreatableClassesAnswerTheSafetyQuestion) {
-  for (std::u16string_view progId : {u"Kelda.XFont.NEW", u"Kelda.CellFormat.NEW", u"Kelda.Style.NEW"}) {
+  for (std::u16string_view progId :
+       {u"Kelda.XFont.NEW", u"Kelda.CellFormat.NEW", u"Kelda.Style.NEW"}) {
     SCOPED_TRACE(narrow(progId));
     auto object = create(progId);
     ASSERT_TRUE(object);

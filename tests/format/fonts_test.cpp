@@ -12,17 +12,17 @@ TEST(Fonts, NewFontAnswersEveryMemberWithItsDefault) {
   Book b;
   auto font = create(u"Kelda.XFont.NEW");
   expectMembers(font.get(), {
-      {u"Name", 0, S(u"宋体"), S(u"Arial")},
-      {u"Key", 1, S(u""), S(u"k")},
-      {u"Size", 2, I(12), I(10)},
-      {u"Style", 3, I(0), I(3)},
-      {u"ColorIndex", 4, I(0x7FFF), I(12)},
-      {u"Color", 5, I(0xFF0000), I(0xFFFFFF)},  // ColorIndex 12 is blue
-      {u"Underline", 6, Variant::fromUInt8(0), Variant::fromUInt8(0x22)},
-      {u"SubSuperScript", 7, I(0), I(2)},
-      {u"CharSet", 8, Variant::fromUInt8(1), Variant::fromUInt8(134)},
-      {u"Size2", 9, I(0), I(42)},
-  });
+                                {u"Name", 0, S(u"宋体"), S(u"Arial")},
+                                {u"Key", 1, S(u""), S(u"k")},
+                                {u"Size", 2, I(12), I(10)},
+                                {u"Style", 3, I(0), I(3)},
+                                {u"ColorIndex", 4, I(0x7FFF), I(12)},
+                                {u"Color", 5, I(0xFF0000), I(0xFFFFFF)},  // ColorIndex 12 is blue
+                                {u"Underline", 6, Variant::fromUInt8(0), Variant::fromUInt8(0x22)},
+                                {u"SubSuperScript", 7, I(0), I(2)},
+                                {u"CharSet", 8, Variant::fromUInt8(1), Variant::fromUInt8(134)},
+                                {u"Size2", 9, I(0), I(42)},
+                            });
   // Byte-wide members keep the low 8 bits of what they are given.
   put(font.get(), u"CharSet", I(0x1FF));
   EXPECT_EQ(invoke(font.get(), u"CharSet").asInt(), 0xFF);
@@ -104,7 +104,8 @@ TEST(Fonts, AddStoresTheKeyIntoTheArgumentAndCompares) {
   // A key of another type leaves the argument's key as it is.
   EXPECT_EQ(invoke(fonts.get(), u"Add", {O(font.get()), I(5)}).asInt(), 7);
   EXPECT_EQ(invoke(font.get(), u"Key").asString(), u"k");
-  EXPECT_EQ(invoke(invoke(fonts.get(), u"Item", {S(u"k")}).object().get(), u"Key").asString(), u"k");
+  EXPECT_EQ(invoke(invoke(fonts.get(), u"Item", {S(u"k")}).object().get(), u"Key").asString(),
+            u"k");
   // Not a font: -1, nothing added.
   auto format = create(u"Kelda.CellFormat.NEW");
   EXPECT_EQ(invoke(fonts.get(), u"Add", {O(format.get())}).asInt(), -1);

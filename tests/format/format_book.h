@@ -31,7 +31,9 @@ struct MemberCase {
   Variant assigned = Variant();
 };
 
-inline std::string narrow(std::u16string_view s) { return std::string(s.begin(), s.end()); }
+inline std::string narrow(std::u16string_view s) {
+  return std::string(s.begin(), s.end());
+}
 
 inline void expectMembers(IDispatch* object, const std::vector<MemberCase>& cases) {
   for (const auto& c : cases) {

@@ -29,7 +29,8 @@ TEST(NumberFormats, NewWorkbookHoldsTheBuiltInStringsAndEmptyPlaces) {
       {176, u""},
       {-1, u""},
   };
-  for (const auto& [id, text] : cases) EXPECT_EQ(invoke(formats.get(), u"Item", {I(id)}).asString(), text) << id;
+  for (const auto& [id, text] : cases)
+    EXPECT_EQ(invoke(formats.get(), u"Item", {I(id)}).asString(), text) << id;
   // A position only: a string converts to a number or finds nothing.
   EXPECT_EQ(invoke(formats.get(), u"Item", {S(u"14")}).asString(), u"yyyy-m-d");
   EXPECT_EQ(invoke(formats.get(), u"Item", {S(u"General")}).asString(), u"");
@@ -39,10 +40,11 @@ TEST(NumberFormats, AddFindsTheFirstEqualStringOrAppends) {
   Book b;
   auto formats = b.table(u"NumberFormats");
   const std::pair<Variant, int32_t> cases[] = {
-      {S(u"0.00"), 2}, {S(u"@"), 49},        {S(u"0.000"), 176},         {S(u"0.000"), 176},
-      {S(u""), 27},    {S(u"general"), 177}, {Variant::missing(), 27},   {I(0), 1},
+      {S(u"0.00"), 2}, {S(u"@"), 49},        {S(u"0.000"), 176},       {S(u"0.000"), 176},
+      {S(u""), 27},    {S(u"general"), 177}, {Variant::missing(), 27}, {I(0), 1},
   };
-  for (const auto& [format, id] : cases) EXPECT_EQ(invoke(formats.get(), u"Add", {format}).asInt(), id);
+  for (const auto& [format, id] : cases)
+    EXPECT_EQ(invoke(formats.get(), u"Add", {format}).asInt(), id);
   EXPECT_EQ(invoke(formats.get(), u"Add").asInt(), 27);
   EXPECT_EQ(b.count(u"NumberFormats"), 178);
   EXPECT_EQ(invoke(formats.get(), u"Add", {O(b.ctl.get())}).hr, DISP_E_TYPEMISMATCH);
@@ -54,7 +56,8 @@ TEST(NumberFormats, RemoveShiftsLaterIdsAndIgnoresBadIndices) {
   invoke(formats.get(), u"Remove", {I(0)});
   EXPECT_EQ(invoke(formats.get(), u"Item", {I(0)}).asString(), u"0");
   EXPECT_EQ(b.count(u"NumberFormats"), 175);
-  for (Variant bad : {I(175), I(-1), S(u"x"), O(b.ctl.get())}) invoke(formats.get(), u"Remove", {bad});
+  for (Variant bad : {I(175), I(-1), S(u"x"), O(b.ctl.get())})
+    invoke(formats.get(), u"Remove", {bad});
   EXPECT_EQ(b.count(u"NumberFormats"), 175);
   invoke(formats.get(), u"Clear");
   EXPECT_EQ(b.count(u"NumberFormats"), 0);
@@ -64,7 +67,8 @@ TEST(NumberFormats, RemoveShiftsLaterIdsAndIgnoresBadIndices) {
 TEST(NumberFormats, EnumeratorDeliversStringsInIdOrder) {
   Book b;
   auto formats = b.table(u"NumberFormats");
-  Ref<IUnknown> unknown(invokeId(formats.get(), DISPID_NEWENUM, DISPATCH_PROPERTYGET).result.get().punkVal);
+  Ref<IUnknown> unknown(
+      invokeId(formats.get(), DISPID_NEWENUM, DISPATCH_PROPERTYGET).result.get().punkVal);
   IEnumVARIANT* e = nullptr;
   ASSERT_EQ(unknown->QueryInterface(IID_IEnumVARIANT, reinterpret_cast<void**>(&e)), S_OK);
   VARIANT got[3];

@@ -10,8 +10,8 @@ namespace {
 TEST(Palette, ColorsReadsSlotsAndZeroOutsideThem) {
   Book b;
   const std::pair<int32_t, int32_t> cases[] = {
-      {0, 0x000000}, {1, 0xFFFFFF}, {2, 0x0000FF}, {4, 0xFF0000}, {14, 0xC0C0C0},
-      {55, 0x333333}, {56, 0},      {-1, 0},       {-2, 0},       {1000, 0}};
+      {0, 0x000000},  {1, 0xFFFFFF}, {2, 0x0000FF}, {4, 0xFF0000}, {14, 0xC0C0C0},
+      {55, 0x333333}, {56, 0},       {-1, 0},       {-2, 0},       {1000, 0}};
   for (auto [index, rgb] : cases) EXPECT_EQ(b.color(index), rgb) << index;
   EXPECT_EQ(idOf(b.ctl.get(), u"Colors"), 22);
 }
@@ -94,7 +94,7 @@ TEST(Palette, ColorToIndexNeverTestsIndex8) {
   b.setColor(30, 0xABCDEF);
   EXPECT_EQ(indexOf(0xABCDEF), 38);  // index 8 holds it too, but is passed over
   b.setColor(30, 0);
-  EXPECT_EQ(indexOf(0xABCDEF), 8);   // only index 8 holds it: the fallback
+  EXPECT_EQ(indexOf(0xABCDEF), 8);  // only index 8 holds it: the fallback
 }
 
 TEST(Palette, ColourGetsSubstituteForIndicesOutsideThePalette) {
@@ -108,14 +108,19 @@ TEST(Palette, ColourGetsSubstituteForIndicesOutsideThePalette) {
     std::u16string_view indexName, colorName;
     int32_t index, rgb;
   } cases[] = {
-      {font.get(), u"ColorIndex", u"Color", 0x7FFF, 0},  {font.get(), u"ColorIndex", u"Color", 7, 0},
-      {font.get(), u"ColorIndex", u"Color", 64, 0},      {font.get(), u"ColorIndex", u"Color", 12, 0xFF0000},
-      {border.get(), u"ColorIndex", u"Color", 0, 0},     {border.get(), u"ColorIndex", u"Color", 63, 0x333333},
-      {fill.get(), u"ColorIndex", u"Color", 65, 0xFFFFFF}, {fill.get(), u"ColorIndex", u"Color", 8, 0},
+      {font.get(), u"ColorIndex", u"Color", 0x7FFF, 0},
+      {font.get(), u"ColorIndex", u"Color", 7, 0},
+      {font.get(), u"ColorIndex", u"Color", 64, 0},
+      {font.get(), u"ColorIndex", u"Color", 12, 0xFF0000},
+      {border.get(), u"ColorIndex", u"Color", 0, 0},
+      {border.get(), u"ColorIndex", u"Color", 63, 0x333333},
+      {fill.get(), u"ColorIndex", u"Color", 65, 0xFFFFFF},
+      {fill.get(), u"ColorIndex", u"Color", 8, 0},
   };
   for (const auto& c : cases) {
     put(c.object, c.indexName, I(c.index));
-    EXPECT_EQ(invoke(c.object, c.colorName).asInt(), c.rgb) << narrow(c.colorName) << " " << c.index;
+    EXPECT_EQ(invoke(c.object, c.colorName).asInt(), c.rgb)
+        << narrow(c.colorName) << " " << c.index;
   }
 }
 

@@ -10,12 +10,13 @@ namespace {
 
 TEST(Styles, NewStyleAnswersEveryMemberWithItsDefault) {
   auto style = create(u"Kelda.Style.NEW");
-  expectMembers(style.get(), {
-      {u"Name", 0, S(u""), S(u"Mine")},
-      {u"Key", 1, S(u""), S(u"k")},
-      {u"CellFormatIndex", 2, I(0), I(21)},
-      {u"OutlineLevels", 3, Variant::fromUInt8(0), Variant::fromUInt8(7)},
-  });
+  expectMembers(style.get(),
+                {
+                    {u"Name", 0, S(u""), S(u"Mine")},
+                    {u"Key", 1, S(u""), S(u"k")},
+                    {u"CellFormatIndex", 2, I(0), I(21)},
+                    {u"OutlineLevels", 3, Variant::fromUInt8(0), Variant::fromUInt8(7)},
+                });
 }
 
 TEST(Styles, NewWorkbookHoldsTheTenBuiltInStyles) {
@@ -23,9 +24,9 @@ TEST(Styles, NewWorkbookHoldsTheTenBuiltInStyles) {
   auto styles = b.table(u"Styles");
   expectCollectionIds(styles.get());
   EXPECT_EQ(idOf(b.ctl.get(), u"Styles"), 20);
-  const std::u16string_view names[] = {u"常规",        u"RowLevel",  u"ColLevel", u"千位分隔",
-                                       u"货币",        u"百分比",    u"千位分隔[0]", u"百分比[0]",
-                                       u"超级链接",    u"后继超级链接"};
+  const std::u16string_view names[] = {u"常规",     u"RowLevel",    u"ColLevel",    u"千位分隔",
+                                       u"货币",     u"百分比",      u"千位分隔[0]", u"百分比[0]",
+                                       u"超级链接", u"后继超级链接"};
   ASSERT_EQ(b.count(u"Styles"), 10);
   for (int32_t i = 0; i < 10; ++i) {
     auto style = invoke(styles.get(), u"Item", {I(i)}).object();

@@ -35,10 +35,7 @@ double readA1(CKeldaCtrl& ctl, const std::string& stream) {
 TEST(RoundTripTest, NumbersSurviveAWriteAndASecondRead) {
   const double values[] = {
       -3.4422685469646e+306,  // times 100 overflows to -infinity
-      -1.7976931348623157e308,
-      1.7976931348623157e306,
-      -0.0,
-      -536870912.0,
+      -1.7976931348623157e308, 1.7976931348623157e306, -0.0, -536870912.0,
   };
   for (double value : values) {
     SCOPED_TRACE(value);

@@ -10,21 +10,25 @@
 namespace kelda::test {
 namespace {
 
-std::string utf8(std::u16string_view s) { return std::string(s.begin(), s.end()); }
+std::string utf8(std::u16string_view s) {
+  return std::string(s.begin(), s.end());
+}
 
 struct CollectionCase {
-  std::u16string_view collection;  // the worksheet member
-  std::u16string_view progId;      // its element class
+  std::u16string_view collection;            // the worksheet member
+  std::u16string_view progId;                // its element class
   std::vector<std::u16string_view> numbers;  // the element's numeric and boolean fields
 };
 
 const CollectionCase kCollections[] = {
-    {u"ColumnFormats", u"Kelda.ColumnFormat.NEW",
+    {u"ColumnFormats",
+     u"Kelda.ColumnFormat.NEW",
      {u"Width", u"FirstCol", u"LastCol", u"CellFormatIndex", u"Hidden", u"OutlineLevels",
       u"CollapsedOutline"}},
-    {u"RowFormats", u"Kelda.RowFormat.NEW",
-     {u"Row", u"FirstCol", u"LastCol", u"Height", u"CellFormatIndex", u"Hidden",
-      u"OutlineLevels", u"CollapsedOutline"}},
+    {u"RowFormats",
+     u"Kelda.RowFormat.NEW",
+     {u"Row", u"FirstCol", u"LastCol", u"Height", u"CellFormatIndex", u"Hidden", u"OutlineLevels",
+      u"CollapsedOutline"}},
     {u"MergedCells", u"Kelda.MergedCell.NEW", {u"FirstRow", u"FirstCol", u"LastRow", u"LastCol"}},
     {u"HPageBreaks", u"Kelda.HPageBreak.NEW", {u"Row", u"FirstCol", u"LastCol"}},
     {u"VPageBreaks", u"Kelda.VPageBreak.NEW", {u"Col", u"FirstRow", u"LastRow"}},
@@ -33,7 +37,9 @@ const CollectionCase kCollections[] = {
 int32_t add(IDispatch* coll, IDispatch* element, Variant key) {
   return invoke(coll, u"Add", {O(element), std::move(key)}).asInt();
 }
-int32_t count(IDispatch* coll) { return invoke(coll, u"Count").asInt(); }
+int32_t count(IDispatch* coll) {
+  return invoke(coll, u"Count").asInt();
+}
 
 TEST(LayoutCollections, AddFindsAnEqualElementOnlyWhenEveryFieldMatches) {
   for (const auto& c : kCollections) {
@@ -138,8 +144,9 @@ TEST(LayoutCollections, ColumnFormatsFindTheFirstRangeCoveringAColumn) {
   struct {
     int32_t col;
     double width;  // 0: no range covers the column
-  } lookups[] = {{4, 1}, {5, 1}, {2, 1}, {7, 2}, {9, 2}, {1, 0},      {10, 0},
-                 {20, 3}, {21, 3}, {0x10000 + 20, 0}, {-1, 0}, {-65536 + 4, 0}};
+  } lookups[] = {{4, 1},  {5, 1},         {2, 1},  {7, 2},  {9, 2},
+                 {1, 0},  {10, 0},        {20, 3}, {21, 3}, {0x10000 + 20, 0},
+                 {-1, 0}, {-65536 + 4, 0}};
   for (const auto& l : lookups) {
     auto hit = invoke(cols.get(), u"ItemByColumn", {I(l.col)}).object();
     if (l.width == 0) {
@@ -157,7 +164,7 @@ TEST(LayoutCollections, ColumnFormatsMoveAddRemoveAndClear) {
   struct {
     std::u16string_view name;
     DISPID id;
-  } ids[] = {{u"Item", 0}, {u"Count", 1}, {u"ItemByColumn", 2}, {u"Add", 3},
+  } ids[] = {{u"Item", 0},   {u"Count", 1}, {u"ItemByColumn", 2},         {u"Add", 3},
              {u"Remove", 4}, {u"Clear", 5}, {u"_NewEnum", DISPID_NEWENUM}};
   for (const auto& i : ids) EXPECT_EQ(idOf(cols.get(), i.name), i.id) << utf8(i.name);
   auto c = create(u"Kelda.ColumnFormat.NEW");
@@ -166,9 +173,9 @@ TEST(LayoutCollections, ColumnFormatsMoveAddRemoveAndClear) {
   invokeId(cols.get(), 3, DISPATCH_METHOD, {O(c.get()), S(u"b")});
   invokeId(cols.get(), 4, DISPATCH_METHOD, {S(u"a")});
   EXPECT_EQ(count(cols.get()), 1);
-  EXPECT_EQ(invoke(invokeId(cols.get(), 2, DISPATCH_METHOD, {I(3)}).object().get(), u"Key")
-                .asString(),
-            u"b");
+  EXPECT_EQ(
+      invoke(invokeId(cols.get(), 2, DISPATCH_METHOD, {I(3)}).object().get(), u"Key").asString(),
+      u"b");
   invokeId(cols.get(), 5, DISPATCH_METHOD);
   EXPECT_EQ(count(cols.get()), 0);
 }
@@ -194,8 +201,8 @@ TEST(LayoutCollections, RangesAndBreaksAreKeptAsGiven) {
   };
   EXPECT_EQ(range(0, 0, 1, 1), 0);
   EXPECT_EQ(range(0, 0, 1, 1), 0);
-  EXPECT_EQ(range(0, 0, 4, 1), 1);   // overlaps the first
-  EXPECT_EQ(range(9, 0, 3, 1), 2);   // first row after the last
+  EXPECT_EQ(range(0, 0, 4, 1), 1);  // overlaps the first
+  EXPECT_EQ(range(9, 0, 3, 1), 2);  // first row after the last
   EXPECT_EQ(count(merged.get()), 3);
   EXPECT_EQ(invoke(invoke(merged.get(), u"Item", {I(2)}).object().get(), u"FirstRow").asInt(), 9);
 

@@ -13,12 +13,13 @@ struct SubObject {
   DISPID id;
 };
 const SubObject kSheetParts[] = {
-    {u"OutlineSettings", 11}, {u"HPageBreaks", 12},     {u"VPageBreaks", 13},
-    {u"PageSetup", 14},       {u"ColumnFormats", 15},   {u"RowFormats", 16},
-    {u"WorksheetWindow", 18}, {u"MergedCells", 19},
+    {u"OutlineSettings", 11}, {u"HPageBreaks", 12}, {u"VPageBreaks", 13},     {u"PageSetup", 14},
+    {u"ColumnFormats", 15},   {u"RowFormats", 16},  {u"WorksheetWindow", 18}, {u"MergedCells", 19},
 };
 
-std::string utf8(std::u16string_view s) { return std::string(s.begin(), s.end()); }
+std::string utf8(std::u16string_view s) {
+  return std::string(s.begin(), s.end());
+}
 
 TEST(WorksheetLayout, SubObjectsAreTheSheetsOwnAndReadOnly) {
   SheetFixture f;
@@ -61,8 +62,8 @@ TEST(WorksheetLayout, AHeldSubObjectKeepsItsSheetAlive) {
 TEST(WorksheetLayout, WorksheetsAddCopiesEveryLayoutObject) {
   SheetFixture f;
   auto host = create(u"Kelda.Worksheet");
-  auto addTo = [&](std::u16string_view coll, std::u16string_view progId,
-                   std::u16string_view field, int32_t value) {
+  auto addTo = [&](std::u16string_view coll, std::u16string_view progId, std::u16string_view field,
+                   int32_t value) {
     auto e = create(progId);
     put(e.get(), field, I(value));
     invoke(invoke(host.get(), coll).object().get(), u"Add", {O(e.get()), S(u"k")});

@@ -100,7 +100,8 @@ TEST(Cells, MovingAStoredCellKeepsItsPlace) {
 TEST(CellStore, IteratesInRowMajorOrderAndReplaces) {
   CCellStorage store;
   const int places[][2] = {{5, 1}, {2, 9}, {2, 3}, {300, 200}, {0, 255}};
-  for (auto p : places) store.putDouble(uint16_t(p[0]), uint8_t(p[1]), 15, xlCellTypeFloat, p[0] + p[1] / 1000.0);
+  for (auto p : places)
+    store.putDouble(uint16_t(p[0]), uint8_t(p[1]), 15, xlCellTypeFloat, p[0] + p[1] / 1000.0);
   store.putDouble(2, 9, 16, xlCellTypeFloat, -1);
   std::vector<std::pair<int, int>> seen;
   store.forEach([&](const StoredCellRef& c) { seen.push_back({c.row(), c.col()}); });
@@ -132,8 +133,11 @@ TEST(CellStore, AgreesWithAMapUnderRandomPutsRemovesAndHints) {
   std::map<std::pair<int, int>, double> want;
   auto check = [&] {
     std::vector<std::pair<std::pair<int, int>, double>> seen;
-    store.forEach([&](const StoredCellRef& c) { seen.push_back({{c.row(), c.col()}, c.value().dblVal}); });
-    ASSERT_EQ(seen, (std::vector<std::pair<std::pair<int, int>, double>>(want.begin(), want.end())));
+    store.forEach([&](const StoredCellRef& c) {
+      seen.push_back({{c.row(), c.col()}, c.value().dblVal});
+    });
+    ASSERT_EQ(seen,
+              (std::vector<std::pair<std::pair<int, int>, double>>(want.begin(), want.end())));
     ASSERT_EQ(store.cellCount(), want.size());
     for (auto& [place, value] : want) {
       CellFields f;

@@ -11,9 +11,9 @@ TEST(Control, FreshControlHasTheResetDefaults) {
   struct Expect {
     std::u16string_view name;
     double value;
-  } cases[] = {{u"FileFormat", 0},  {u"Calculation", 1},    {u"MaxIterations", 100},
-               {u"MaxChange", 0.001}, {u"ReferenceStyle", 1}, {u"SaveLinkValues", -1},
-               {u"DateSystem1904", 0}, {u"Iteration", 0},     {u"DisplayDrawingObjects", 0}};
+  } cases[] = {{u"FileFormat", 0},     {u"Calculation", 1},    {u"MaxIterations", 100},
+               {u"MaxChange", 0.001},  {u"ReferenceStyle", 1}, {u"SaveLinkValues", -1},
+               {u"DateSystem1904", 0}, {u"Iteration", 0},      {u"DisplayDrawingObjects", 0}};
   for (const auto& c : cases) {
     Call r = invoke(ctl.get(), c.name);
     ASSERT_TRUE(r.ok()) << std::string(c.name.begin(), c.name.end());

@@ -288,7 +288,7 @@ TEST(CommentRecords, AnEmptyNoteLeavesTheNextRecordToTheDriver) {
 // The OBJ of note 1 alone: its common data and an empty note structure.
 void noteObject(RecordBuilder& b) {
   b.begin(0x005D).u16(0x0015).u16(18).u16(0x0019).u16(1).zeros(14);  // common object data
-  b.u16(0x000D).u16(22).zeros(22).end();                              // note structure
+  b.u16(0x000D).u16(22).zeros(22).end();                             // note structure
 }
 
 TEST(CommentRecords, ADamagedNoteEndsWhereItsRecordsStop) {
@@ -297,11 +297,7 @@ TEST(CommentRecords, ADamagedNoteEndsWhereItsRecordsStop) {
     void (*build)(RecordBuilder&);
     std::u16string text;
   } cases[] = {
-      {"a cell where the drawing should be",
-       [](RecordBuilder& b) {
-         noteObject(b);
-       },
-       u""},
+      {"a cell where the drawing should be", [](RecordBuilder& b) { noteObject(b); }, u""},
       {"a cell where the TXO should be",
        [](RecordBuilder& b) {
          noteObject(b);

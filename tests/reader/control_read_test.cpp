@@ -54,9 +54,11 @@ TEST(ControlRead, CppResultSaysWhy) {
     biff::ReadOutcome outcome;
   } cases[] = {
       {"plain text", "hello, world", biff::ReadOutcome::UnrecognisedBof},
-      {"broken compound document", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + zeros(100), biff::ReadOutcome::NotWorkbook},
+      {"broken compound document", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + zeros(100),
+       biff::ReadOutcome::NotWorkbook},
       {"encrypted", bof8(0x0005) + rec(0x002F, zeros(6)) + eof(), biff::ReadOutcome::Encrypted},
-      {"cell outside a sheet", bof8(0x0005) + rec(0x0203, cell(0, 0) + f64(1)), biff::ReadOutcome::Failed},
+      {"cell outside a sheet", bof8(0x0005) + rec(0x0203, cell(0, 0) + f64(1)),
+       biff::ReadOutcome::Failed},
   };
   auto ctl = make<CKeldaCtrl>();
   for (const auto& c : cases) {

@@ -12,13 +12,27 @@ std::string jsonString(std::u16string_view text) {
   std::string out = "\"";
   for (char16_t c : text) {
     switch (c) {
-      case u'"': out += "\\\""; break;
-      case u'\\': out += "\\\\"; break;
-      case u'\n': out += "\\n"; break;
-      case u'\r': out += "\\r"; break;
-      case u'\t': out += "\\t"; break;
-      case u'\b': out += "\\b"; break;
-      case u'\f': out += "\\f"; break;
+      case u'"':
+        out += "\\\"";
+        break;
+      case u'\\':
+        out += "\\\\";
+        break;
+      case u'\n':
+        out += "\\n";
+        break;
+      case u'\r':
+        out += "\\r";
+        break;
+      case u'\t':
+        out += "\\t";
+        break;
+      case u'\b':
+        out += "\\b";
+        break;
+      case u'\f':
+        out += "\\f";
+        break;
       default:
         if (c >= 0x20 && c <= 0x7E) {
           out += char(c);
@@ -52,13 +66,18 @@ void sheetFacts(const CXLSReadWrite& book, size_t index, const std::string& name
   const CWorksheet* sheet = book.worksheets.at(index);
   const CSST& sst = book.worksheets.sharedStrings();
   sheet->cells().store().forEach([&](const StoredCellRef& cell) {
-    const std::string place = name + "," + std::to_string(cell.row()) + "," + std::to_string(cell.col());
+    const std::string place =
+        name + "," + std::to_string(cell.row()) + "," + std::to_string(cell.col());
     const VARIANT& v = cell.value();
     std::string value;
     switch (cell.type()) {
-      case xlCellTypeInteger: value = "\"n\",\"" + hexDouble(v.uiVal) + "\""; break;
+      case xlCellTypeInteger:
+        value = "\"n\",\"" + hexDouble(v.uiVal) + "\"";
+        break;
       case xlCellTypeFloat:
-      case xlCellTypeNumberFormula: value = "\"n\",\"" + hexDouble(v.dblVal) + "\""; break;
+      case xlCellTypeNumberFormula:
+        value = "\"n\",\"" + hexDouble(v.dblVal) + "\"";
+        break;
       case xlCellTypeString:
       case xlCellTypeStringFormula: {
         auto text = sst.Get(v.ulVal);
@@ -66,10 +85,16 @@ void sheetFacts(const CXLSReadWrite& book, size_t index, const std::string& name
         break;
       }
       case xlCellTypeBoolean:
-      case xlCellTypeBooleanFormula: value = "\"b\"," + std::to_string(v.bVal); break;
+      case xlCellTypeBooleanFormula:
+        value = "\"b\"," + std::to_string(v.bVal);
+        break;
       case xlCellTypeError:
-      case xlCellTypeErrorFormula: value = "\"e\"," + std::to_string(v.bVal); break;
-      default: value = "\"blank\""; break;
+      case xlCellTypeErrorFormula:
+        value = "\"e\"," + std::to_string(v.bVal);
+        break;
+      default:
+        value = "\"blank\"";
+        break;
     }
     if (!withBlanks && value == "\"blank\"") return;
     out.push_back({"cell", "[\"cell\"," + place + "," + value + "]"});
@@ -91,12 +116,15 @@ void bookFacts(const CXLSReadWrite& book, std::vector<Fact>& out) {
     if (i == 4) continue;
     const CXFont* f = book.fonts.at(i);
     out.push_back({"font", "[\"font\"," + std::to_string(i) + "," + jsonString(f->Name()) + "," +
-                               std::to_string(f->Size2()) + "," + std::to_string(f->Style() & 1) + "," +
-                               std::to_string(f->Style() >> 1 & 1) + "," + std::to_string(f->ColorIndex()) + "]"});
+                               std::to_string(f->Size2()) + "," + std::to_string(f->Style() & 1) +
+                               "," + std::to_string(f->Style() >> 1 & 1) + "," +
+                               std::to_string(f->ColorIndex()) + "]"});
   }
   for (size_t id = 0; id < book.numberFormats.size(); ++id) {
-    if (isBuiltInFormat(book, id) || (book.fileFormat >= 4 && book.numberFormats.at(id).empty())) continue;
-    out.push_back({"format", "[\"format\"," + std::to_string(id) + "," + jsonString(book.numberFormats.at(id)) + "]"});
+    if (isBuiltInFormat(book, id) || (book.fileFormat >= 4 && book.numberFormats.at(id).empty()))
+      continue;
+    out.push_back({"format", "[\"format\"," + std::to_string(id) + "," +
+                                 jsonString(book.numberFormats.at(id)) + "]"});
   }
   static const char hex[] = "0123456789abcdef";
   for (int32_t slot = 0; slot < CPalette::kSlots; ++slot) {

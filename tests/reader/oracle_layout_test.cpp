@@ -23,7 +23,6 @@
 namespace kelda::test {
 namespace {
 
-
 std::string fact(const std::string& category, const std::string& sheet,
                  std::initializer_list<std::string> fields) {
   std::string out = "[\"" + category + "\"," + sheet;

@@ -16,14 +16,12 @@
 #include "kelda/control/control.h"
 #include "kelda/format/palette.h"
 #include "tests/reader/model_facts.h"
-#include "tests/support/corpus_expectations.h"
 #include "tests/reader/xlrd_facts.h"
+#include "tests/support/corpus_expectations.h"
 #include "tests/support/paths.h"
 
 namespace kelda::test {
 namespace {
-
-
 
 // Where xlrd is wrong or differs by design, and how the comparison deals with it:
 // - BIFF5-BIFF8 bold: xlrd takes bit 0 of a FONT's option flags, a bit those
@@ -34,7 +32,9 @@ namespace {
 // - Built-in number formats a file does not carry: each reader fills in its own
 //   locale's text; only formats the file sets are compared.
 // The number-format id of a ["format",id,...] line.
-size_t formatId(const std::string& line) { return std::stoul(line.substr(10)); }
+size_t formatId(const std::string& line) {
+  return std::stoul(line.substr(10));
+}
 
 struct Tally {
   size_t files = 0;
@@ -64,7 +64,8 @@ TEST(XlrdOracle, EveryCellOfEveryCorpusFileMatches) {
       EXPECT_EQ(result.outcome, biff::ReadOutcome::NotWorkbook) << file << ": " << result.message;
       continue;
     }
-    if (result.outcome == biff::ReadOutcome::NotWorkbook || result.outcome == biff::ReadOutcome::UnrecognisedBof) {
+    if (result.outcome == biff::ReadOutcome::NotWorkbook ||
+        result.outcome == biff::ReadOutcome::UnrecognisedBof) {
       ADD_FAILURE() << file << " is refused: " << result.message;
       continue;
     }
@@ -74,12 +75,15 @@ TEST(XlrdOracle, EveryCellOfEveryCorpusFileMatches) {
 
     // Sheets by name; a single-sheet BIFF2-BIFF4 file is named by each reader its own way.
     std::vector<std::string> names;
-    for (size_t i = 0; i < book.worksheets.size(); ++i) names.push_back(jsonString(book.worksheets.at(i)->Name()));
+    for (size_t i = 0; i < book.worksheets.size(); ++i)
+      names.push_back(jsonString(book.worksheets.at(i)->Name()));
     std::vector<std::string> differences;
     std::vector<Fact> ours;
     for (const auto& name : theirs.sheets) {
       size_t at = std::find(names.begin(), names.end(), name) - names.begin();
-      if (at == names.size() && names.size() == 1 && theirs.sheets.size() == 1 && book.fileFormat <= 3) at = 0;
+      if (at == names.size() && names.size() == 1 && theirs.sheets.size() == 1 &&
+          book.fileFormat <= 3)
+        at = 0;
       if (at == names.size()) {
         differences.push_back("sheet missing: " + name);
         continue;
@@ -112,14 +116,17 @@ TEST(XlrdOracle, EveryCellOfEveryCorpusFileMatches) {
     if (!differences.empty()) {
       ++differingFiles;
       std::string report = file + " (" + result.message + "):";
-      for (size_t i = 0; i < differences.size() && i < 6; ++i) report += "\n    " + differences[i].substr(0, 200);
-      if (differences.size() > 6) report += "\n    ... " + std::to_string(differences.size() - 6) + " more";
+      for (size_t i = 0; i < differences.size() && i < 6; ++i)
+        report += "\n    " + differences[i].substr(0, 200);
+      if (differences.size() > 6)
+        report += "\n    ... " + std::to_string(differences.size() - 6) + " more";
       ADD_FAILURE() << report;
     }
   }
   for (const auto& [version, t] : byVersion) {
     std::printf("FileFormat %d: %zu files,", version, t.files);
-    for (const auto& [category, counts] : t.facts) std::printf(" %s %zu/%zu,", category.c_str(), counts.first, counts.second);
+    for (const auto& [category, counts] : t.facts)
+      std::printf(" %s %zu/%zu,", category.c_str(), counts.first, counts.second);
     std::printf(" ours only %zu\n", t.extra);
   }
   std::printf("%zu files differ\n", differingFiles);

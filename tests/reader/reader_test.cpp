@@ -33,7 +33,9 @@ struct Reading {
     EXPECT_TRUE(book().worksheets.at(sheet)->cells().store().get(row, col, f)) << row << "," << col;
     return f;
   }
-  bool has(size_t sheet, int row, int col) { return book().worksheets.at(sheet)->cells().store().contains(row, col); }
+  bool has(size_t sheet, int row, int col) {
+    return book().worksheets.at(sheet)->cells().store().contains(row, col);
+  }
   std::u16string text(const CellFields& f) {
     return std::u16string(book().worksheets.sharedStrings().Get(f.value.get().ulVal));
   }
@@ -80,9 +82,10 @@ TEST(ReadDriver, SheetsAreNamedInOrderAndTheReadStopsAtTheLastSheet) {
 
 TEST(ReadDriver, ChartSheetsAreEmptyWorksheetsAndEmbeddedChartsAreSkipped) {
   std::string embedded = bof8(0x0020) + rec(0x0203, cell(9, 9) + f64(9)) + eof();
-  std::string s = bof8(0x0005) + boundSheet8("Data") + boundSheet8("Chart", 2) + boundSheet8("More") + eof() +
-                  bof8(0x0010) + embedded + rec(0x0203, cell(1, 1) + f64(1)) + eof() +  //
-                  bof8(0x0020) + eof() +                                              //
+  std::string s = bof8(0x0005) + boundSheet8("Data") + boundSheet8("Chart", 2) +
+                  boundSheet8("More") + eof() + bof8(0x0010) + embedded +
+                  rec(0x0203, cell(1, 1) + f64(1)) + eof() +  //
+                  bof8(0x0020) + eof() +                      //
                   bof8(0x0010) + rec(0x0203, cell(2, 2) + f64(2)) + eof();
   Reading r(s);
   ASSERT_EQ(r.sheets(), 3u);
@@ -96,7 +99,8 @@ TEST(ReadDriver, ChartSheetsAreEmptyWorksheetsAndEmbeddedChartsAreSkipped) {
 TEST(ReadDriver, SingleSheetFilesAreNamedAfterTheFile) {
   struct Case {
     std::u16string path, name;
-  } cases[] = {{u"C:\\data\\q1.xls", u"q1"}, {u"C:\\data\\report", u"report"}, {u"/tmp/a.b.xls", u"a.b"}};
+  } cases[] = {
+      {u"C:\\data\\q1.xls", u"q1"}, {u"C:\\data\\report", u"report"}, {u"/tmp/a.b.xls", u"a.b"}};
   for (const auto& c : cases) {
     Reading r(bofOld(0x0409) + eof(), c.path);
     ASSERT_EQ(r.sheets(), 1u);
@@ -105,9 +109,12 @@ TEST(ReadDriver, SingleSheetFilesAreNamedAfterTheFile) {
 }
 
 TEST(ReadDriver, Biff4WorkbookNamesItsSheetsFromBoundSheet) {
-  auto sheet = [](std::string body) { return rec(0x008F, u32(0) + u8(0)) + bofOld(0x0409) + body + eof(); };
+  auto sheet = [](std::string body) {
+    return rec(0x008F, u32(0) + u8(0)) + bofOld(0x0409) + body + eof();
+  };
   std::string s = bofOld(0x0409, 0x0100) + rec(0x0085, u8(2) + "S1") + rec(0x0085, u8(2) + "S2") +
-                  sheet(rec(0x0203, cell(0, 0) + f64(1))) + sheet(rec(0x0203, cell(1, 1) + f64(2))) + eof();
+                  sheet(rec(0x0203, cell(0, 0) + f64(1))) +
+                  sheet(rec(0x0203, cell(1, 1) + f64(2))) + eof();
   Reading r(s, u"/x/book.xlw");
   ASSERT_EQ(r.sheets(), 2u);
   EXPECT_EQ(r.name(0), u"S1");
@@ -134,7 +141,8 @@ TEST(ReadDriver, ErrorsNameTheRecordAndItsOffset) {
     std::string stream;
     std::string message;
   } cases[] = {
-      {"cell in the globals", bof8(0x0005) + rec(0x0203, cell(0, 0) + f64(1)), "record 0x0203 at offset 20"},
+      {"cell in the globals", bof8(0x0005) + rec(0x0203, cell(0, 0) + f64(1)),
+       "record 0x0203 at offset 20"},
       {"sheet without a name", bof8(0x0005) + bof8(0x0010), "record 0x0809 at offset 20"},
   };
   for (const auto& c : cases) {
@@ -145,15 +153,16 @@ TEST(ReadDriver, ErrorsNameTheRecordAndItsOffset) {
       ADD_FAILURE() << c.what << ": no error";
     } catch (const Error& e) {
       EXPECT_EQ(e.code(), E_INVALIDARG) << c.what;
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+          << c.what << ": " << e.what();
     }
   }
 }
 
 TEST(ReadDriver, MalformedRecordsAreSkippedNotTrusted) {
-  std::string tooLong = u16(0x0203) + u16(9000) + zeros(9000);          // beyond 8224
-  std::string tooShort = rec(0x0203, cell(3, 3));                       // no value
-  std::string cut = u16(0x0203) + u16(14) + cell(4, 4) + zeros(2);      // stream ends inside
+  std::string tooLong = u16(0x0203) + u16(9000) + zeros(9000);      // beyond 8224
+  std::string tooShort = rec(0x0203, cell(3, 3));                   // no value
+  std::string cut = u16(0x0203) + u16(14) + cell(4, 4) + zeros(2);  // stream ends inside
   Reading r(book8({{"S", tooLong + tooShort + rec(0x0203, cell(1, 1) + f64(1)) + cut}}));
   EXPECT_TRUE(r.has(0, 1, 1));
   EXPECT_FALSE(r.has(0, 3, 3));
@@ -196,7 +205,8 @@ TEST(CellRecords, ValuesAndKinds) {
       {"RK integer / 100", rk(1234 << 2 | 3), xlCellTypeFloat, 12.34},
       {"RK double", rk(0x3FF00000), xlCellTypeFloat, 1.0},
       {"NUMBER", rec(0x0203, cell(0, 0, 20) + f64(-2.5)), xlCellTypeFloat, -2.5},
-      {"formula number", rec(0x0006, cell(0, 0, 20) + f64(3.5) + zeros(6)), xlCellTypeNumberFormula, 3.5},
+      {"formula number", rec(0x0006, cell(0, 0, 20) + f64(3.5) + zeros(6)), xlCellTypeNumberFormula,
+       3.5},
   };
   for (const auto& c : cases) {
     Reading r(book8({{"S", c.record}}));
@@ -244,8 +254,10 @@ TEST(CellRecords, TextFormulaTakesItsStringRecord) {
     uint8_t type;
   } cases[] = {
       {"STRING follows", head + string8 + next, xlCellTypeStringFormula},
-      {"SHRFMLA, then STRING", head + rec(0x04BC, zeros(10)) + string8 + next, xlCellTypeStringFormula},
-      {"TABLE 0x0236, then STRING", head + rec(0x0236, zeros(16)) + string8 + next, xlCellTypeStringFormula},
+      {"SHRFMLA, then STRING", head + rec(0x04BC, zeros(10)) + string8 + next,
+       xlCellTypeStringFormula},
+      {"TABLE 0x0236, then STRING", head + rec(0x0236, zeros(16)) + string8 + next,
+       xlCellTypeStringFormula},
       {"no STRING: blank, next record kept", head + next, xlCellTypeBlank},
       {"empty STRING", head + rec(0x0207, u16(0) + u8(0)) + next, xlCellTypeBlank},
   };
@@ -261,8 +273,8 @@ TEST(CellRecords, TextFormulaTakesItsStringRecord) {
 }
 
 TEST(CellRecords, MulRkAndMulBlankFillTheirColumns) {
-  std::string mulrk = rec(0x00BD, u16(10) + u16(2) + u16(21) + u32(1 << 2 | 2) + u16(22) + u32(2 << 2 | 2) +
-                                      u16(23) + u32(3 << 2 | 2) + u16(4));
+  std::string mulrk = rec(0x00BD, u16(10) + u16(2) + u16(21) + u32(1 << 2 | 2) + u16(22) +
+                                      u32(2 << 2 | 2) + u16(23) + u32(3 << 2 | 2) + u16(4));
   std::string mulblank = rec(0x00BE, u16(11) + u16(254) + u16(30) + u16(31) + u16(32) + u16(256));
   Reading r(book8({{"S", mulrk + mulblank}}));
   for (int i = 0; i < 3; ++i) {
@@ -276,22 +288,27 @@ TEST(CellRecords, MulRkAndMulBlankFillTheirColumns) {
 }
 
 TEST(CellRecords, LabelsGoThroughTheSharedStrings) {
-  std::string body = rec(0x0204, cell(0, 0) + u16(2) + u8(1) + "h\0i\0"s) + rec(0x0204, cell(0, 1) + u16(2) + u8(0) + "hi") +
-                     rec(0x00FD, cell(0, 2) + u32(77)) + rec(0x0203, cell(0, 3) + f64(1)) + rec(0x0203, cell(0, 3) + f64(2));
+  std::string body = rec(0x0204, cell(0, 0) + u16(2) + u8(1) + "h\0i\0"s) +
+                     rec(0x0204, cell(0, 1) + u16(2) + u8(0) + "hi") +
+                     rec(0x00FD, cell(0, 2) + u32(77)) + rec(0x0203, cell(0, 3) + f64(1)) +
+                     rec(0x0203, cell(0, 3) + f64(2));
   Reading r(book8({{"S", body}}));
   EXPECT_EQ(r.text(r.at(0, 0, 0)), u"hi");
   EXPECT_EQ(r.at(0, 0, 1).value.get().ulVal, r.at(0, 0, 0).value.get().ulVal);
-  EXPECT_EQ(r.at(0, 0, 2).value.get().ulVal, 77u);  // kept as read
+  EXPECT_EQ(r.at(0, 0, 2).value.get().ulVal, 77u);   // kept as read
   EXPECT_EQ(r.at(0, 0, 3).value.get().dblVal, 2.0);  // the later record wins
 }
 
 TEST(CellRecords, Biff2CellsAndTheirIxfe) {
-  auto head2 = [](uint16_t row, uint16_t col, uint8_t xf) { return u16(row) + u16(col) + u8(xf) + u8(0) + u8(0); };
-  std::string body = rec(0x0002, head2(0, 0, 5) + u16(300)) + rec(0x0003, head2(0, 1, 6) + f64(1.5)) +
-                     rec(0x0004, head2(0, 2, 0) + u8(2) + "ok") + rec(0x0005, head2(0, 3, 0) + u8(0x17) + u8(1)) +
-                     rec(0x0044, u16(70)) + rec(0x0001, head2(1, 0, 63)) +  // IXFE right before
-                     rec(0x0001, head2(1, 1, 63)) +                        // no IXFE before
-                     rec(0x0006, head2(2, 0, 0) + f64(9) + zeros(3)) + rec(0x0207, u16(0)) ;
+  auto head2 = [](uint16_t row, uint16_t col, uint8_t xf) {
+    return u16(row) + u16(col) + u8(xf) + u8(0) + u8(0);
+  };
+  std::string body =
+      rec(0x0002, head2(0, 0, 5) + u16(300)) + rec(0x0003, head2(0, 1, 6) + f64(1.5)) +
+      rec(0x0004, head2(0, 2, 0) + u8(2) + "ok") + rec(0x0005, head2(0, 3, 0) + u8(0x17) + u8(1)) +
+      rec(0x0044, u16(70)) + rec(0x0001, head2(1, 0, 63)) +  // IXFE right before
+      rec(0x0001, head2(1, 1, 63)) +                         // no IXFE before
+      rec(0x0006, head2(2, 0, 0) + f64(9) + zeros(3)) + rec(0x0207, u16(0));
   // One XF record: the cells' XF indexes count, not their attribute bytes.
   Reading r(bofOld(0x0009) + rec(0x0043, zeros(4)) + body + eof(), u"b2.xls");
   ASSERT_EQ(r.sheets(), 1u);
@@ -315,11 +332,13 @@ namespace kelda::test {
 namespace {
 
 TEST(SheetRecords, SizesZoomRowsColumnsAndMergedRanges) {
-  std::string body = rec(0x0200, u32(0) + u32(65536) + u16(0) + u16(256) + u16(0)) + rec(0x0225, u16(0) + u16(255)) +
-                     rec(0x0099, u16(2432)) + rec(0x00A0, u16(3) + u16(4)) + rec(0x00A0, u16(1) + u16(0)) +
-                     rec(0x0208, u16(7) + u16(0) + u16(0) + u16(300) + zeros(4) + u16(0x0021) + u16(20)) +
-                     rec(0x007D, u16(0) + u16(256) + u16(2560) + u16(15) + u16(0x0201) + u16(0)) +
-                     rec(0x00E5, u16(3) + u16(1) + u16(2) + u16(0) + u16(3) + u16(5) + u16(6) + u16(1) + u16(1));
+  std::string body =
+      rec(0x0200, u32(0) + u32(65536) + u16(0) + u16(256) + u16(0)) +
+      rec(0x0225, u16(0) + u16(255)) + rec(0x0099, u16(2432)) + rec(0x00A0, u16(3) + u16(4)) +
+      rec(0x00A0, u16(1) + u16(0)) +
+      rec(0x0208, u16(7) + u16(0) + u16(0) + u16(300) + zeros(4) + u16(0x0021) + u16(20)) +
+      rec(0x007D, u16(0) + u16(256) + u16(2560) + u16(15) + u16(0x0201) + u16(0)) +
+      rec(0x00E5, u16(3) + u16(1) + u16(2) + u16(0) + u16(3) + u16(5) + u16(6) + u16(1) + u16(1));
   Reading r(book8({{"S", body}}));
   CWorksheet* s = r.book().worksheets.at(0);
   EXPECT_EQ(s->UsedLastRow(), 65535);

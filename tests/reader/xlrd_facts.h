@@ -12,8 +12,8 @@ namespace kelda::test {
 
 struct XlrdFile {
   bool readable = true;
-  bool formatting = false;            // xlrd read the file with formatting_info
-  std::vector<std::string> sheets;    // JSON-encoded names, in order
+  bool formatting = false;          // xlrd read the file with formatting_info
+  std::vector<std::string> sheets;  // JSON-encoded names, in order
   std::unordered_set<std::string> facts;
   std::map<std::string, size_t> counts;  // facts per category
 };

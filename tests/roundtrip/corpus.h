@@ -8,7 +8,7 @@
 namespace kelda::test {
 
 struct WrittenFile {
-  std::string name;                // of the corpus file
+  std::string name;  // of the corpus file
   std::filesystem::path original;
   std::filesystem::path written;   // our copy
   std::vector<std::string> facts;  // peerFacts of the original, as our reader reads it

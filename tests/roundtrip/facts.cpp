@@ -17,7 +17,9 @@ std::string join(std::initializer_list<std::string> fields) {
   return out;
 }
 
-std::string str(int64_t v) { return std::to_string(v); }
+std::string str(int64_t v) {
+  return std::to_string(v);
+}
 
 std::string numberValue(double v) {
   uint64_t bits;
@@ -32,19 +34,26 @@ std::string numberValue(double v) {
 std::string valueOf(const StoredCellRef& cell, const CSST& sst) {
   const VARIANT& v = cell.value();
   switch (cell.type()) {
-    case xlCellTypeInteger: return numberValue(v.uiVal);
-    case xlCellTypeFloat: return numberValue(v.dblVal);
+    case xlCellTypeInteger:
+      return numberValue(v.uiVal);
+    case xlCellTypeFloat:
+      return numberValue(v.dblVal);
     case xlCellTypeString: {
       auto text = sst.Get(v.ulVal);
       return text.empty() ? std::string() : "s:" + escaped(text);
     }
-    case xlCellTypeBoolean: return std::string("b:") + (v.bVal ? "1" : "0");
-    case xlCellTypeError: return "e:" + str(v.bVal);
-    default: return {};
+    case xlCellTypeBoolean:
+      return std::string("b:") + (v.bVal ? "1" : "0");
+    case xlCellTypeError:
+      return "e:" + str(v.bVal);
+    default:
+      return {};
   }
 }
 
-bool isWritten(uint8_t type) { return type >= xlCellTypeBlank && type <= xlCellTypeError; }
+bool isWritten(uint8_t type) {
+  return type >= xlCellTypeBlank && type <= xlCellTypeError;
+}
 
 // The number-format ids the writer writes a FORMAT record for; readers know the
 // others by id. The same rule as the writer's.
@@ -69,10 +78,11 @@ std::string xfFact(const CXLSReadWrite& book, int32_t index) {
     styles += (styles.empty() ? "" : ",") + str(line.lineStyle);
     colours += (colours.empty() ? "" : ",") + str(line.colorIndex);
   }
-  return join({"xf", str(index), format, escaped(font->Name()), str(std::lround(font->pointSize() * 20)),
-               str(font->Style() & xlFontStyleBold ? 1 : 0), str(font->Style() & xlFontStyleItalic ? 1 : 0),
-               str(font->ColorIndex()), str(fill.pattern), str(fill.patternColorIndex), str(fill.colorIndex),
-               styles, colours});
+  return join(
+      {"xf", str(index), format, escaped(font->Name()), str(std::lround(font->pointSize() * 20)),
+       str(font->Style() & xlFontStyleBold ? 1 : 0), str(font->Style() & xlFontStyleItalic ? 1 : 0),
+       str(font->ColorIndex()), str(fill.pattern), str(fill.patternColorIndex),
+       str(fill.colorIndex), styles, colours});
 }
 
 }  // namespace
@@ -112,10 +122,11 @@ std::vector<std::string> peerFacts(const CXLSReadWrite& book) {
       for (int32_t c = column->FirstCol(); c <= column->LastCol(); ++c)
         out.push_back(join({"col", str(long(s)), str(c), str(std::lround(column->Width() * 256))}));
     for (const auto& row : sheet.rowFormats().elements())
-      out.push_back(join({"row", str(long(s)), str(row->Row()), str(std::lround(row->Height() * 20))}));
+      out.push_back(
+          join({"row", str(long(s)), str(row->Row()), str(std::lround(row->Height() * 20))}));
     for (const auto& m : sheet.mergedCells().elements())
-      out.push_back(join({"merged", str(long(s)), str(m->FirstRow()), str(m->FirstCol()), str(m->LastRow()),
-                          str(m->LastCol())}));
+      out.push_back(join({"merged", str(long(s)), str(m->FirstRow()), str(m->FirstCol()),
+                          str(m->LastRow()), str(m->LastCol())}));
   }
   for (int32_t index : usedFormats) out.push_back(xfFact(book, index));
   return out;

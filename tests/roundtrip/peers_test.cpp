@@ -31,7 +31,9 @@ struct Dump {
   std::unordered_set<std::string> lines;
 };
 
-std::string categoryOf(const std::string& line) { return line.substr(0, line.find('\t')); }
+std::string categoryOf(const std::string& line) {
+  return line.substr(0, line.find('\t'));
+}
 
 // A peer's output by file name: the lines after each "file\t<path>" line.
 std::map<std::string, Dump> parseDump(const std::string& text) {
@@ -69,7 +71,8 @@ const std::vector<Exception> kExceptions = {
     // Sheet names of 32 characters and more (BIFF2-BIFF4 files name their one sheet
     // after the file): LibreOffice cuts them to 31.
     {"LibreOffice", "edr__Test_git_issue_368_label_xf.xls", "sheet", "name cut to 31 characters"},
-    {"LibreOffice", "edr__Test_git_issue_375_ixfe_rowmap.xls", "sheet", "name cut to 31 characters"},
+    {"LibreOffice", "edr__Test_git_issue_375_ixfe_rowmap.xls", "sheet",
+     "name cut to 31 characters"},
     // The first sheet's table starts with <Row ss:Index="2">: LibreOffice's import puts
     // that row at row 1 (the later rows' ss:Index it follows).
     {"LibreOffice (XML)", "poi__15228.xls", "cell", "first Row's ss:Index not followed"},
@@ -78,7 +81,9 @@ const std::vector<Exception> kExceptions = {
 // The double of a "cell" line's "n:" value, or NaN.
 double numberOf(const std::string& line) {
   size_t at = line.rfind("\tn:");
-  return at == std::string::npos ? std::nan("") : std::bit_cast<double>(std::stoull(line.substr(at + 3), nullptr, 16));
+  return at == std::string::npos
+             ? std::nan("")
+             : std::bit_cast<double>(std::stoull(line.substr(at + 3), nullptr, 16));
 }
 
 // Takes a peer's number within `tolerance` (relative) of ours at the same place as ours.
@@ -97,9 +102,9 @@ void acceptNearNumbers(const std::vector<std::string>& facts, Dump& theirs, doub
   }
 }
 
-void compare(const std::string& peer, const std::string& dumpText, const std::set<std::string>& categories,
-             const std::set<std::string>& oneWay, double tolerance = 0,
-             const std::vector<WrittenFile>& corpus = writtenCorpus()) {
+void compare(const std::string& peer, const std::string& dumpText,
+             const std::set<std::string>& categories, const std::set<std::string>& oneWay,
+             double tolerance = 0, const std::vector<WrittenFile>& corpus = writtenCorpus()) {
   auto dumps = parseDump(dumpText);
   std::map<std::string, std::pair<size_t, size_t>> tally;  // category -> matched, expected
   size_t files = 0, matchingFiles = 0;
@@ -144,8 +149,10 @@ void compare(const std::string& peer, const std::string& dumpText, const std::se
     for (auto& [category, lines] : differences) {
       if (exception(category)) continue;
       std::sort(lines.begin(), lines.end());
-      for (size_t i = 0; i < lines.size() && shown < 8; ++i, ++shown) report += "\n    " + lines[i].substr(0, 240);
-      if (lines.size() > 4) report += "\n    ... " + std::to_string(lines.size()) + " " + category + " differences";
+      for (size_t i = 0; i < lines.size() && shown < 8; ++i, ++shown)
+        report += "\n    " + lines[i].substr(0, 240);
+      if (lines.size() > 4)
+        report += "\n    ... " + std::to_string(lines.size()) + " " + category + " differences";
     }
     if (!report.empty()) ADD_FAILURE() << peer << " reads " << file.name << " otherwise:" << report;
   }
@@ -154,7 +161,8 @@ void compare(const std::string& peer, const std::string& dumpText, const std::se
       ADD_FAILURE() << "stale exception: " << e.peer << " " << e.file << " " << e.category;
   std::printf("%s: %zu of %zu files opened, %zu match in full;", peer.c_str(), files, corpus.size(),
               matchingFiles);
-  for (const auto& [category, counts] : tally) std::printf(" %s %zu/%zu", category.c_str(), counts.first, counts.second);
+  for (const auto& [category, counts] : tally)
+    std::printf(" %s %zu/%zu", category.c_str(), counts.first, counts.second);
   std::printf("\n");
 }
 
@@ -175,7 +183,8 @@ bool haveProgram(const std::string& program) {
 TEST(RoundTripPeers, XlrdReadsWhatWasRead) {
   if (writtenCorpus().empty()) GTEST_SKIP() << "no corpus";
   std::string out;
-  if (runCommand("/usr/bin/python3 -c 'import xlrd' 2>/dev/null", out) != 0) GTEST_SKIP() << "xlrd absent";
+  if (runCommand("/usr/bin/python3 -c 'import xlrd' 2>/dev/null", out) != 0)
+    GTEST_SKIP() << "xlrd absent";
   ASSERT_EQ(runCommand("/usr/bin/python3 " KELDA_SOURCE_DIR "/tests/roundtrip/xlrd_facts.py" +
                            fileList(writtenCorpus()),
                        out),
@@ -186,11 +195,13 @@ TEST(RoundTripPeers, XlrdReadsWhatWasRead) {
 TEST(RoundTripPeers, PoiReadsWhatWasRead) {
   if (writtenCorpus().empty()) GTEST_SKIP() << "no corpus";
   const std::string poi = "/usr/share/java/poi.jar";
-  if (!fs::exists(poi) || !haveProgram("javac") || !haveProgram("java")) GTEST_SKIP() << "POI or a JDK absent";
-  const std::string cp = poi +
-                         ":/usr/share/java/commons-collections4.jar:/usr/share/java/commons-math3.jar:"
-                         "/usr/share/java/commons-codec.jar:/usr/share/java/commons-io.jar:"
-                         "/usr/share/java/log4j-api.jar";
+  if (!fs::exists(poi) || !haveProgram("javac") || !haveProgram("java"))
+    GTEST_SKIP() << "POI or a JDK absent";
+  const std::string cp =
+      poi +
+      ":/usr/share/java/commons-collections4.jar:/usr/share/java/commons-math3.jar:"
+      "/usr/share/java/commons-codec.jar:/usr/share/java/commons-io.jar:"
+      "/usr/share/java/log4j-api.jar";
   const fs::path dir = scratchDir("roundtrip_poi");
   std::string out;
   ASSERT_EQ(runCommand("javac -nowarn -cp " + cp + " -d " + dir.string() +
@@ -198,8 +209,8 @@ TEST(RoundTripPeers, PoiReadsWhatWasRead) {
                        out),
             0)
       << out;
-  ASSERT_EQ(runCommand("java -cp " + cp + ":" + dir.string() + " PoiFacts" + fileList(writtenCorpus()) +
-                           " 2>/dev/null",
+  ASSERT_EQ(runCommand("java -cp " + cp + ":" + dir.string() + " PoiFacts" +
+                           fileList(writtenCorpus()) + " 2>/dev/null",
                        out),
             0);
   // POI reports every column's width and every row it holds, not only the records'.
@@ -212,16 +223,22 @@ TEST(RoundTripPeers, LibreOfficeConvertsWhatWasRead) {
   const fs::path dir = scratchDir("roundtrip_libreoffice");
   std::string out;
   // One soffice for all files; the xlsx it writes keeps values unformatted.
-  runCommand("cd '" + dir.string() + "' && HOME='" + dir.string() + "' timeout 600 soffice -env:UserInstallation=file://" +
-                 (dir / "profile").string() + " --headless --norestore --convert-to xlsx --outdir '" +
-                 (dir / "xlsx").string() + "'" + fileList(writtenCorpus()) + " >/dev/null 2>&1",
+  runCommand("cd '" + dir.string() + "' && HOME='" + dir.string() +
+                 "' timeout 600 soffice -env:UserInstallation=file://" +
+                 (dir / "profile").string() +
+                 " --headless --norestore --convert-to xlsx --outdir '" + (dir / "xlsx").string() +
+                 "'" + fileList(writtenCorpus()) + " >/dev/null 2>&1",
              out);
   std::string converted;
   for (const auto& f : writtenCorpus()) {
     fs::path xlsx = dir / "xlsx" / f.written.filename().replace_extension(".xlsx");
     if (fs::exists(xlsx)) converted += " '" + xlsx.string() + "'";
   }
-  ASSERT_EQ(runCommand("/usr/bin/python3 " KELDA_SOURCE_DIR "/tests/roundtrip/converted_facts.py xlsx" + converted, out), 0);
+  ASSERT_EQ(
+      runCommand("/usr/bin/python3 " KELDA_SOURCE_DIR "/tests/roundtrip/converted_facts.py xlsx" +
+                     converted,
+                 out),
+      0);
   // LibreOffice's xlsx export rounds the last bits of some doubles.
   compare("LibreOffice", out, kValues, {}, 1e-14);
 }
@@ -232,12 +249,17 @@ TEST(RoundTripPeers, GnumericConvertsWhatWasRead) {
   const fs::path dir = scratchDir("roundtrip_gnumeric");
   std::string out, converted;
   // One ssconvert per file, two at a time, to Gnumeric's own format (values unformatted).
-  for (const auto& f : writtenCorpus()) converted += " '" + (dir / f.written.filename()).replace_extension(".gnumeric").string() + "'";
+  for (const auto& f : writtenCorpus())
+    converted += " '" + (dir / f.written.filename()).replace_extension(".gnumeric").string() + "'";
   runCommand("cd '" + writtenCorpus().front().written.parent_path().string() +
-                 "' && ls *.xls | xargs -P2 -I{} sh -c 'timeout 120 ssconvert \"{}\" \"" + dir.string() +
-                 "/$(basename \"{}\" .xls).gnumeric\" >/dev/null 2>&1'",
+                 "' && ls *.xls | xargs -P2 -I{} sh -c 'timeout 120 ssconvert \"{}\" \"" +
+                 dir.string() + "/$(basename \"{}\" .xls).gnumeric\" >/dev/null 2>&1'",
              out);
-  ASSERT_EQ(runCommand("/usr/bin/python3 " KELDA_SOURCE_DIR "/tests/roundtrip/converted_facts.py gnumeric" + converted, out), 0);
+  ASSERT_EQ(runCommand("/usr/bin/python3 " KELDA_SOURCE_DIR
+                       "/tests/roundtrip/converted_facts.py gnumeric" +
+                           converted,
+                       out),
+            0);
   compare("Gnumeric", out, kValues, {});
 }
 
@@ -247,9 +269,9 @@ TEST(RoundTripPeers, GnumericConvertsWhatWasRead) {
 TEST(RoundTripPeers, LibreOfficeImportsTheXmlExport) {
   if (writtenCorpus().empty()) GTEST_SKIP() << "no corpus";
   if (!haveProgram("soffice")) GTEST_SKIP() << "LibreOffice absent";
-  static const std::set<std::string> kFiles = {"freexl__testcase1.xls", "parseexcel__Test97J.xls", "poi__Simple.xls",
-                                               "poi__SimpleMultiCell.xls", "poi__TestUnicode.xls",
-                                               "poi__15228.xls"};
+  static const std::set<std::string> kFiles = {"freexl__testcase1.xls", "parseexcel__Test97J.xls",
+                                               "poi__Simple.xls",       "poi__SimpleMultiCell.xls",
+                                               "poi__TestUnicode.xls",  "poi__15228.xls"};
   const fs::path dir = scratchDir("roundtrip_xml_libreoffice");
   std::vector<WrittenFile> files;
   std::string exported, converted, out;
@@ -278,11 +300,17 @@ TEST(RoundTripPeers, LibreOfficeImportsTheXmlExport) {
     files.push_back(std::move(values));
   }
   ASSERT_EQ(files.size(), kFiles.size());
-  runCommand("cd '" + dir.string() + "' && HOME='" + dir.string() + "' timeout 300 soffice -env:UserInstallation=file://" +
-                 (dir / "profile").string() + " --headless --norestore --infilter='MS Excel 2003 XML' --convert-to xlsx --outdir '" +
-                 (dir / "xlsx").string() + "'" + exported + " >/dev/null 2>&1",
-             out);
-  ASSERT_EQ(runCommand("/usr/bin/python3 " KELDA_SOURCE_DIR "/tests/roundtrip/converted_facts.py xlsx" + converted, out), 0);
+  runCommand(
+      "cd '" + dir.string() + "' && HOME='" + dir.string() +
+          "' timeout 300 soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+          " --headless --norestore --infilter='MS Excel 2003 XML' --convert-to xlsx --outdir '" +
+          (dir / "xlsx").string() + "'" + exported + " >/dev/null 2>&1",
+      out);
+  ASSERT_EQ(
+      runCommand("/usr/bin/python3 " KELDA_SOURCE_DIR "/tests/roundtrip/converted_facts.py xlsx" +
+                     converted,
+                 out),
+      0);
   compare("LibreOffice (XML)", out, kValues, {"cell"}, 1e-14, files);
 }
 

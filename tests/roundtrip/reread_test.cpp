@@ -58,12 +58,18 @@ TEST(RoundTripReread, EveryWrittenFileReadsBackToItsModel) {
     for (size_t s = 0; s < a.worksheets.size() && s < b.worksheets.size(); ++s) {
       const CWorksheet &x = *a.worksheets.at(s), &y = *b.worksheets.at(s);
       const std::string sheet = file.name + " sheet " + std::to_string(s);
-      expectSameTable(firstDifference(x.columnFormats().elements(), y.columnFormats().elements()), sheet, "columns");
-      expectSameTable(firstDifference(x.rowFormats().elements(), y.rowFormats().elements()), sheet, "rows");
-      expectSameTable(firstDifference(x.mergedCells().elements(), y.mergedCells().elements()), sheet, "merges");
-      expectSameTable(firstDifference(x.hPageBreaks().elements(), y.hPageBreaks().elements()), sheet, "row breaks");
-      expectSameTable(firstDifference(x.vPageBreaks().elements(), y.vPageBreaks().elements()), sheet, "column breaks");
-      expectSameTable(firstDifference(x.hyperlinks().elements(), y.hyperlinks().elements()), sheet, "hyperlinks");
+      expectSameTable(firstDifference(x.columnFormats().elements(), y.columnFormats().elements()),
+                      sheet, "columns");
+      expectSameTable(firstDifference(x.rowFormats().elements(), y.rowFormats().elements()), sheet,
+                      "rows");
+      expectSameTable(firstDifference(x.mergedCells().elements(), y.mergedCells().elements()),
+                      sheet, "merges");
+      expectSameTable(firstDifference(x.hPageBreaks().elements(), y.hPageBreaks().elements()),
+                      sheet, "row breaks");
+      expectSameTable(firstDifference(x.vPageBreaks().elements(), y.vPageBreaks().elements()),
+                      sheet, "column breaks");
+      expectSameTable(firstDifference(x.hyperlinks().elements(), y.hyperlinks().elements()), sheet,
+                      "hyperlinks");
     }
   }
 }

@@ -14,10 +14,18 @@ Ref<IDispatch> Call::object() const {
   return Ref<IDispatch>::adopt(static_cast<IDispatch*>(p));
 }
 
-int32_t Call::asInt() const { return automation::toInt32(result.get()); }
-double Call::asDouble() const { return automation::toDouble(result.get()); }
-bool Call::asBool() const { return automation::toBool(result.get()); }
-std::u16string Call::asString() const { return automation::toString(result.get()); }
+int32_t Call::asInt() const {
+  return automation::toInt32(result.get());
+}
+double Call::asDouble() const {
+  return automation::toDouble(result.get());
+}
+bool Call::asBool() const {
+  return automation::toBool(result.get());
+}
+std::u16string Call::asString() const {
+  return automation::toString(result.get());
+}
 
 DISPID idOf(IDispatch* object, std::u16string_view name) {
   std::u16string text(name);
@@ -75,7 +83,8 @@ Ref<IDispatch> create(std::u16string_view progId) {
   if (FAILED(DllGetClassObject(&clsid, &IID_IClassFactory, &factory)))
     throw std::runtime_error("no class object");
   void* object = nullptr;
-  HRESULT hr = static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, IID_IDispatch, &object);
+  HRESULT hr =
+      static_cast<IClassFactory*>(factory)->CreateInstance(nullptr, IID_IDispatch, &object);
   static_cast<IClassFactory*>(factory)->Release();
   if (FAILED(hr)) throw std::runtime_error("CreateInstance failed");
   return Ref<IDispatch>::adopt(static_cast<IDispatch*>(object));

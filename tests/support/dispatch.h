@@ -21,7 +21,7 @@ using automation::Variant;
 // The outcome of one Invoke.
 struct Call {
   HRESULT hr = S_OK;
-  SCODE scode = 0;            // EXCEPINFO.scode when hr is DISP_E_EXCEPTION
+  SCODE scode = 0;             // EXCEPINFO.scode when hr is DISP_E_EXCEPTION
   std::u16string description;  // EXCEPINFO.bstrDescription
   uint32_t argErr = 0;
   Variant result;
@@ -47,11 +47,21 @@ Call put(IDispatch* object, std::u16string_view name, Variant value,
          std::vector<Variant> index = {});
 
 // Shorthands for argument lists.
-inline Variant I(int32_t v) { return Variant::fromInt32(v); }
-inline Variant D(double v) { return Variant::fromDouble(v); }
-inline Variant S(std::u16string_view v) { return Variant::fromString(v); }
-inline Variant B(bool v) { return Variant::fromBool(v); }
-inline Variant O(IDispatch* v) { return Variant::fromDispatch(v); }
+inline Variant I(int32_t v) {
+  return Variant::fromInt32(v);
+}
+inline Variant D(double v) {
+  return Variant::fromDouble(v);
+}
+inline Variant S(std::u16string_view v) {
+  return Variant::fromString(v);
+}
+inline Variant B(bool v) {
+  return Variant::fromBool(v);
+}
+inline Variant O(IDispatch* v) {
+  return Variant::fromDispatch(v);
+}
 
 // A new object of a creatable class, made through the class factory of its ProgID.
 Ref<IDispatch> create(std::u16string_view progId);

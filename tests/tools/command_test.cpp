@@ -20,7 +20,8 @@ std::string writeSample(const std::filesystem::path& dir) {
   CXLSReadWrite& book = ctl->workbook();
   CWorksheet& first = book.worksheets.appendNew(u"First");
   book.worksheets.appendNew(u"Second, too");
-  auto put = [&](CWorksheet& sheet, int row, int col, uint8_t type, Variant value, int32_t format = 15) {
+  auto put = [&](CWorksheet& sheet, int row, int col, uint8_t type, Variant value,
+                 int32_t format = 15) {
     CellFields f;
     f.row = row;
     f.col = col;
@@ -91,9 +92,12 @@ TEST(Command, CatFormats) {
       {"--sheet 0 --format tsv", "0.1\t\ta, \"b\"\n\tFALSE\t\n#DIV/0!\t\t\n"},
       {"--sheet 1 --format json", "[\n  [1e+20]\n]\n"},
       {"--sheet First --format json",
-       "[\n  [0.1, null, \"a, \\\"b\\\"\"],\n  [null, false, null],\n  [\"#DIV/0!\", null, null]\n]\n"},
+       "[\n  [0.1, null, \"a, \\\"b\\\"\"],\n  [null, false, null],\n  [\"#DIV/0!\", null, "
+       "null]\n]\n"},
       {"--sheet 'Second, too'", "1e+20\r\n"},
-      {"", "# First\r\n0.1,,\"a, \"\"b\"\"\"\r\n,FALSE,\r\n#DIV/0!,,\r\n\r\n# Second, too\r\n1e+20\r\n"},
+      {"",
+       "# First\r\n0.1,,\"a, \"\"b\"\"\"\r\n,FALSE,\r\n#DIV/0!,,\r\n\r\n# Second, "
+       "too\r\n1e+20\r\n"},
   };
   for (const Case& c : cases) {
     ToolRun run = runTool("cat " + sample + " " + c.arguments);
@@ -107,10 +111,11 @@ TEST(Command, InfoJsonAndDemo) {
   std::string sample = writeSample(dir);
   ToolRun info = runTool("info --json " + shellQuoted(sample));
   ASSERT_EQ(info.exitCode, 0) << info.err;
-  for (const char* part : {"\"container\": \"compound document, stream Workbook\"",
-                           "\"version\": \"BIFF8\"", "\"encrypted\": false",
-                           "{\"name\": \"First\", \"usedRange\": \"A1:C3\", \"cells\": {\"number\": 1, "
-                           "\"text\": 1, \"boolean\": 1, \"error\": 1"})
+  for (const char* part :
+       {"\"container\": \"compound document, stream Workbook\"", "\"version\": \"BIFF8\"",
+        "\"encrypted\": false",
+        "{\"name\": \"First\", \"usedRange\": \"A1:C3\", \"cells\": {\"number\": 1, "
+        "\"text\": 1, \"boolean\": 1, \"error\": 1"})
     EXPECT_NE(info.out.find(part), std::string::npos) << part << "\n" << info.out;
 
   ToolRun demo = runTool("demo " + shellQuoted((dir / "demo").string()));

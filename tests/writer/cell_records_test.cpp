@@ -36,12 +36,12 @@ TEST(CellRecords, EachKindBecomesItsRecord) {
       {"float as NUMBER", cell(0, 0, xlCellTypeFloat, Variant::fromDouble(1.0 / 3)), 0x0203,
        bytes({0x00, 0x00, 0x00, 0x00, 0x0F, 0x00,                 // row, column, format
               0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0xD5, 0x3F})},  // IEEE 754 1/3
-      {"float near an RK integer as NUMBER", cell(0, 0, xlCellTypeFloat, Variant::fromDouble(3e-20)),
-       0x0203,
+      {"float near an RK integer as NUMBER",
+       cell(0, 0, xlCellTypeFloat, Variant::fromDouble(3e-20)), 0x0203,
        bytes({0x00, 0x00, 0x00, 0x00, 0x0F, 0x00,                 // row, column, format
               0x9B, 0xB1, 0x6D, 0xC9, 0x78, 0xB5, 0xE1, 0x3B})},  // IEEE 754 3e-20
-      {"float 276 / 100 misses by a unit as NUMBER", cell(0, 0, xlCellTypeFloat, Variant::fromDouble(2.7600000000000002)),
-       0x0203,
+      {"float 276 / 100 misses by a unit as NUMBER",
+       cell(0, 0, xlCellTypeFloat, Variant::fromDouble(2.7600000000000002)), 0x0203,
        bytes({0x00, 0x00, 0x00, 0x00, 0x0F, 0x00,                 // row, column, format
               0x15, 0xAE, 0x47, 0xE1, 0x7A, 0x14, 0x06, 0x40})},  // 2.76 and one unit
       {"integer keeps its low 16 bits", cell(0, 0, xlCellTypeInteger, Variant::fromInt32(-1)),

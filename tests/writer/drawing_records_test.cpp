@@ -221,10 +221,10 @@ TEST_F(PicturesOnTwoSheets, PictureShapeAndObjByteForByte) {
                 0x05, 0xC1, 0x12, 0x00, 0x00, 0x00,              // name: 18 bytes
                 0xBF, 0x01, 0x00, 0x00, 0x01, 0x00,              // fill booleans
                 0xBF, 0x03, 0x08, 0x00, 0x08, 0x00,              // group booleans
-                'g',  0,    'r',  0,    'a',  0,    'd',  0,    'i', 0,  // "gradient"
-                'e',  0,    'n',  0,    't',  0,    0,    0,             //
-                0x00, 0x00, 0x10, 0xF0, 0x12, 0x00, 0x00, 0x00,          // client anchor
-                0x02, 0x00,                                              // moves with the cells
+                'g', 0, 'r', 0, 'a', 0, 'd', 0, 'i', 0,          // "gradient"
+                'e', 0, 'n', 0, 't', 0, 0, 0,                    //
+                0x00, 0x00, 0x10, 0xF0, 0x12, 0x00, 0x00, 0x00,  // client anchor
+                0x02, 0x00,                                      // moves with the cells
                 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,  // left column and offset, top row
                                                                  // and offset
                 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00,  // right column and offset, bottom

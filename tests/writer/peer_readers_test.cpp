@@ -233,17 +233,21 @@ TEST_F(PeerReaders, GnumericConvertsEverySheet) {
 // seeks to it) finds the sheet.
 TEST(PeerReadersLarge, XlrdAndOlefileReadAWorkbookLargerThanTheWriteWindow) {
   std::string out;
-  if (run("/usr/bin/python3 -c 'import xlrd, olefile' 2>/dev/null", out) != 0) GTEST_SKIP() << "xlrd or olefile absent";
+  if (run("/usr/bin/python3 -c 'import xlrd, olefile' 2>/dev/null", out) != 0)
+    GTEST_SKIP() << "xlrd or olefile absent";
   auto ctl = make<CKeldaCtrl>();
   ctl->InitContent();
-  auto text = [](int i) { return u"text " + fromUtf8(std::to_string(i)) + std::u16string(60, u'x'); };
+  auto text = [](int i) {
+    return u"text " + fromUtf8(std::to_string(i)) + std::u16string(60, u'x');
+  };
   CWorksheet& texts = ctl->Worksheets()->appendNew(u"Texts");
   for (int r = 0; r < 30000; ++r)
     for (int c = 0; c < 2; ++c)
       texts.cells().store().putScalar(uint16_t(r), uint8_t(c), 15, xlCellTypeString, VT_UI4,
                                       uint32_t(ctl->AddSSTString(text(2 * r + c))));
   CWorksheet& numbers = ctl->Worksheets()->appendNew(u"Numbers");
-  for (int r = 0; r < 1000; ++r) numbers.cells().store().putDouble(uint16_t(r), 2, 15, xlCellTypeFloat, r + 0.25);
+  for (int r = 0; r < 1000; ++r)
+    numbers.cells().store().putDouble(uint16_t(r), 2, 15, xlCellTypeFloat, r + 0.25);
   fs::path dir = scratchDir("peer_readers_large"), file = dir / "large.xls";
   ASSERT_TRUE(ctl->write(fromUtf8(file.string())));
   fs::path script = dir / "dump.py";
@@ -254,8 +258,10 @@ book = xlrd.open_workbook(sys.argv[1])
 for sheet in book.sheets():
     print(sheet.name, sheet.nrows, sheet.ncols, repr(sheet.cell_value(sheet.nrows - 1, sheet.ncols - 1)))
 )";
-  ASSERT_EQ(run("/usr/bin/python3 " + script.string() + " " + file.string() + " 2>&1", out), 0) << out;
-  EXPECT_EQ(out, "[['Workbook']] True\nTexts 30000 2 '" + toUtf8(text(59999)) + "'\nNumbers 1000 3 999.25\n");
+  ASSERT_EQ(run("/usr/bin/python3 " + script.string() + " " + file.string() + " 2>&1", out), 0)
+      << out;
+  EXPECT_EQ(out, "[['Workbook']] True\nTexts 30000 2 '" + toUtf8(text(59999)) +
+                     "'\nNumbers 1000 3 999.25\n");
 }
 
 }  // namespace

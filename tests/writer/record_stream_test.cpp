@@ -76,7 +76,8 @@ TEST(RecordStream, KeepsEveryByteWhileItGrowsOrSpills) {
     for (uint32_t i = 0; i < 400000; ++i) {
       const uint16_t type = uint16_t(i * 7919), length = uint16_t(i % 23);
       out.record(type, length, [&](RecordWriter& r) { r.fill(uint8_t(i), length); });
-      expected += std::string{char(type), char(type >> 8), char(length), 0} + std::string(length, char(i));
+      expected +=
+          std::string{char(type), char(type >> 8), char(length), 0} + std::string(length, char(i));
       if (i % 50000 == 0) {
         lengthsAt.push_back(out.openHeader(0x003C));
         out.append("abc", 3);
@@ -90,7 +91,8 @@ TEST(RecordStream, KeepsEveryByteWhileItGrowsOrSpills) {
       group.close();
       for (size_t done = 0; done < data.size(); done += 8224) {
         const size_t n = std::min<size_t>(8224, data.size() - done);
-        expected += std::string{char(done ? 0x3C : 0xEB), 0, char(n), char(n >> 8)} + data.substr(done, n);
+        expected +=
+            std::string{char(done ? 0x3C : 0xEB), 0, char(n), char(n >> 8)} + data.substr(done, n);
       }
     }
     for (size_t at : lengthsAt) {
@@ -139,9 +141,9 @@ TEST(ContinuedRecord, TextIsCutBetweenUnitsAndTheRestStartsWithTheOptionByte) {
   EXPECT_EQ(recs[0].data.size(), 8223u);  // the odd byte left over stays empty
   EXPECT_EQ(recs[0].data.substr(8221), bytes({'a', 0x00}));
   EXPECT_EQ(recs[1].data, bytes({
-                              0x01,        // option byte: UTF-16
-                              'b', 0x00,   // b
-                              'c', 0x00,   // c
+                              0x01,       // option byte: UTF-16
+                              'b', 0x00,  // b
+                              'c', 0x00,  // c
                           }));
 }
 

@@ -63,7 +63,9 @@ Ref<CKeldaCtrl> newBook(std::initializer_list<std::u16string_view> sheets) {
   return ctl;
 }
 
-std::string streamOf(CKeldaCtrl& ctl) { return CXLSWrite(ctl.workbook()).buildStream(); }
+std::string streamOf(CKeldaCtrl& ctl) {
+  return CXLSWrite(ctl.workbook()).buildStream();
+}
 
 int run(const std::string& command, std::string& out) {
   out.clear();

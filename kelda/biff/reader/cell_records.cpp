@@ -18,7 +18,9 @@ constexpr uint16_t kContinue = 0x003C;
 
 // The BIFF2 cell layout (three attribute bytes after row and column) belongs to
 // the BIFF2 record numbers; a BIFF3 cell record met in a BIFF2 file keeps its own.
-bool biff2Layout(const CXLSRead& rd, const Record& r) { return rd.version() == 1 && r.number < 0x0100; }
+bool biff2Layout(const CXLSRead& rd, const Record& r) {
+  return rd.version() == 1 && r.number < 0x0100;
+}
 
 struct CellHead {
   uint16_t row;
@@ -50,15 +52,19 @@ CCellStorage* storeFor(CXLSRead& rd, const Record& r, uint32_t col) {
   return col <= 0xFF ? &cells : nullptr;
 }
 
-void put(CXLSRead& rd, const Record& r, const CellHead& h, uint8_t type, VARTYPE vt, uint64_t bits) {
-  if (CCellStorage* cells = storeFor(rd, r, h.col)) cells->putScalar(h.row, uint8_t(h.col), h.xf, type, vt, bits);
+void put(CXLSRead& rd, const Record& r, const CellHead& h, uint8_t type, VARTYPE vt,
+         uint64_t bits) {
+  if (CCellStorage* cells = storeFor(rd, r, h.col))
+    cells->putScalar(h.row, uint8_t(h.col), h.xf, type, vt, bits);
 }
 
 void putNumber(CXLSRead& rd, const Record& r, const CellHead& h, uint8_t type, double v) {
-  if (CCellStorage* cells = storeFor(rd, r, h.col)) cells->putDouble(h.row, uint8_t(h.col), h.xf, type, v);
+  if (CCellStorage* cells = storeFor(rd, r, h.col))
+    cells->putDouble(h.row, uint8_t(h.col), h.xf, type, v);
 }
 
-void putText(CXLSRead& rd, const Record& r, const CellHead& h, uint8_t type, std::u16string_view text) {
+void putText(CXLSRead& rd, const Record& r, const CellHead& h, uint8_t type,
+             std::u16string_view text) {
   if (!storeFor(rd, r, h.col)) return;
   uint32_t index = uint32_t(rd.book().worksheets.sharedStrings().Add(text));
   put(rd, r, h, type, VT_UI4, index);
@@ -77,7 +83,9 @@ double rkValue(uint32_t rk) {
 
 }  // namespace
 
-void onBlank(CXLSRead& rd, const Record& r) { put(rd, r, head(rd, r), xlCellTypeBlank, VT_EMPTY, 0); }
+void onBlank(CXLSRead& rd, const Record& r) {
+  put(rd, r, head(rd, r), xlCellTypeBlank, VT_EMPTY, 0);
+}
 
 void onInteger(CXLSRead& rd, const Record& r) {
   put(rd, r, head(rd, r), xlCellTypeInteger, VT_UI2, r.u16(7));
@@ -87,7 +95,9 @@ void onNumber(CXLSRead& rd, const Record& r) {
   putNumber(rd, r, head(rd, r), xlCellTypeFloat, r.f64(biff2Layout(rd, r) ? 7 : 6));
 }
 
-void onRk(CXLSRead& rd, const Record& r) { putNumber(rd, r, head(rd, r), xlCellTypeFloat, rkValue(r.u32(6))); }
+void onRk(CXLSRead& rd, const Record& r) {
+  putNumber(rd, r, head(rd, r), xlCellTypeFloat, rkValue(r.u32(6)));
+}
 
 // The cells of a run stop at the last column of the grid.
 void onMulRk(CXLSRead& rd, const Record& r) {
@@ -112,9 +122,12 @@ void onMulBlank(CXLSRead& rd, const Record& r) {
 
 void onLabel(CXLSRead& rd, const Record& r) {
   const CellHead h = head(rd, r);
-  if (rd.version() >= 6) putText(rd, r, h, xlCellTypeString, decodeUnicode(r, 8, r.u16(6)));
-  else if (biff2Layout(rd, r)) putText(rd, r, h, xlCellTypeString, rd.text8(r.bytes(8, r.u8(7))));
-  else putText(rd, r, h, xlCellTypeString, rd.text8(r.bytes(8, r.u16(6))));
+  if (rd.version() >= 6)
+    putText(rd, r, h, xlCellTypeString, decodeUnicode(r, 8, r.u16(6)));
+  else if (biff2Layout(rd, r))
+    putText(rd, r, h, xlCellTypeString, rd.text8(r.bytes(8, r.u8(7))));
+  else
+    putText(rd, r, h, xlCellTypeString, rd.text8(r.bytes(8, r.u16(6))));
 }
 
 void onLabelSst(CXLSRead& rd, const Record& r) {
@@ -124,8 +137,10 @@ void onLabelSst(CXLSRead& rd, const Record& r) {
 void onBoolErr(CXLSRead& rd, const Record& r) {
   const size_t at = biff2Layout(rd, r) ? 7 : 6;
   const uint8_t value = r.u8(at);
-  if (r.u8(at + 1)) put(rd, r, head(rd, r), xlCellTypeError, VT_UI1, value);
-  else put(rd, r, head(rd, r), xlCellTypeBoolean, VT_UI1, value == 1);
+  if (r.u8(at + 1))
+    put(rd, r, head(rd, r), xlCellTypeError, VT_UI1, value);
+  else
+    put(rd, r, head(rd, r), xlCellTypeBoolean, VT_UI1, value == 1);
 }
 
 namespace {
@@ -133,11 +148,19 @@ namespace {
 // Records that belong to the formula before them and are passed over with it.
 bool ownedByFormula(int32_t number, int version) {
   switch (number) {
-    case 0x00BC: case 0x04BC: return version >= 4;  // SHRFMLA
-    case 0x0221: return version >= 2;                // ARRAY
-    case 0x0021: case 0x0037: return version == 1;   // ARRAY, TABLE of BIFF2
-    case 0x0036: case 0x0236: return true;           // TABLE
-    default: return false;
+    case 0x00BC:
+    case 0x04BC:
+      return version >= 4;  // SHRFMLA
+    case 0x0221:
+      return version >= 2;  // ARRAY
+    case 0x0021:
+    case 0x0037:
+      return version == 1;  // ARRAY, TABLE of BIFF2
+    case 0x0036:
+    case 0x0236:
+      return true;  // TABLE
+    default:
+      return false;
   }
 }
 
@@ -155,7 +178,8 @@ bool formulaText(CXLSRead& rd, std::u16string& text) {
   const size_t count = s.u16(0);
   if (rd.version() >= 6) {
     text = decodeUnicode(s, 2, count);
-    while (text.size() < count && rd.peekNumber() == kContinue) text += decodeUnicode(rd.next(), 0, count - text.size());
+    while (text.size() < count && rd.peekNumber() == kContinue)
+      text += decodeUnicode(rd.next(), 0, count - text.size());
     return true;
   }
   const auto first = s.bytes(2, count);
@@ -186,14 +210,24 @@ void onFormula(CXLSRead& rd, const Record& r) {
   switch (r.u8(at)) {
     case 0: {
       std::u16string text;
-      if (formulaText(rd, text) && !text.empty()) putText(rd, r, h, xlCellTypeStringFormula, text);
-      else put(rd, r, h, xlCellTypeBlank, VT_EMPTY, 0);
+      if (formulaText(rd, text) && !text.empty())
+        putText(rd, r, h, xlCellTypeStringFormula, text);
+      else
+        put(rd, r, h, xlCellTypeBlank, VT_EMPTY, 0);
       return;
     }
-    case 1: put(rd, r, h, xlCellTypeBooleanFormula, VT_UI1, r.u8(at + 2) == 1); return;
-    case 2: put(rd, r, h, xlCellTypeErrorFormula, VT_UI1, r.u8(at + 2)); return;
-    case 3: put(rd, r, h, xlCellTypeBlank, VT_EMPTY, 0); return;
-    default: putNumber(rd, r, h, xlCellTypeNumberFormula, r.f64(at)); return;
+    case 1:
+      put(rd, r, h, xlCellTypeBooleanFormula, VT_UI1, r.u8(at + 2) == 1);
+      return;
+    case 2:
+      put(rd, r, h, xlCellTypeErrorFormula, VT_UI1, r.u8(at + 2));
+      return;
+    case 3:
+      put(rd, r, h, xlCellTypeBlank, VT_EMPTY, 0);
+      return;
+    default:
+      putNumber(rd, r, h, xlCellTypeNumberFormula, r.f64(at));
+      return;
   }
 }
 

@@ -13,13 +13,17 @@
 namespace kelda::biff {
 
 namespace {
-uint16_t lastOf(uint32_t after) { return uint16_t(after == 0 ? 0 : after - 1); }
+uint16_t lastOf(uint32_t after) {
+  return uint16_t(after == 0 ? 0 : after - 1);
+}
 }  // namespace
 
 void onDimensions(CXLSRead& rd, const Record& r) {
   CWorksheet& sheet = rd.sheet(r);
-  if (rd.version() >= 6) sheet.setUsedRange(uint16_t(r.u32(0)), lastOf(r.u32(4)), r.u16(8), lastOf(r.u16(10)));
-  else sheet.setUsedRange(r.u16(0), lastOf(r.u16(2)), r.u16(4), lastOf(r.u16(6)));
+  if (rd.version() >= 6)
+    sheet.setUsedRange(uint16_t(r.u32(0)), lastOf(r.u32(4)), r.u16(8), lastOf(r.u16(10)));
+  else
+    sheet.setUsedRange(r.u16(0), lastOf(r.u16(2)), r.u16(4), lastOf(r.u16(6)));
 }
 
 void onDefaultRowHeight(CXLSRead& rd, const Record& r) {
@@ -27,7 +31,9 @@ void onDefaultRowHeight(CXLSRead& rd, const Record& r) {
   rd.sheet(r).SetStandardRowHeight(twips / 20.0);
 }
 
-void onDefColWidth(CXLSRead& rd, const Record& r) { rd.sheet(r).SetStandardColWidth(r.u16(0)); }
+void onDefColWidth(CXLSRead& rd, const Record& r) {
+  rd.sheet(r).SetStandardColWidth(r.u16(0));
+}
 
 void onStandardWidth(CXLSRead& rd, const Record& r) {
   rd.sheet(r).SetStandardColWidth(int32_t(r.u16(0) / 256.0 + 0.5));

@@ -26,7 +26,9 @@ std::u16string baseName(const std::u16string& path) {
   return name;
 }
 
-bool isSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+bool isSpace(char16_t c) {
+  return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
 
 std::u16string trimmed(std::u16string s) {
   auto first = std::find_if_not(s.begin(), s.end(), isSpace);
@@ -55,7 +57,8 @@ void onBof(CXLSRead& rd, const Record& r) {
     skipSubstream(rd);
     return;
   }
-  if (type == kModule && !rd.insideSheet() && rd.sheetIndex() + 1 < int32_t(rd.sheetNames().size())) {
+  if (type == kModule && !rd.insideSheet() &&
+      rd.sheetIndex() + 1 < int32_t(rd.sheetNames().size())) {
     // A Visual Basic module holds no cells, but it owns its BOUNDSHEET name.
     rd.skipSheet();
     skipSubstream(rd);
@@ -86,9 +89,13 @@ void onBoundSheet(CXLSRead& rd, const Record& r) {
   rd.sheetNames().push_back(std::move(name));
 }
 
-void onFilePass(CXLSRead& rd, const Record&) { rd.stop(ReadOutcome::Encrypted); }
+void onFilePass(CXLSRead& rd, const Record&) {
+  rd.stop(ReadOutcome::Encrypted);
+}
 
-void onSst(CXLSRead& rd, const Record& r) { rd.readSharedStrings(r); }
+void onSst(CXLSRead& rd, const Record& r) {
+  rd.readSharedStrings(r);
+}
 
 void onDval(CXLSRead& rd, const Record& r) {
   // Data validation is not kept: its DV records are passed over.

@@ -64,8 +64,9 @@ ReadResult CXLSRead::readStream(CXLSStream& stream) {
   book_.fileFormat = version_;
   if (version_ == 0) {
     file_ = nullptr;
-    return {ReadOutcome::UnrecognisedBof, S_OK,
-            "the first record (" + hex4(le16(stream_, 0)) + ") is not the BOF of a known BIFF version"};
+    return {
+        ReadOutcome::UnrecognisedBof, S_OK,
+        "the first record (" + hex4(le16(stream_, 0)) + ") is not the BOF of a known BIFF version"};
   }
   sheetNames_.clear();
   sheetIndex_ = -1;
@@ -80,8 +81,10 @@ ReadResult CXLSRead::readStream(CXLSStream& stream) {
   // before any record; older files carry every number format they use.
   book_.styles.Clear();
   book_.styles.appendDefaults();
-  if (version_ >= 4) book_.numberFormats.loadDefaults();
-  else book_.numberFormats.Clear();
+  if (version_ >= 4)
+    book_.numberFormats.loadDefaults();
+  else
+    book_.numberFormats.Clear();
   struct Detach {
     CXLSRead& rd;
     ~Detach() {
@@ -133,7 +136,8 @@ Record CXLSRead::next() {
 }
 
 void CXLSRead::fail(const Record& r, const char* what) const {
-  throwInvalidArg("record " + hex4(r.number) + " at offset " + std::to_string(r.offset) + ": " + what);
+  throwInvalidArg("record " + hex4(r.number) + " at offset " + std::to_string(r.offset) + ": " +
+                  what);
 }
 
 CWorksheet& CXLSRead::sheet(const Record& r) {

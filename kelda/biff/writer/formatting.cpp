@@ -80,8 +80,8 @@ void writeXf(RecordStream& out, const CXFormat& xf, size_t fonts) {
 void writeStyles(RecordStream& out) {
   // The built-in styles every workbook carries (cell format | built-in flag, style id):
   // Percent, Normal, Currency, Currency [0], Comma, Comma [0].
-  static constexpr uint16_t kStyles[6][2] = {
-      {0x8010, 5}, {0x8000, 0}, {0x8011, 4}, {0x8012, 7}, {0x8013, 3}, {0x8014, 6}};
+  static constexpr uint16_t kStyles[6][2] = {{0x8010, 5}, {0x8000, 0}, {0x8011, 4},
+                                             {0x8012, 7}, {0x8013, 3}, {0x8014, 6}};
   for (const auto& style : kStyles)
     out.record(kStyle, 4, [&](RecordWriter& r) { r.u16(style[0]).u8(uint8_t(style[1])).u8(0xFF); });
 }
@@ -108,11 +108,9 @@ void writeFormatting(RecordStream& out, const CXLSReadWrite& book) {
   for (size_t id = 0; id < book.numberFormats.size(); ++id)
     if (writesFormat(id) && !book.numberFormats.at(id).empty())
       writeFormat(out, id, book.numberFormats.at(id));
-  for (size_t i = 0; i < book.cellFormats.size(); ++i)
-    writeXf(out, *book.cellFormats.at(i), fonts);
+  for (size_t i = 0; i < book.cellFormats.size(); ++i) writeXf(out, *book.cellFormats.at(i), fonts);
   writeStyles(out);
   writePalette(out);
 }
-
 
 }  // namespace kelda::biff

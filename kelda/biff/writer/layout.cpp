@@ -9,11 +9,11 @@ namespace kelda::biff {
 namespace {
 
 constexpr uint16_t kPrintHeaders = 0x002A, kPrintGridlines = 0x002B, kGuts = 0x0080,
-                   kWsBool = 0x0081, kHPageBreaks = 0x001B, kVPageBreaks = 0x001A,
-                   kHeader = 0x0014, kFooter = 0x0015, kHCenter = 0x0083, kVCenter = 0x0084,
-                   kLeftMargin = 0x0026, kRightMargin = 0x0027, kTopMargin = 0x0028,
-                   kBottomMargin = 0x0029, kSetup = 0x00A1, kColInfo = 0x007D, kRow = 0x0208,
-                   kWindow2 = 0x023E, kPane = 0x0041, kMergedCells = 0x00E5;
+                   kWsBool = 0x0081, kHPageBreaks = 0x001B, kVPageBreaks = 0x001A, kHeader = 0x0014,
+                   kFooter = 0x0015, kHCenter = 0x0083, kVCenter = 0x0084, kLeftMargin = 0x0026,
+                   kRightMargin = 0x0027, kTopMargin = 0x0028, kBottomMargin = 0x0029,
+                   kSetup = 0x00A1, kColInfo = 0x007D, kRow = 0x0208, kWindow2 = 0x023E,
+                   kPane = 0x0041, kMergedCells = 0x00E5;
 
 // "&L" left "&C" centre "&R" right, each only when not empty; no data bytes but a
 // zero length when all are empty.
@@ -29,9 +29,8 @@ void writeHeaderFooter(RecordStream& out, uint16_t type, const std::u16string& l
     return;
   }
   requireFits(text.size(), (kMaxRecordData - 3) / 2, what, text);
-  out.record(type, 3 + 2 * text.size(), [&](RecordWriter& r) {
-    r.u16(uint16_t(text.size())).u8(1).utf16(text);
-  });
+  out.record(type, 3 + 2 * text.size(),
+             [&](RecordWriter& r) { r.u16(uint16_t(text.size())).u8(1).utf16(text); });
 }
 
 template <class Breaks, class Fields>
@@ -74,11 +73,11 @@ void writePageLayout(RecordStream& out, const CWorksheet& sheet) {
     r.u16(uint16_t(outline.visibleRowLevels)).u16(uint16_t(outline.visibleColumnLevels));
   });
   writeDefaultRowHeight(out, sheet.StandardRowHeight());
-  uint16_t wsbool = uint16_t((window.displayAutoPageBreak ? 1 : 0) | (outline.automaticStyles ? 1 : 0) << 5 |
-                             (outline.summaryRow ? 1 : 0) << 6 | (outline.summaryColumn ? 1 : 0) << 7 |
-                             (page.printZoom ? 1 : 0) << 8 | (window.displayOutline ? 0x0C00 : 0) |
-                             (sheet.TransitionExpEval() ? 1 : 0) << 14 |
-                             (sheet.TransitionFormEntry() ? 1 : 0) << 15);
+  uint16_t wsbool = uint16_t(
+      (window.displayAutoPageBreak ? 1 : 0) | (outline.automaticStyles ? 1 : 0) << 5 |
+      (outline.summaryRow ? 1 : 0) << 6 | (outline.summaryColumn ? 1 : 0) << 7 |
+      (page.printZoom ? 1 : 0) << 8 | (window.displayOutline ? 0x0C00 : 0) |
+      (sheet.TransitionExpEval() ? 1 : 0) << 14 | (sheet.TransitionFormEntry() ? 1 : 0) << 15);
   out.u16Record(kWsBool, wsbool);
   writeBreaks(out, kHPageBreaks, sheet.hPageBreaks(), [](const auto& b) {
     return std::tuple{uint16_t(b.row), uint16_t(uint8_t(b.firstCol)), uint16_t(uint8_t(b.lastCol))};
@@ -86,12 +85,16 @@ void writePageLayout(RecordStream& out, const CWorksheet& sheet) {
   writeBreaks(out, kVPageBreaks, sheet.vPageBreaks(), [](const auto& b) {
     return std::tuple{uint16_t(uint8_t(b.col)), uint16_t(b.firstRow), uint16_t(b.lastRow)};
   });
-  writeHeaderFooter(out, kHeader, page.leftHeader, page.centerHeader, page.rightHeader, "page header");
-  writeHeaderFooter(out, kFooter, page.leftFooter, page.centerFooter, page.rightFooter, "page footer");
+  writeHeaderFooter(out, kHeader, page.leftHeader, page.centerHeader, page.rightHeader,
+                    "page header");
+  writeHeaderFooter(out, kFooter, page.leftFooter, page.centerFooter, page.rightFooter,
+                    "page footer");
   out.flagRecord(kHCenter, page.centerHorizontally);
   out.flagRecord(kVCenter, page.centerVertically);
-  for (auto [type, points] : {std::pair{kLeftMargin, page.leftMargin}, {kRightMargin, page.rightMargin},
-                              {kTopMargin, page.topMargin}, {kBottomMargin, page.bottomMargin}})
+  for (auto [type, points] : {std::pair{kLeftMargin, page.leftMargin},
+                              {kRightMargin, page.rightMargin},
+                              {kTopMargin, page.topMargin},
+                              {kBottomMargin, page.bottomMargin}})
     out.record(type, 8, [&, inches = points / 72](RecordWriter& r) { r.f64(inches); });
   writeSetup(out, page);
 }
@@ -99,7 +102,8 @@ void writePageLayout(RecordStream& out, const CWorksheet& sheet) {
 void writeColumnFormats(RecordStream& out, const CWorksheet& sheet) {
   for (const auto& column : sheet.columnFormats().elements()) {
     const auto& c = column->fields();
-    uint16_t flags = uint16_t((c.hidden ? 1 : 0) | (c.outlineLevels & 7) << 8 | (c.collapsedOutline ? 1 : 0) << 12);
+    uint16_t flags = uint16_t((c.hidden ? 1 : 0) | (c.outlineLevels & 7) << 8 |
+                              (c.collapsedOutline ? 1 : 0) << 12);
     out.record(kColInfo, 12, [&](RecordWriter& r) {
       r.u16(uint16_t(c.firstCol)).u16(uint16_t(c.lastCol)).u16(uint16_t(int32_t(c.width * 256)));
       r.u16(uint16_t(c.cellFormatIndex)).u16(flags).u16(4);
@@ -113,8 +117,8 @@ void writeRowFormats(RecordStream& out, const CWorksheet& sheet) {
     const auto& f = row->fields();
     uint16_t twips = uint16_t(int32_t(f.height * 20));
     bool atDefault = twips == standard;
-    uint32_t flags = uint32_t((f.outlineLevels & 7) | (f.collapsedOutline ? 1 : 0) << 4 | (f.hidden ? 1 : 0) << 5 |
-                              (atDefault ? 0 : 1) << 6 | 0x0100) |
+    uint32_t flags = uint32_t((f.outlineLevels & 7) | (f.collapsedOutline ? 1 : 0) << 4 |
+                              (f.hidden ? 1 : 0) << 5 | (atDefault ? 0 : 1) << 6 | 0x0100) |
                      uint32_t(f.cellFormatIndex & 0xFFF) << 16;
     out.record(kRow, 16, [&](RecordWriter& r) {
       r.u16(f.row).u16(f.firstCol).u16(uint16_t(f.lastCol + 1));
@@ -123,14 +127,16 @@ void writeRowFormats(RecordStream& out, const CWorksheet& sheet) {
   }
 }
 
-void writeSheetWindow(RecordStream& out, const CWorksheet& sheet, size_t position, int32_t selected) {
+void writeSheetWindow(RecordStream& out, const CWorksheet& sheet, size_t position,
+                      int32_t selected) {
   const auto& w = sheet.worksheetWindow().fields();
   const auto& pane = sheet.worksheetWindow().pane().fields();
-  uint16_t flags = uint16_t((w.displayFormulas ? 1 : 0) | (w.displayGridlines ? 1 : 0) << 1 |
-                            (w.displayHeadings ? 1 : 0) << 2 | (pane.type == xlPaneFrozen ? 1 : 0) << 3 |
-                            (w.displayZeros ? 1 : 0) << 4 | (w.useAutomaticGridlineColor ? 1 : 0) << 5 |
-                            (w.displayOutline ? 1 : 0) << 7 | (size_t(selected) == position ? 1 : 0) << 9 |
-                            1 << 10 | (w.view == xlPageBreakPreview ? 1 : 0) << 11);
+  uint16_t flags =
+      uint16_t((w.displayFormulas ? 1 : 0) | (w.displayGridlines ? 1 : 0) << 1 |
+               (w.displayHeadings ? 1 : 0) << 2 | (pane.type == xlPaneFrozen ? 1 : 0) << 3 |
+               (w.displayZeros ? 1 : 0) << 4 | (w.useAutomaticGridlineColor ? 1 : 0) << 5 |
+               (w.displayOutline ? 1 : 0) << 7 | (size_t(selected) == position ? 1 : 0) << 9 |
+               1 << 10 | (w.view == xlPageBreakPreview ? 1 : 0) << 11);
   out.record(kWindow2, 18, [&](RecordWriter& r) {
     r.u16(flags).u16(uint16_t(w.scrollRow)).u16(uint16_t(w.scrollColumn));
     r.u16(uint16_t(w.gridlineColorIndex)).u16(0).u16(uint16_t(w.pageBreakPreviewZoom));
@@ -148,7 +154,11 @@ void writeSheetWindow(RecordStream& out, const CWorksheet& sheet, size_t positio
     y = uint16_t(pane.frozenRows);
   }
   out.record(kPane, 10, [&](RecordWriter& r) {
-    r.u16(x).u16(y).u16(uint16_t(pane.scrollRow)).u16(uint16_t(pane.scrollColumn)).u16(uint16_t(pane.activePaneID));
+    r.u16(x)
+        .u16(y)
+        .u16(uint16_t(pane.scrollRow))
+        .u16(uint16_t(pane.scrollColumn))
+        .u16(uint16_t(pane.activePaneID));
   });
 }
 
@@ -163,7 +173,10 @@ void writeMergedCells(RecordStream& out, const CWorksheet& sheet) {
       r.u16(uint16_t(count));
       for (size_t i = first; i < first + count; ++i) {
         const auto& m = merged[i]->fields();
-        r.u16(uint16_t(m.firstRow)).u16(uint16_t(m.lastRow)).u16(uint8_t(m.firstCol)).u16(uint8_t(m.lastCol));
+        r.u16(uint16_t(m.firstRow))
+            .u16(uint16_t(m.lastRow))
+            .u16(uint8_t(m.firstCol))
+            .u16(uint8_t(m.lastCol));
       }
     });
     if (count < kPerRecord) break;

@@ -38,7 +38,8 @@ static_assert(std::endian::native == std::endian::little, "records are built in 
 // Fields of one record, written into the space the stream reserved for it.
 class RecordWriter {
  public:
-  RecordWriter(char* data, size_t length, uint16_t type) : data_(data), length_(length), type_(type) {}
+  RecordWriter(char* data, size_t length, uint16_t type)
+      : data_(data), length_(length), type_(type) {}
 
   RecordWriter& u8(uint8_t v) { return raw(&v, 1); }
   RecordWriter& u16(uint16_t v) { return raw(&v, 2); }
@@ -116,7 +117,9 @@ class RecordStream {
     record(type, 2, [&](RecordWriter& r) { r.u16(value); });
   }
   void flagRecord(uint16_t type, bool flag) { u16Record(type, flag ? 1 : 0); }
-  void emptyRecord(uint16_t type) { record(type, 0, [](RecordWriter&) {}); }
+  void emptyRecord(uint16_t type) {
+    record(type, 0, [](RecordWriter&) {});
+  }
 
   // A record header whose length is filled in later (patch16), for the one place
   // that writes records of a length not known in advance (ContinuedRecord).

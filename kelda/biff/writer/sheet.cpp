@@ -8,11 +8,11 @@ namespace kelda::biff {
 
 namespace {
 
-constexpr uint16_t kCalcMode = 0x000D, kCalcCount = 0x000C, kRefMode = 0x000F,
-                   kIteration = 0x0011, kDelta = 0x0010, kSaveRecalc = 0x005F,
-                   kDefaultRowHeight = 0x0225, kProtect = 0x0012,
-                   kScenProtect = 0x00DD, kObjProtect = 0x0063, kPassword = 0x0013,
-                   kDefColWidth = 0x0055, kDimensions = 0x0200, kSelection = 0x001D, kEof = 0x000A;
+constexpr uint16_t kCalcMode = 0x000D, kCalcCount = 0x000C, kRefMode = 0x000F, kIteration = 0x0011,
+                   kDelta = 0x0010, kSaveRecalc = 0x005F, kDefaultRowHeight = 0x0225,
+                   kProtect = 0x0012, kScenProtect = 0x00DD, kObjProtect = 0x0063,
+                   kPassword = 0x0013, kDefColWidth = 0x0055, kDimensions = 0x0200,
+                   kSelection = 0x001D, kEof = 0x000A;
 
 void writeCalcSettings(RecordStream& out, const CXLSReadWrite& book) {
   out.u16Record(kCalcMode, uint16_t(book.calculation));
@@ -36,7 +36,8 @@ void writeProtection(RecordStream& out, const CWorksheet& sheet) {
 // The used range, rows and columns one past the last; 0, 0, 0, 0 for a sheet without cells.
 void writeDimensions(RecordStream& out, const CWorksheet& sheet) {
   bool empty = sheet.cells().store().cellCount() == 0;
-  uint32_t firstRow = empty ? 0 : sheet.UsedFirstRow(), lastRow = empty ? 0 : sheet.UsedLastRow() + 1u;
+  uint32_t firstRow = empty ? 0 : sheet.UsedFirstRow(),
+           lastRow = empty ? 0 : sheet.UsedLastRow() + 1u;
   uint16_t firstCol = empty ? 0 : uint16_t(sheet.UsedFirstCol());
   uint16_t lastCol = empty ? 0 : uint16_t(sheet.UsedLastCol() + 1);
   out.record(kDimensions, 14, [&](RecordWriter& r) {
@@ -64,7 +65,8 @@ void writeSheetHead(WriteContext& ctx, const CWorksheet& sheet) {
   writeCalcSettings(out, ctx.book);
   writePageLayout(out, sheet);
   writeProtection(out, sheet);
-  out.u16Record(kDefColWidth, uint16_t(sheet.StandardColWidth() > 0 ? sheet.StandardColWidth() : 8));
+  out.u16Record(kDefColWidth,
+                uint16_t(sheet.StandardColWidth() > 0 ? sheet.StandardColWidth() : 8));
   writeColumnFormats(out, sheet);
   writeDimensions(out, sheet);
   writeRowFormats(out, sheet);

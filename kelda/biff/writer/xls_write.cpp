@@ -37,7 +37,8 @@ bool CXLSWrite::write(const std::string& path) {
     file->write(storage::layOutCompoundFile(u"Workbook", stream.bytes()).views());
   } else {
     stream.flush();
-    const storage::CompoundFilePieces pieces = storage::layOutAfterStream(u"Workbook", stream.tell());
+    const storage::CompoundFilePieces pieces =
+        storage::layOutAfterStream(u"Workbook", stream.tell());
     file->writeAt(0, pieces.head());
     const std::string_view after[] = {pieces.padding, pieces.tail()};
     file->writeAt(storage::kStreamFirstOffset + stream.tell(), after);

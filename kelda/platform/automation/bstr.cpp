@@ -19,8 +19,10 @@ extern "C" BSTR SysAllocStringLen(const OLECHAR* text, uint32_t length) {
   uint32_t len32 = static_cast<uint32_t>(bytes);
   std::memcpy(block + kPrefix - 4, &len32, 4);
   auto* units = reinterpret_cast<OLECHAR*>(block + kPrefix);
-  if (text) std::memcpy(units, text, bytes);
-  else std::memset(units, 0, bytes);
+  if (text)
+    std::memcpy(units, text, bytes);
+  else
+    std::memset(units, 0, bytes);
   units[length] = 0;
   return units;
 }
@@ -95,11 +97,23 @@ std::u16string fromUtf8(std::string_view text) {
     auto b = static_cast<unsigned char>(text[i]);
     uint32_t c;
     size_t extra;
-    if (b < 0x80) { c = b; extra = 0; }
-    else if ((b & 0xE0) == 0xC0) { c = b & 0x1F; extra = 1; }
-    else if ((b & 0xF0) == 0xE0) { c = b & 0x0F; extra = 2; }
-    else if ((b & 0xF8) == 0xF0) { c = b & 0x07; extra = 3; }
-    else { out += u'\uFFFD'; ++i; continue; }
+    if (b < 0x80) {
+      c = b;
+      extra = 0;
+    } else if ((b & 0xE0) == 0xC0) {
+      c = b & 0x1F;
+      extra = 1;
+    } else if ((b & 0xF0) == 0xE0) {
+      c = b & 0x0F;
+      extra = 2;
+    } else if ((b & 0xF8) == 0xF0) {
+      c = b & 0x07;
+      extra = 3;
+    } else {
+      out += u'\uFFFD';
+      ++i;
+      continue;
+    }
     size_t k = 1;
     for (; k <= extra; ++k) {
       if (i + k >= text.size() || (static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) break;

@@ -59,8 +59,10 @@ class Factory final : public IClassFactory {
     return hr;
   }
   HRESULT LockServer(int32_t lock) override {
-    if (lock) ++gLocks;
-    else if (gLocks > 0) --gLocks;
+    if (lock)
+      ++gLocks;
+    else if (gLocks > 0)
+      --gLocks;
     return S_OK;
   }
 
@@ -89,7 +91,9 @@ IClassFactory* classFactory(const ClassEntry& entry) {
   return f.get();
 }
 
-long serverLocks() { return gLocks.load(); }
+long serverLocks() {
+  return gLocks.load();
+}
 
 void registerClasses(const ClassEntry* entries, size_t count) {
   auto& table = progIds();

@@ -180,7 +180,7 @@ typedef struct EXCEPINFO {
   BSTR bstrHelpFile;
   uint32_t dwHelpContext;
   void* pvReserved;
-  HRESULT(*pfnDeferredFillIn)(struct EXCEPINFO*);
+  HRESULT (*pfnDeferredFillIn)(struct EXCEPINFO*);
   SCODE scode;
 } EXCEPINFO;
 
@@ -380,10 +380,11 @@ typedef struct IDispatchVtbl {
   ULONG (*Release)(IDispatch* self);
   HRESULT (*GetTypeInfoCount)(IDispatch* self, uint32_t* count);
   HRESULT (*GetTypeInfo)(IDispatch* self, uint32_t index, LCID lcid, ITypeInfo** out);
-  HRESULT (*GetIDsOfNames)(IDispatch* self, const IID* iid, OLECHAR** names, uint32_t count,
-                           LCID lcid, DISPID* ids);
-  HRESULT (*Invoke)(IDispatch* self, DISPID id, const IID* iid, LCID lcid, uint16_t flags,
-                    DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep, uint32_t* argErr);
+  HRESULT (*GetIDsOfNames)
+  (IDispatch* self, const IID* iid, OLECHAR** names, uint32_t count, LCID lcid, DISPID* ids);
+  HRESULT (*Invoke)
+  (IDispatch* self, DISPID id, const IID* iid, LCID lcid, uint16_t flags, DISPPARAMS* params,
+   VARIANT* result, EXCEPINFO* excep, uint32_t* argErr);
 } IDispatchVtbl;
 struct IDispatch {
   const IDispatchVtbl* lpVtbl;

@@ -21,7 +21,9 @@ const VARIANT& missingArgument() {
   return missing;
 }
 
-char16_t foldCase(char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; }
+char16_t foldCase(char16_t c) {
+  return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c;
+}
 
 bool sameName(std::u16string_view a, std::u16string_view b) {
   if (a.size() != b.size()) return false;
@@ -129,8 +131,8 @@ class TableTypeInfo final : public ITypeInfo {
   HRESULT Invoke(void* instance, DISPID id, uint16_t flags, DISPPARAMS* params, VARIANT* result,
                  EXCEPINFO* excep, uint32_t* argErr) override {
     if (!instance) return E_INVALIDARG;
-    return static_cast<IDispatch*>(instance)->Invoke(id, IID_NULL, 0, flags, params, result,
-                                                     excep, argErr);
+    return static_cast<IDispatch*>(instance)->Invoke(id, IID_NULL, 0, flags, params, result, excep,
+                                                     argErr);
   }
   HRESULT GetDocumentation(DISPID id, BSTR* name, BSTR* doc, uint32_t* helpContext,
                            BSTR* helpFile) override {
@@ -201,7 +203,9 @@ DispatchTable::DispatchTable(const IID& iid, std::u16string_view name, const Dis
   add(decls);
 }
 
-DispatchTable::~DispatchTable() { delete static_cast<TableTypeInfo*>(typeInfo_); }
+DispatchTable::~DispatchTable() {
+  delete static_cast<TableTypeInfo*>(typeInfo_);
+}
 
 void DispatchTable::add(std::initializer_list<Declaration> decls) {
   for (const Declaration& d : decls) {

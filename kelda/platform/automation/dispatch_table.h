@@ -59,12 +59,12 @@ using MemberFn = void (*)(Object& self, const Args& args, VARIANT* result);
 struct Member {
   DISPID id;
   std::u16string_view name;
-  uint16_t kind;             // DISPATCH_METHOD, DISPATCH_PROPERTYGET or DISPATCH_PROPERTYPUT
-  uint8_t params;            // declared parameters, the value of a put included
-  uint8_t optional;          // how many of the last parameters may be left out
-  VARTYPE result;            // VT_EMPTY when nothing is returned
+  uint16_t kind;     // DISPATCH_METHOD, DISPATCH_PROPERTYGET or DISPATCH_PROPERTYPUT
+  uint8_t params;    // declared parameters, the value of a put included
+  uint8_t optional;  // how many of the last parameters may be left out
+  VARTYPE result;    // VT_EMPTY when nothing is returned
   VARTYPE paramTypes[10];
-  bool hidden;               // callable, but absent from the type information
+  bool hidden;  // callable, but absent from the type information
   MemberFn call;
 };
 
@@ -170,7 +170,8 @@ void putResult(VARIANT* out, T&& value) {
   } else if constexpr (std::is_same_v<U, double>) {
     out->vt = VT_R8;
     out->dblVal = value;
-  } else if constexpr (std::is_same_v<U, std::u16string> || std::is_same_v<U, std::u16string_view>) {
+  } else if constexpr (std::is_same_v<U, std::u16string> ||
+                       std::is_same_v<U, std::u16string_view>) {
     out->bstrVal = allocBstr(value);
     out->vt = VT_BSTR;
   } else if constexpr (std::is_same_v<U, Variant>) {
@@ -195,17 +196,26 @@ void putResult(VARIANT* out, T&& value) {
 template <class T>
 constexpr VARTYPE resultType() {
   using U = std::decay_t<T>;
-  if constexpr (std::is_void_v<U>) return VT_EMPTY;
-  else if constexpr (std::is_same_v<U, int32_t>) return VT_I4;
-  else if constexpr (std::is_same_v<U, uint8_t>) return VT_UI1;
-  else if constexpr (std::is_same_v<U, bool>) return VT_BOOL;
-  else if constexpr (std::is_same_v<U, double>) return VT_R8;
+  if constexpr (std::is_void_v<U>)
+    return VT_EMPTY;
+  else if constexpr (std::is_same_v<U, int32_t>)
+    return VT_I4;
+  else if constexpr (std::is_same_v<U, uint8_t>)
+    return VT_UI1;
+  else if constexpr (std::is_same_v<U, bool>)
+    return VT_BOOL;
+  else if constexpr (std::is_same_v<U, double>)
+    return VT_R8;
   else if constexpr (std::is_same_v<U, std::u16string> || std::is_same_v<U, std::u16string_view>)
     return VT_BSTR;
-  else if constexpr (std::is_same_v<U, Variant>) return VT_VARIANT;
-  else if constexpr (std::is_convertible_v<U, IDispatch*>) return VT_DISPATCH;
-  else if constexpr (std::is_convertible_v<U, IUnknown*>) return VT_UNKNOWN;
-  else return VT_DISPATCH;
+  else if constexpr (std::is_same_v<U, Variant>)
+    return VT_VARIANT;
+  else if constexpr (std::is_convertible_v<U, IDispatch*>)
+    return VT_DISPATCH;
+  else if constexpr (std::is_convertible_v<U, IUnknown*>)
+    return VT_UNKNOWN;
+  else
+    return VT_DISPATCH;
 }
 
 template <class T>
@@ -271,12 +281,15 @@ MemberFn makeCall(R (C::*)(A...) const) {
   return [](Object& self, const Args& args, VARIANT* result) {
     auto& obj = static_cast<const C&>(self);
     if constexpr (std::is_void_v<R>) {
-      [&]<size_t... I>(std::index_sequence<I...>) { (obj.*Fn)(convertArg<A>(args, I)...); }(
-          std::index_sequence_for<A...>{});
+      [&]<size_t... I>(std::index_sequence<I...>) {
+        (obj.*Fn)(convertArg<A>(args, I)...);
+      }
+      (std::index_sequence_for<A...>{});
     } else {
       [&]<size_t... I>(std::index_sequence<I...>) {
         putResult(result, (obj.*Fn)(convertArg<A>(args, I)...));
-      }(std::index_sequence_for<A...>{});
+      }
+      (std::index_sequence_for<A...>{});
     }
   };
 }
@@ -291,14 +304,22 @@ MemberFn makePut(R (C::*)(A...)) {
     [&]<size_t... I>(std::index_sequence<I...>) {
       (obj.*Fn)(convertArg<std::tuple_element_t<I, Tuple>>(args, I)...,
                 convertValue<std::tuple_element_t<n - 1, Tuple>>(args));
-    }(std::make_index_sequence<n - 1>{});
+    }
+    (std::make_index_sequence<n - 1>{});
   };
 }
 
 template <auto Fn>
 Member methodMember(DISPID id, std::u16string_view name, uint16_t kind, uint8_t optional) {
   using T = MemberTraits<decltype(Fn)>;
-  Member m{id, name, kind, uint8_t(T::arity), optional, resultType<typename T::Result>(), {}, false,
+  Member m{id,
+           name,
+           kind,
+           uint8_t(T::arity),
+           optional,
+           resultType<typename T::Result>(),
+           {},
+           false,
            makeCall<Fn>(Fn)};
   fillParamTypes(Fn, m.paramTypes);
   return m;
@@ -318,8 +339,8 @@ Declaration method(DISPID id, std::u16string_view name, uint8_t optional = 0) {
 template <auto Get, auto Set>
 Declaration prop(DISPID id, std::u16string_view name) {
   using S = MemberTraits<decltype(Set)>;
-  Member put{id, name, DISPATCH_PROPERTYPUT, uint8_t(S::arity), 0, VT_EMPTY, {}, false,
-             makePut<Set>(Set)};
+  Member put{id, name,  DISPATCH_PROPERTYPUT, uint8_t(S::arity), 0, VT_EMPTY,
+             {}, false, makePut<Set>(Set)};
   fillParamTypes(Set, put.paramTypes);
   return {methodMember<Get>(id, name, DISPATCH_PROPERTYGET, 0), put, true};
 }

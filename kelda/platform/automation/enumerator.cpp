@@ -17,8 +17,12 @@ HRESULT Enumerator::QueryInterface(const IID& iid, void** out) {
   return E_NOINTERFACE;
 }
 
-ULONG Enumerator::AddRef() { return owner_.AddRef(); }
-ULONG Enumerator::Release() { return owner_.Release(); }
+ULONG Enumerator::AddRef() {
+  return owner_.AddRef();
+}
+ULONG Enumerator::Release() {
+  return owner_.Release();
+}
 
 HRESULT Enumerator::Next(ULONG count, VARIANT* out, ULONG* fetched) {
   if (!fetched && count > 1) return E_INVALIDARG;

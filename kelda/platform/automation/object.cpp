@@ -14,13 +14,15 @@ const IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 
 const IID IID_IEnumVARIANT = {0x00020404, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 const IID IID_IClassFactory = {0x00000001, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 const IID IID_ITypeInfo = {0x00020401, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
-const IID IID_IObjectSafety = {0xCB5BDC81, 0x93C1, 0x11CF, {0x8F, 0x20, 0x00, 0x80, 0x5F, 0x2C, 0xD0, 0x64}};
+const IID IID_IObjectSafety = {
+    0xCB5BDC81, 0x93C1, 0x11CF, {0x8F, 0x20, 0x00, 0x80, 0x5F, 0x2C, 0xD0, 0x64}};
 const IID IID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 }
 
 namespace kelda::automation {
 
-const IID IID_KeldaObject = {0x6b656c64, 0x6101, 0x4f62, {0x8a, 0x10, 0x4b, 0x45, 0x4c, 0x44, 0x41, 0x01}};
+const IID IID_KeldaObject = {
+    0x6b656c64, 0x6101, 0x4f62, {0x8a, 0x10, 0x4b, 0x45, 0x4c, 0x44, 0x41, 0x01}};
 
 namespace {
 std::atomic<long> gLiveObjects{0};
@@ -35,17 +37,25 @@ void fillException(EXCEPINFO* excep, HRESULT code, const std::string& descriptio
 }
 }  // namespace
 
-bool operator==(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
+bool operator==(const GUID& a, const GUID& b) {
+  return std::memcmp(&a, &b, sizeof(GUID)) == 0;
+}
 
-Object::Object() { ++gLiveObjects; }
+Object::Object() {
+  ++gLiveObjects;
+}
 Object::Object(Object* owner) : owner_(owner) {}
 Object::~Object() {
   if (!owner_) --gLiveObjects;
 }
 
-long Object::liveObjects() { return gLiveObjects.load(); }
+long Object::liveObjects() {
+  return gLiveObjects.load();
+}
 
-IUnknown* Object::findInterface(const IID&) { return nullptr; }
+IUnknown* Object::findInterface(const IID&) {
+  return nullptr;
+}
 
 HRESULT Object::QueryInterface(const IID& iid, void** out) {
   if (!out) return E_POINTER;

@@ -41,7 +41,7 @@ class Object : public IDispatch {
   static long liveObjects();
 
  protected:
-  Object();                      // free-standing
+  Object();                        // free-standing
   explicit Object(Object* owner);  // embedded in owner
   virtual ~Object();
 

@@ -22,9 +22,15 @@ bool isPersistence(const IID& iid) {
 
 }  // namespace
 
-HRESULT ObjectSafety::QueryInterface(const IID& iid, void** out) { return outer_.QueryInterface(iid, out); }
-ULONG ObjectSafety::AddRef() { return outer_.AddRef(); }
-ULONG ObjectSafety::Release() { return outer_.Release(); }
+HRESULT ObjectSafety::QueryInterface(const IID& iid, void** out) {
+  return outer_.QueryInterface(iid, out);
+}
+ULONG ObjectSafety::AddRef() {
+  return outer_.AddRef();
+}
+ULONG ObjectSafety::Release() {
+  return outer_.Release();
+}
 
 HRESULT ObjectSafety::GetInterfaceSafetyOptions(const IID& iid, uint32_t* supported,
                                                 uint32_t* enabled) {

@@ -67,7 +67,9 @@ struct Number {
   double d = 0;
 };
 
-bool isSpace(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v'; }
+bool isSpace(char16_t c) {
+  return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f' || c == u'\v';
+}
 
 // Parses a whole numeric string (full stop as decimal separator, white space around it).
 HRESULT parseNumber(std::u16string_view text, Number& out) {
@@ -103,24 +105,61 @@ HRESULT parseNumber(std::u16string_view text, Number& out) {
 
 HRESULT numberOf(const VARIANT& v, Number& out) {
   switch (v.vt) {
-    case VT_EMPTY: out.i = 0; return S_OK;
-    case VT_I1: out.i = v.cVal; return S_OK;
-    case VT_UI1: out.i = v.bVal; return S_OK;
-    case VT_I2: out.i = v.iVal; return S_OK;
-    case VT_UI2: out.i = v.uiVal; return S_OK;
-    case VT_I4: case VT_INT: out.i = v.lVal; return S_OK;
-    case VT_UI4: case VT_UINT: out.i = v.ulVal; return S_OK;
-    case VT_I8: out.i = v.llVal; return S_OK;
-    case VT_UI8:
-      if (v.ullVal > uint64_t(INT64_MAX)) { out.bigUnsigned = true; out.u = v.ullVal; out.isInteger = false; out.d = double(v.ullVal); }
-      else out.i = int64_t(v.ullVal);
+    case VT_EMPTY:
+      out.i = 0;
       return S_OK;
-    case VT_BOOL: out.i = v.boolVal ? -1 : 0; return S_OK;
-    case VT_R4: out.isInteger = false; out.d = v.fltVal; return S_OK;
-    case VT_R8: case VT_DATE: out.isInteger = false; out.d = v.dblVal; return S_OK;
-    case VT_CY: out.isInteger = false; out.d = double(v.cyVal) / 10000.0; return S_OK;
-    case VT_BSTR: return parseNumber(bstrView(v.bstrVal), out);
-    default: return DISP_E_TYPEMISMATCH;
+    case VT_I1:
+      out.i = v.cVal;
+      return S_OK;
+    case VT_UI1:
+      out.i = v.bVal;
+      return S_OK;
+    case VT_I2:
+      out.i = v.iVal;
+      return S_OK;
+    case VT_UI2:
+      out.i = v.uiVal;
+      return S_OK;
+    case VT_I4:
+    case VT_INT:
+      out.i = v.lVal;
+      return S_OK;
+    case VT_UI4:
+    case VT_UINT:
+      out.i = v.ulVal;
+      return S_OK;
+    case VT_I8:
+      out.i = v.llVal;
+      return S_OK;
+    case VT_UI8:
+      if (v.ullVal > uint64_t(INT64_MAX)) {
+        out.bigUnsigned = true;
+        out.u = v.ullVal;
+        out.isInteger = false;
+        out.d = double(v.ullVal);
+      } else
+        out.i = int64_t(v.ullVal);
+      return S_OK;
+    case VT_BOOL:
+      out.i = v.boolVal ? -1 : 0;
+      return S_OK;
+    case VT_R4:
+      out.isInteger = false;
+      out.d = v.fltVal;
+      return S_OK;
+    case VT_R8:
+    case VT_DATE:
+      out.isInteger = false;
+      out.d = v.dblVal;
+      return S_OK;
+    case VT_CY:
+      out.isInteger = false;
+      out.d = double(v.cyVal) / 10000.0;
+      return S_OK;
+    case VT_BSTR:
+      return parseNumber(bstrView(v.bstrVal), out);
+    default:
+      return DISP_E_TYPEMISMATCH;
   }
 }
 
@@ -144,14 +183,38 @@ HRESULT integerTarget(const VARIANT& src, VARTYPE vt, VARIANT& dst) {
   if (FAILED(hr)) return hr;
   int64_t lo, hi;
   switch (vt) {
-    case VT_I1: lo = INT8_MIN; hi = INT8_MAX; break;
-    case VT_UI1: lo = 0; hi = UINT8_MAX; break;
-    case VT_I2: lo = INT16_MIN; hi = INT16_MAX; break;
-    case VT_UI2: lo = 0; hi = UINT16_MAX; break;
-    case VT_I4: case VT_INT: lo = INT32_MIN; hi = INT32_MAX; break;
-    case VT_UI4: case VT_UINT: lo = 0; hi = UINT32_MAX; break;
-    case VT_I8: lo = INT64_MIN; hi = INT64_MAX; break;
-    default: return DISP_E_TYPEMISMATCH;
+    case VT_I1:
+      lo = INT8_MIN;
+      hi = INT8_MAX;
+      break;
+    case VT_UI1:
+      lo = 0;
+      hi = UINT8_MAX;
+      break;
+    case VT_I2:
+      lo = INT16_MIN;
+      hi = INT16_MAX;
+      break;
+    case VT_UI2:
+      lo = 0;
+      hi = UINT16_MAX;
+      break;
+    case VT_I4:
+    case VT_INT:
+      lo = INT32_MIN;
+      hi = INT32_MAX;
+      break;
+    case VT_UI4:
+    case VT_UINT:
+      lo = 0;
+      hi = UINT32_MAX;
+      break;
+    case VT_I8:
+      lo = INT64_MIN;
+      hi = INT64_MAX;
+      break;
+    default:
+      return DISP_E_TYPEMISMATCH;
   }
   int64_t value;
   hr = toIntegerInRange(n, lo, hi, value);
@@ -159,13 +222,29 @@ HRESULT integerTarget(const VARIANT& src, VARTYPE vt, VARIANT& dst) {
   VariantInit(&dst);
   dst.vt = vt;
   switch (vt) {
-    case VT_I1: dst.cVal = int8_t(value); break;
-    case VT_UI1: dst.bVal = uint8_t(value); break;
-    case VT_I2: dst.iVal = int16_t(value); break;
-    case VT_UI2: dst.uiVal = uint16_t(value); break;
-    case VT_I4: case VT_INT: dst.lVal = int32_t(value); break;
-    case VT_UI4: case VT_UINT: dst.ulVal = uint32_t(value); break;
-    default: dst.llVal = value; break;
+    case VT_I1:
+      dst.cVal = int8_t(value);
+      break;
+    case VT_UI1:
+      dst.bVal = uint8_t(value);
+      break;
+    case VT_I2:
+      dst.iVal = int16_t(value);
+      break;
+    case VT_UI2:
+      dst.uiVal = uint16_t(value);
+      break;
+    case VT_I4:
+    case VT_INT:
+      dst.lVal = int32_t(value);
+      break;
+    case VT_UI4:
+    case VT_UINT:
+      dst.ulVal = uint32_t(value);
+      break;
+    default:
+      dst.llVal = value;
+      break;
   }
   return S_OK;
 }
@@ -187,8 +266,15 @@ HRESULT changeType(VARIANT& dst, const VARIANT& src, VARTYPE vt) {
     case VT_EMPTY:
       VariantInit(&dst);
       return S_OK;
-    case VT_I1: case VT_UI1: case VT_I2: case VT_UI2: case VT_I4: case VT_UI4:
-    case VT_I8: case VT_INT: case VT_UINT:
+    case VT_I1:
+    case VT_UI1:
+    case VT_I2:
+    case VT_UI2:
+    case VT_I4:
+    case VT_UI4:
+    case VT_I8:
+    case VT_INT:
+    case VT_UINT:
       return integerTarget(src, vt, dst);
     case VT_UI8: {
       Number n;
@@ -196,14 +282,22 @@ HRESULT changeType(VARIANT& dst, const VARIANT& src, VARTYPE vt) {
       if (FAILED(hr)) return hr;
       VariantInit(&dst);
       dst.vt = VT_UI8;
-      if (n.bigUnsigned) { dst.ullVal = n.u; return S_OK; }
+      if (n.bigUnsigned) {
+        dst.ullVal = n.u;
+        return S_OK;
+      }
       int64_t value;
       hr = toIntegerInRange(n, 0, INT64_MAX, value);
-      if (FAILED(hr)) { VariantInit(&dst); return hr; }
+      if (FAILED(hr)) {
+        VariantInit(&dst);
+        return hr;
+      }
       dst.ullVal = uint64_t(value);
       return S_OK;
     }
-    case VT_R8: case VT_R4: case VT_DATE: {
+    case VT_R8:
+    case VT_R4:
+    case VT_DATE: {
       Number n;
       HRESULT hr = numberOf(src, n);
       if (FAILED(hr)) return hr;
@@ -211,7 +305,10 @@ HRESULT changeType(VARIANT& dst, const VARIANT& src, VARTYPE vt) {
       VariantInit(&dst);
       dst.vt = vt;
       if (vt == VT_R4) {
-        if (std::fabs(d) > double(std::numeric_limits<float>::max())) { VariantInit(&dst); return DISP_E_OVERFLOW; }
+        if (std::fabs(d) > double(std::numeric_limits<float>::max())) {
+          VariantInit(&dst);
+          return DISP_E_OVERFLOW;
+        }
         dst.fltVal = float(d);
       } else {
         dst.dblVal = d;
@@ -248,17 +345,21 @@ HRESULT changeType(VARIANT& dst, const VARIANT& src, VARTYPE vt) {
       } else if (src.vt == VT_EMPTY) {
         text.clear();
       } else {
-        if (src.vt == VT_NULL || src.vt == VT_DISPATCH || src.vt == VT_UNKNOWN || src.vt == VT_ERROR)
+        if (src.vt == VT_NULL || src.vt == VT_DISPATCH || src.vt == VT_UNKNOWN ||
+            src.vt == VT_ERROR)
           return DISP_E_TYPEMISMATCH;
         HRESULT hr = numberOf(src, n);
         if (FAILED(hr)) return hr;
-        if (n.bigUnsigned) text = std::to_string(n.u);
-        else if (n.isInteger) text = std::to_string(n.i);
+        if (n.bigUnsigned)
+          text = std::to_string(n.u);
+        else if (n.isInteger)
+          text = std::to_string(n.i);
         else if (src.vt == VT_R4) {
           char buf[32];
           auto r = std::to_chars(buf, buf + sizeof buf, src.fltVal);
           text.assign(buf, r.ptr);
-        } else text = shortestDouble(n.d);
+        } else
+          text = shortestDouble(n.d);
       }
       BSTR b = SysAllocStringLen(nullptr, uint32_t(text.size()));
       if (!b) return E_OUTOFMEMORY;
@@ -268,11 +369,13 @@ HRESULT changeType(VARIANT& dst, const VARIANT& src, VARTYPE vt) {
       dst.bstrVal = b;
       return S_OK;
     }
-    case VT_DISPATCH: case VT_UNKNOWN: {
+    case VT_DISPATCH:
+    case VT_UNKNOWN: {
       if (src.vt != VT_DISPATCH && src.vt != VT_UNKNOWN) return DISP_E_TYPEMISMATCH;
       void* out = nullptr;
       if (src.punkVal) {
-        HRESULT hr = src.punkVal->QueryInterface(vt == VT_DISPATCH ? IID_IDispatch : IID_IUnknown, &out);
+        HRESULT hr =
+            src.punkVal->QueryInterface(vt == VT_DISPATCH ? IID_IDispatch : IID_IUnknown, &out);
         if (FAILED(hr)) return DISP_E_TYPEMISMATCH;
       }
       VariantInit(&dst);
@@ -296,7 +399,8 @@ std::string shortestDouble(double value) {
 const VARIANT& deref(const VARIANT& v) {
   const VARIANT* p = &v;
   // A VT_BYREF|VT_VARIANT chain is followed a bounded number of steps.
-  for (int depth = 0; depth < 8 && p->vt == (VT_BYREF | VT_VARIANT) && p->pvarVal; ++depth) p = p->pvarVal;
+  for (int depth = 0; depth < 8 && p->vt == (VT_BYREF | VT_VARIANT) && p->pvarVal; ++depth)
+    p = p->pvarVal;
   return *p;
 }
 
@@ -338,13 +442,48 @@ Variant& Variant::operator=(Variant&& other) noexcept {
   return *this;
 }
 
-Variant Variant::fromInt32(int32_t value) { Variant r; r.v_.vt = VT_I4; r.v_.lVal = value; return r; }
-Variant Variant::fromDouble(double value) { Variant r; r.v_.vt = VT_R8; r.v_.dblVal = value; return r; }
-Variant Variant::fromBool(bool value) { Variant r; r.v_.vt = VT_BOOL; r.v_.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE; return r; }
-Variant Variant::fromUInt8(uint8_t value) { Variant r; r.v_.vt = VT_UI1; r.v_.bVal = value; return r; }
-Variant Variant::fromInt16(int16_t value) { Variant r; r.v_.vt = VT_I2; r.v_.iVal = value; return r; }
-Variant Variant::fromUInt32(uint32_t value) { Variant r; r.v_.vt = VT_UI4; r.v_.ulVal = value; return r; }
-Variant Variant::fromError(SCODE code) { Variant r; r.v_.vt = VT_ERROR; r.v_.scode = code; return r; }
+Variant Variant::fromInt32(int32_t value) {
+  Variant r;
+  r.v_.vt = VT_I4;
+  r.v_.lVal = value;
+  return r;
+}
+Variant Variant::fromDouble(double value) {
+  Variant r;
+  r.v_.vt = VT_R8;
+  r.v_.dblVal = value;
+  return r;
+}
+Variant Variant::fromBool(bool value) {
+  Variant r;
+  r.v_.vt = VT_BOOL;
+  r.v_.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+  return r;
+}
+Variant Variant::fromUInt8(uint8_t value) {
+  Variant r;
+  r.v_.vt = VT_UI1;
+  r.v_.bVal = value;
+  return r;
+}
+Variant Variant::fromInt16(int16_t value) {
+  Variant r;
+  r.v_.vt = VT_I2;
+  r.v_.iVal = value;
+  return r;
+}
+Variant Variant::fromUInt32(uint32_t value) {
+  Variant r;
+  r.v_.vt = VT_UI4;
+  r.v_.ulVal = value;
+  return r;
+}
+Variant Variant::fromError(SCODE code) {
+  Variant r;
+  r.v_.vt = VT_ERROR;
+  r.v_.scode = code;
+  return r;
+}
 Variant Variant::fromString(std::u16string_view value) {
   Variant r;
   r.v_.bstrVal = allocBstr(value);
@@ -364,14 +503,31 @@ bool Variant::operator==(const Variant& other) const {
   const VARIANT& b = other.v_;
   if (a.vt != b.vt) return false;
   switch (a.vt) {
-    case VT_EMPTY: case VT_NULL: return true;
-    case VT_BSTR: return bstrView(a.bstrVal) == bstrView(b.bstrVal);
-    case VT_R8: case VT_DATE: return std::memcmp(&a.dblVal, &b.dblVal, 8) == 0 || a.dblVal == b.dblVal;
-    case VT_R4: return a.fltVal == b.fltVal;
-    case VT_I1: case VT_UI1: return a.bVal == b.bVal;
-    case VT_I2: case VT_UI2: case VT_BOOL: return a.uiVal == b.uiVal;
-    case VT_I4: case VT_UI4: case VT_INT: case VT_UINT: case VT_ERROR: return a.ulVal == b.ulVal;
-    default: return a.ullVal == b.ullVal;
+    case VT_EMPTY:
+    case VT_NULL:
+      return true;
+    case VT_BSTR:
+      return bstrView(a.bstrVal) == bstrView(b.bstrVal);
+    case VT_R8:
+    case VT_DATE:
+      return std::memcmp(&a.dblVal, &b.dblVal, 8) == 0 || a.dblVal == b.dblVal;
+    case VT_R4:
+      return a.fltVal == b.fltVal;
+    case VT_I1:
+    case VT_UI1:
+      return a.bVal == b.bVal;
+    case VT_I2:
+    case VT_UI2:
+    case VT_BOOL:
+      return a.uiVal == b.uiVal;
+    case VT_I4:
+    case VT_UI4:
+    case VT_INT:
+    case VT_UINT:
+    case VT_ERROR:
+      return a.ulVal == b.ulVal;
+    default:
+      return a.ullVal == b.ullVal;
   }
 }
 

@@ -32,7 +32,9 @@ class AtomicFile {
   // Writes the pieces one after the other from byte `offset` of the file, over what is there
   // or past its end; returns the offset after them. Throws as write does.
   uint64_t writeAt(uint64_t offset, std::span<const std::string_view> pieces);
-  uint64_t writeAt(uint64_t offset, std::string_view bytes) { return writeAt(offset, std::span(&bytes, 1)); }
+  uint64_t writeAt(uint64_t offset, std::string_view bytes) {
+    return writeAt(offset, std::span(&bytes, 1));
+  }
   // Starts writing bytes already written to the disk, without waiting: commit then has less
   // to wait for.
   void startFlush(uint64_t offset, uint64_t length);

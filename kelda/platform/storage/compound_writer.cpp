@@ -55,7 +55,9 @@ struct Layout {
   uint64_t firstMiniFat() const { return directory() + 1; }
   uint64_t firstMiniStream() const { return firstMiniFat() + miniFatCount; }
   uint64_t firstData() const { return streamFirst ? 0 : firstMiniStream() + miniStreamCount; }
-  uint64_t sectorCount() const { return fatCount + difatCount + 1 + miniFatCount + miniStreamCount + dataCount; }
+  uint64_t sectorCount() const {
+    return fatCount + difatCount + 1 + miniFatCount + miniStreamCount + dataCount;
+  }
 };
 
 // The header and the sectors that are not the stream's (`first` on, `count` of them),
@@ -188,16 +190,15 @@ CompoundFilePieces layOut(std::u16string_view streamName, uint64_t size, std::st
   writeEntry(image, dirAt, u"Root Entry", kTypeRoot, 1,
              mini ? static_cast<uint32_t>(layout.firstMiniStream()) : kEndOfChain,
              layout.miniSectorCount * kMiniSectorSize);
-  uint32_t start = mini        ? 0
-                   : size == 0 ? kEndOfChain
-                               : static_cast<uint32_t>(layout.firstData());
+  uint32_t start = mini ? 0 : size == 0 ? kEndOfChain : static_cast<uint32_t>(layout.firstData());
   writeEntry(image, dirAt + kDirectoryEntrySize, streamName, kTypeStream, kNoStream, start, size);
   for (uint32_t unused = 2; unused < kEntriesPerSector; ++unused) {
     size_t at = dirAt + unused * kDirectoryEntrySize;
     image.fill32(at + entry_field::kLeft, 3, kNoStream);
   }
   static constexpr char kZeros[kSectorSize] = {};
-  const std::string_view padding = mini ? std::string_view() : std::string_view(kZeros, layout.dataCount * kSectorSize - size);
+  const std::string_view padding =
+      mini ? std::string_view() : std::string_view(kZeros, layout.dataCount * kSectorSize - size);
   const size_t head = layout.streamFirst ? kSectorSize : image.size();
   return {image.take(), head, mini ? std::string_view() : data, padding};
 }
@@ -211,7 +212,8 @@ CompoundFilePieces layOutCompoundFile(std::u16string_view streamName, std::strin
 CompoundFilePieces layOutAfterStream(std::u16string_view streamName, uint64_t size) {
   // Readers take a shorter stream to be in the mini stream.
   if (size < kMiniStreamCutoff)
-    throw Error(E_UNEXPECTED, "a stream of " + std::to_string(size) + " bytes belongs in the mini stream");
+    throw Error(E_UNEXPECTED,
+                "a stream of " + std::to_string(size) + " bytes belongs in the mini stream");
   return layOut(streamName, size, {}, true);
 }
 

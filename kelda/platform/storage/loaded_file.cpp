@@ -43,7 +43,9 @@ LoadedFile& LoadedFile::operator=(LoadedFile&& other) noexcept {
   return *this;
 }
 
-LoadedFile::~LoadedFile() { close(); }
+LoadedFile::~LoadedFile() {
+  close();
+}
 
 void LoadedFile::close() {
   if (reserved_ > 0) machine::freePages(data_, reserved_);
