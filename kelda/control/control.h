@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "kelda/biff/reader/xls_read.h"
-#include "kelda/control/workbook.h"
+#include "kelda/model/workbook.h"
 #include "kelda/platform/automation/dispatch_table.h"
 #include "kelda/platform/automation/object_safety.h"
 

@@ -2,7 +2,7 @@
 // A worksheet's Comments, in order, without keys. Embedded in the worksheet, whose
 // reference count it shares.
 #include "kelda/drawing/comment.h"
-#include "kelda/drawing/unkeyed_collection.h"
+#include "kelda/platform/automation/unkeyed_collection.h"
 #include "kelda/ids.h"
 
 namespace kelda {

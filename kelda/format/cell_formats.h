@@ -4,7 +4,7 @@
 // cells, rows, columns and styles store, and the position of its XF record in a
 // file. Add is the keyed collection's find-or-append by format equality.
 #include "kelda/format/cell_format.h"
-#include "kelda/model/keyed_collection.h"
+#include "kelda/platform/automation/keyed_collection.h"
 
 namespace kelda {
 

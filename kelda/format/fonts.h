@@ -4,7 +4,7 @@
 // equal the FONT record indices of a file. Add is the keyed collection's
 // find-or-append by font equality.
 #include "kelda/format/font.h"
-#include "kelda/model/keyed_collection.h"
+#include "kelda/platform/automation/keyed_collection.h"
 
 namespace kelda {
 

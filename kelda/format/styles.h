@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kelda/format/style.h"
-#include "kelda/model/keyed_collection.h"
+#include "kelda/platform/automation/keyed_collection.h"
 
 namespace kelda {
 

@@ -4,7 +4,7 @@
 // that covers a column (ItemByColumn, DISPID 2), which moves Add, Remove and Clear
 // to DISPIDs 3, 4 and 5.
 #include "kelda/layout/column_format.h"
-#include "kelda/model/keyed_collection.h"
+#include "kelda/platform/automation/keyed_collection.h"
 
 namespace kelda {
 

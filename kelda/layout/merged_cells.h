@@ -3,7 +3,7 @@
 // members. The rectangles are not validated, sorted, merged or split, and the cells
 // they cover are not touched.
 #include "kelda/layout/merged_cell.h"
-#include "kelda/model/keyed_collection.h"
+#include "kelda/platform/automation/keyed_collection.h"
 
 namespace kelda {
 

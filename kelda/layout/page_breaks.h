@@ -3,7 +3,7 @@
 // read or added: the keyed-collection members. Nothing sorts them or removes
 // breaks at the same place.
 #include "kelda/layout/page_break.h"
-#include "kelda/model/keyed_collection.h"
+#include "kelda/platform/automation/keyed_collection.h"
 
 namespace kelda {
 

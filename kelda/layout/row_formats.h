@@ -2,7 +2,7 @@
 // A worksheet's row formats, in the order read or added: the keyed-collection
 // members, with no lookup by row number and nothing sorted or merged.
 #include "kelda/layout/row_format.h"
-#include "kelda/model/keyed_collection.h"
+#include "kelda/platform/automation/keyed_collection.h"
 
 namespace kelda {
 

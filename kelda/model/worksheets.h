@@ -6,7 +6,7 @@
 // empties the shared string table (but not the image store); the enumerator does
 // not clone.
 #include "kelda/drawing/image_store.h"
-#include "kelda/model/keyed_collection.h"
+#include "kelda/platform/automation/keyed_collection.h"
 #include "kelda/model/shared_strings.h"
 #include "kelda/model/worksheet.h"
 

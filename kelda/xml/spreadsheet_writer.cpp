@@ -1,6 +1,6 @@
 #include "kelda/xml/spreadsheet_writer.h"
 
-#include "kelda/control/workbook.h"
+#include "kelda/model/workbook.h"
 #include "kelda/format/palette.h"
 #include "kelda/platform/machine/clock.h"
 #include "kelda/platform/machine/screen.h"

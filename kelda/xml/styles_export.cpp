@@ -1,7 +1,7 @@
 // "Styles": the Default style from font 0, then the cell formats from position 21 on.
 #include <string>
 
-#include "kelda/control/workbook.h"
+#include "kelda/model/workbook.h"
 #include "kelda/format/palette.h"
 #include "kelda/platform/automation/error.h"
 #include "kelda/xml/export_context.h"

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <vector>
 
-#include "kelda/control/workbook.h"
+#include "kelda/model/workbook.h"
 #include "kelda/platform/machine/screen.h"
 #include "kelda/xml/export_context.h"
 #include "kelda/xml/lookup_tables.h"

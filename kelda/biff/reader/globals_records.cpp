@@ -2,7 +2,7 @@
 #include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/reader/text.h"
 #include "kelda/biff/reader/xls_read.h"
-#include "kelda/control/workbook.h"
+#include "kelda/model/workbook.h"
 #include "kelda/platform/codepage/codepage.h"
 
 namespace kelda::biff {

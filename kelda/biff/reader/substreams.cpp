@@ -5,7 +5,7 @@
 #include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/reader/text.h"
 #include "kelda/biff/reader/xls_read.h"
-#include "kelda/control/workbook.h"
+#include "kelda/model/workbook.h"
 
 namespace kelda::biff {
 

@@ -2,7 +2,7 @@
 // (PANE).
 #include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/reader/xls_read.h"
-#include "kelda/control/workbook.h"
+#include "kelda/model/workbook.h"
 #include "kelda/model/worksheet.h"
 
 namespace kelda::biff {

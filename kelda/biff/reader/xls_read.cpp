@@ -6,7 +6,7 @@
 #include "kelda/biff/codecs.h"
 #include "kelda/biff/reader/dispatch.h"
 #include "kelda/biff/sst_io.h"
-#include "kelda/control/workbook.h"
+#include "kelda/model/workbook.h"
 #include "kelda/platform/automation/bstr.h"
 #include "kelda/platform/automation/error.h"
 

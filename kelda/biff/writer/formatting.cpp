@@ -1,6 +1,6 @@
 // Formatting records of the globals: FONT, FORMAT, XF, the six STYLE records and PALETTE.
 #include "kelda/biff/writer/emit.h"
-#include "kelda/control/workbook.h"
+#include "kelda/model/workbook.h"
 #include "kelda/format/palette.h"
 
 namespace kelda::biff {

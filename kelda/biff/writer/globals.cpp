@@ -3,7 +3,7 @@
 #include "kelda/biff/codecs.h"
 #include "kelda/biff/writer/continued_record.h"
 #include "kelda/biff/writer/emit.h"
-#include "kelda/control/workbook.h"
+#include "kelda/model/workbook.h"
 #include "kelda/platform/automation/bstr.h"
 #include "kelda/platform/automation/error.h"
 

@@ -1,7 +1,7 @@
 // Sheet layout records: print settings, outline, page breaks, header and footer,
 // margins, page setup, column and row formats, the sheet window, pane and merges.
 #include "kelda/biff/writer/emit.h"
-#include "kelda/control/workbook.h"
+#include "kelda/model/workbook.h"
 #include "kelda/model/worksheet.h"
 
 namespace kelda::biff {

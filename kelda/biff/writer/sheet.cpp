@@ -1,7 +1,7 @@
 // The worksheet substream around the cells: the head of settings and layout
 // records before them, the tail of drawings, window, merges and links after them.
 #include "kelda/biff/writer/emit.h"
-#include "kelda/control/workbook.h"
+#include "kelda/model/workbook.h"
 #include "kelda/model/worksheet.h"
 
 namespace kelda::biff {

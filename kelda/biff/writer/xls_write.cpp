@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "kelda/biff/writer/emit.h"
-#include "kelda/control/workbook.h"
+#include "kelda/model/workbook.h"
 #include "kelda/platform/automation/error.h"
 #include "kelda/platform/storage/atomic_file.h"
 #include "kelda/platform/storage/compound_writer.h"

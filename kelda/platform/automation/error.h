@@ -1,26 +1,17 @@
 #pragma once
-// Failures inside the system: an exception that carries an HRESULT and a readable
-// description. Invoke turns it into DISP_E_EXCEPTION with the HRESULT in EXCEPINFO.scode.
-#include <stdexcept>
-#include <string>
+// Failures inside the system reach a host through the one exception type of the platform
+// (kelda/platform/failure.h); its codes are HRESULTs.
+#include <type_traits>
 
 #include "kelda/platform/automation/com.h"
+#include "kelda/platform/failure.h"
 
 namespace kelda {
 
-class Error : public std::runtime_error {
- public:
-  Error(HRESULT code, const std::string& description)
-      : std::runtime_error(description), code_(code) {}
-  HRESULT code() const { return code_; }
-
- private:
-  HRESULT code_;
-};
-
-// Throws Error(E_INVALIDARG, description).
-[[noreturn]] inline void throwInvalidArg(const std::string& description) {
-  throw Error(E_INVALIDARG, description);
-}
+static_assert(std::is_same_v<HRESULT, int32_t>, "Error codes are HRESULTs");
+static_assert(status::kInvalidArg == E_INVALIDARG && status::kOutOfMemory == E_OUTOFMEMORY &&
+              status::kUnexpected == E_UNEXPECTED && status::kFileNotFound == STG_E_FILENOTFOUND &&
+              status::kAccessDenied == STG_E_ACCESSDENIED &&
+              status::kWriteFault == STG_E_WRITEFAULT && status::kMediumFull == STG_E_MEDIUMFULL);
 
 }  // namespace kelda

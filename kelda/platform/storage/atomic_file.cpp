@@ -11,28 +11,28 @@
 #include <filesystem>
 #include <system_error>
 
-#include "kelda/platform/automation/error.h"
+#include "kelda/platform/failure.h"
 
 namespace kelda::storage {
 namespace {
 
-HRESULT storageErrorFor(int error) {
+int32_t storageErrorFor(int error) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
-      return STG_E_FILENOTFOUND;
+      return status::kFileNotFound;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
-      return STG_E_ACCESSDENIED;
+      return status::kAccessDenied;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return STG_E_MEDIUMFULL;
+      return status::kMediumFull;
     default:
-      return STG_E_WRITEFAULT;
+      return status::kWriteFault;
   }
 }
 

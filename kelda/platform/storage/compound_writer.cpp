@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "kelda/platform/automation/error.h"
+#include "kelda/platform/failure.h"
 #include "kelda/platform/storage/atomic_file.h"
 #include "kelda/platform/storage/format.h"
 
@@ -212,7 +212,7 @@ CompoundFilePieces layOutCompoundFile(std::u16string_view streamName, std::strin
 CompoundFilePieces layOutAfterStream(std::u16string_view streamName, uint64_t size) {
   // Readers take a shorter stream to be in the mini stream.
   if (size < kMiniStreamCutoff)
-    throw Error(E_UNEXPECTED,
+    throw Error(status::kUnexpected,
                 "a stream of " + std::to_string(size) + " bytes belongs in the mini stream");
   return layOut(streamName, size, {}, true);
 }

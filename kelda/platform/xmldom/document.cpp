@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "kelda/platform/automation/error.h"
+#include "kelda/platform/failure.h"
 #include "kelda/platform/xmldom/number_text.h"
 
 namespace kelda::xmldom {
@@ -166,7 +166,7 @@ Document::Node& Document::element(NodeId id) {
 }
 
 uint32_t Document::newNode(Kind kind, uint32_t name) {
-  if (nodes_.size() >= kNone) throw Error(E_OUTOFMEMORY, "too many XML nodes");
+  if (nodes_.size() >= kNone) throw Error(status::kOutOfMemory, "too many XML nodes");
   Node& n = nodes_.emplace_back();
   n.kind = kind;
   n.name = name;
@@ -176,7 +176,7 @@ uint32_t Document::newNode(Kind kind, uint32_t name) {
 Document::Span Document::finishSpan(size_t start) {
   if (arena_.size() > UINT32_MAX) {
     arena_.resize(start);
-    throw Error(E_OUTOFMEMORY, "XML document values exceed 4 GiB");
+    throw Error(status::kOutOfMemory, "XML document values exceed 4 GiB");
   }
   return Span{static_cast<uint32_t>(start), static_cast<uint32_t>(arena_.size() - start)};
 }
@@ -230,7 +230,7 @@ void Document::setAttribute(NodeId element, Name name, const Value& value) {
       if (a == last) break;
     }
   }
-  if (attributes_.size() >= kNone) throw Error(E_OUTOFMEMORY, "too many XML attributes");
+  if (attributes_.size() >= kNone) throw Error(status::kOutOfMemory, "too many XML attributes");
   auto id = static_cast<uint32_t>(attributes_.size());
   attributes_.push_back(Attribute{name.id(), last == kNone ? id : attributes_[last].next, v});
   if (last != kNone) attributes_[last].next = id;
@@ -333,7 +333,7 @@ void Document::Run::end() {
 
 void Document::appendRun(NodeId parent, RunFunction write) {
   element(parent);
-  if (runs_.size() >= kNone) throw Error(E_OUTOFMEMORY, "too many XML runs");
+  if (runs_.size() >= kNone) throw Error(status::kOutOfMemory, "too many XML runs");
   uint32_t id = newNode(Kind::Run, 0);
   nodes_[id].run = static_cast<uint32_t>(runs_.size());
   runs_.push_back(std::move(write));

@@ -1,6 +1,6 @@
 #include "kelda/platform/xmldom/name_table.h"
 
-#include "kelda/platform/automation/error.h"
+#include "kelda/platform/failure.h"
 
 namespace kelda::xmldom {
 namespace {

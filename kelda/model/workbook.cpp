@@ -1,6 +1,6 @@
-#include "kelda/control/workbook.h"
+#include "kelda/model/workbook.h"
 
-#include "kelda/control/app.h"
+#include "kelda/format/palette.h"
 
 namespace kelda {
 
@@ -47,7 +47,7 @@ void CXLSReadWrite::InitContent() {
   numberFormats.loadDefaults();
   styles.appendDefaults();
   cellFormats.appendDefaults();
-  CKeldaApp::palette().loadDefaults();
+  CPalette::process().loadDefaults();
 }
 
 }  // namespace kelda

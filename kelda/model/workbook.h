@@ -1,7 +1,8 @@
 #pragma once
-// The workbook a control owns: its settings and its top-level tables. Not an
-// automation object itself; its tables are embedded and share the control's
-// reference count.
+// The workbook: its settings and its top-level tables (worksheets, fonts, number formats,
+// styles, cell formats, the workbook window). The reader fills it, the writer and the XML
+// export read it, and a control owns one for its whole life. Not an automation object
+// itself; its tables are embedded and share the owner's reference count.
 #include <cstdint>
 #include <string>
 

@@ -3,7 +3,7 @@
 // where a string index names nothing, and Add(element) takes no key: it returns the
 // position of an equal stored element or appends a copy; -1 for another class.
 // Derived names its interface with the constants kIid and kInterfaceName.
-#include "kelda/model/keyed_collection.h"
+#include "kelda/platform/automation/keyed_collection.h"
 
 namespace kelda {
 
