@@ -1,5 +1,5 @@
-# `cmake --install` (and `make install PREFIX=...`): the command, both libraries, every
-# public header, a CMake package (find_package(Kelda) -> Kelda::kelda, Kelda::kelda_static),
+# `cmake --install` (and `make install PREFIX=...`): the command, both libraries, the
+# public headers (cmake/public_headers.txt), a CMake package (find_package(Kelda) -> Kelda::kelda, Kelda::kelda_static),
 # a pkg-config file and the Python client.
 include(CMakePackageConfigHelpers)
 
@@ -12,8 +12,12 @@ install(TARGETS kelda_shared kelda_static EXPORT KeldaTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
         INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS kelda_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/kelda/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/kelda
-        FILES_MATCHING PATTERN "*.h")
+# The public headers are listed, not globbed: the list is the surface a program may build on.
+file(STRINGS ${CMAKE_SOURCE_DIR}/cmake/public_headers.txt KELDA_PUBLIC_HEADERS REGEX "^kelda/")
+foreach(header ${KELDA_PUBLIC_HEADERS})
+  get_filename_component(folder ${header} DIRECTORY)
+  install(FILES ${CMAKE_SOURCE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${folder})
+endforeach()
 
 install(EXPORT KeldaTargets NAMESPACE Kelda:: DESTINATION ${KELDA_CMAKE_DIR})
 configure_package_config_file(${CMAKE_SOURCE_DIR}/cmake/KeldaConfig.cmake.in

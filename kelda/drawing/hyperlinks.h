@@ -2,8 +2,8 @@
 // A worksheet's Hyperlinks, in order, without keys. Embedded in the worksheet,
 // whose reference count it shares.
 #include "kelda/drawing/hyperlink.h"
-#include "kelda/platform/automation/unkeyed_collection.h"
 #include "kelda/ids.h"
+#include "kelda/platform/automation/unkeyed_collection.h"
 
 namespace kelda {
 

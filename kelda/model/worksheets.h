@@ -6,9 +6,9 @@
 // empties the shared string table (but not the image store); the enumerator does
 // not clone.
 #include "kelda/drawing/image_store.h"
-#include "kelda/platform/automation/keyed_collection.h"
 #include "kelda/model/shared_strings.h"
 #include "kelda/model/worksheet.h"
+#include "kelda/platform/automation/keyed_collection.h"
 
 namespace kelda {
 

@@ -1,7 +1,7 @@
 #include "kelda/xml/spreadsheet_writer.h"
 
-#include "kelda/model/workbook.h"
 #include "kelda/format/palette.h"
+#include "kelda/model/workbook.h"
 #include "kelda/platform/machine/clock.h"
 #include "kelda/platform/machine/screen.h"
 #include "kelda/platform/machine/text_metrics.h"

@@ -1,8 +1,8 @@
 // "Styles": the Default style from font 0, then the cell formats from position 21 on.
 #include <string>
 
-#include "kelda/model/workbook.h"
 #include "kelda/format/palette.h"
+#include "kelda/model/workbook.h"
 #include "kelda/platform/automation/error.h"
 #include "kelda/xml/export_context.h"
 #include "kelda/xml/lookup_tables.h"

@@ -6,8 +6,8 @@
 #include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/reader/text.h"
 #include "kelda/biff/reader/xls_read.h"
-#include "kelda/model/workbook.h"
 #include "kelda/model/cell_store.h"
+#include "kelda/model/workbook.h"
 
 namespace kelda::biff {
 

@@ -7,8 +7,8 @@
 #include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/reader/text.h"
 #include "kelda/biff/reader/xls_read.h"
-#include "kelda/model/workbook.h"
 #include "kelda/format/palette.h"
+#include "kelda/model/workbook.h"
 
 namespace kelda::biff {
 

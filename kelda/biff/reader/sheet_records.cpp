@@ -4,10 +4,10 @@
 
 #include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/reader/xls_read.h"
-#include "kelda/model/workbook.h"
 #include "kelda/layout/column_format.h"
 #include "kelda/layout/merged_cell.h"
 #include "kelda/layout/row_format.h"
+#include "kelda/model/workbook.h"
 #include "kelda/model/worksheet.h"
 
 namespace kelda::biff {

@@ -1,7 +1,7 @@
 // Formatting records of the globals: FONT, FORMAT, XF, the six STYLE records and PALETTE.
 #include "kelda/biff/writer/emit.h"
-#include "kelda/model/workbook.h"
 #include "kelda/format/palette.h"
+#include "kelda/model/workbook.h"
 
 namespace kelda::biff {
 

@@ -380,11 +380,14 @@ typedef struct IDispatchVtbl {
   ULONG (*Release)(IDispatch* self);
   HRESULT (*GetTypeInfoCount)(IDispatch* self, uint32_t* count);
   HRESULT (*GetTypeInfo)(IDispatch* self, uint32_t index, LCID lcid, ITypeInfo** out);
-  HRESULT (*GetIDsOfNames)
-  (IDispatch* self, const IID* iid, OLECHAR** names, uint32_t count, LCID lcid, DISPID* ids);
-  HRESULT (*Invoke)
-  (IDispatch* self, DISPID id, const IID* iid, LCID lcid, uint16_t flags, DISPPARAMS* params,
-   VARIANT* result, EXCEPINFO* excep, uint32_t* argErr);
+  // The two long function pointers below are kept as written: clang-format 14 changes its mind
+  // about them on every run.
+  // clang-format off
+  HRESULT (*GetIDsOfNames)(IDispatch* self, const IID* iid, OLECHAR** names, uint32_t count,
+                           LCID lcid, DISPID* ids);
+  HRESULT (*Invoke)(IDispatch* self, DISPID id, const IID* iid, LCID lcid, uint16_t flags,
+                    DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep, uint32_t* argErr);
+  // clang-format on
 } IDispatchVtbl;
 struct IDispatch {
   const IDispatchVtbl* lpVtbl;
