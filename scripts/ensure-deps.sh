@@ -2,7 +2,7 @@
 # Installs what a build (and, with "test", the test oracles) needs on a Debian machine.
 # As root it runs apt-get; otherwise it prints the exact command and fails.
 set -euo pipefail
-want=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev python3)
+want=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev python3 libxml2-dev)
 if [ "${1:-}" = test ]; then
   # Independent readers that check what we read and write.
   want+=(python3-olefile python3-xlrd libapache-poi-java default-jdk-headless libreoffice-calc-nogui gnumeric)

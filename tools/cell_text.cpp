@@ -1,6 +1,6 @@
 #include "tools/cell_text.h"
 
-#include "kelda/control/workbook.h"
+#include "kelda/model/workbook.h"
 #include "kelda/platform/automation/bstr.h"
 #include "tools/date_format.h"
 #include "tools/number_text.h"

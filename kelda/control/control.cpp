@@ -1,12 +1,16 @@
 #include "kelda/control/control.h"
 
+#include <fstream>
 #include <new>
+#include <optional>
+#include <sstream>
 
 #include "kelda/biff/writer/xls_write.h"
 #include "kelda/control/app.h"
 #include "kelda/ids.h"
 #include "kelda/platform/automation/bstr.h"
 #include "kelda/platform/automation/error.h"
+#include "kelda/xml/spreadsheet_reader.h"
 #include "kelda/xml/spreadsheet_writer.h"
 
 namespace kelda {
@@ -26,11 +30,39 @@ std::u16string fileNameArgument(const automation::Variant& argument) {
   return name.substr(first, last - first);
 }
 
+namespace {
+
+// The bytes of a file that is not a BIFF workbook, when it holds XML Spreadsheet 2003.
+std::optional<std::string> xmlSpreadsheetBytes(const std::u16string& path) {
+  std::ifstream in(toUtf8(path), std::ios::binary);
+  char head[4096];
+  in.read(head, sizeof head);
+  if (!xml::looksLikeXmlSpreadsheet(std::string_view(head, size_t(in.gcount()))))
+    return std::nullopt;
+  in.clear();
+  in.seekg(0);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return std::move(all).str();
+}
+
+}  // namespace
+
 biff::ReadResult CKeldaCtrl::read(const std::u16string& path) {
   book_.ResetContent();
   book_.fileName = path;
   try {
-    return biff::CXLSRead(book_).read(path);
+    biff::ReadResult result = biff::CXLSRead(book_).read(path);
+    if (result.outcome != biff::ReadOutcome::NotWorkbook &&
+        result.outcome != biff::ReadOutcome::UnrecognisedBof)
+      return result;
+    // Not a BIFF workbook: perhaps one in XML Spreadsheet 2003.
+    std::optional<std::string> bytes = xmlSpreadsheetBytes(path);
+    if (!bytes) return result;
+    xml::XmlReadResult xmlResult = xml::readXml(*bytes, book_);
+    book_.fileName = path;
+    if (xmlResult.read) return {};
+    return {biff::ReadOutcome::NotWorkbook, S_OK, xmlResult.message};
   } catch (const Error& e) {
     return {biff::ReadOutcome::Failed, e.code(), e.what()};
   } catch (const std::bad_alloc&) {

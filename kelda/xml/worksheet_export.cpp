@@ -93,7 +93,8 @@ void exportData(const ExportContext& ctx, xmldom::Document::Run& run, const Stor
 void exportColumns(ExportContext& ctx, NodeId table, const CWorksheet& sheet, int zeroWidth) {
   const CColumnFormats& columns = sheet.columnFormats();
   int64_t lastCol = sheet.UsedLastCol();
-  if (!columns.empty()) lastCol = std::max<int64_t>(lastCol, columns.elements().back()->LastCol());
+  for (const Ref<CColumnFormat>& c : columns.elements())
+    lastCol = std::max<int64_t>(lastCol, c->LastCol());
   ctx.set(table, "ss:ExpandedColumnCount", lastCol + 1);
   for (const Ref<CColumnFormat>& c : columns.elements()) {
     const CColumnFormat::Fields& f = c->fields();
@@ -108,63 +109,92 @@ void exportColumns(ExportContext& ctx, NodeId table, const CWorksheet& sheet, in
   }
 }
 
-// One "Row" per row format in collection order, each with the cells of its row within its
-// column span, written straight from the cell store.
+// One "Row" per row that has a row format or cells, in ascending order, each with every
+// cell of its row, written straight from the cell store. A row with several row formats (a
+// file may repeat ROW records) takes the last of them.
 void writeRows(const ExportContext& ctx, xmldom::Document::Run& run, const CWorksheet& sheet,
                const CXLSReadWrite& book) {
   const size_t formatCount = book.cellFormats.size();
   const CSST& strings = book.worksheets.sharedStrings();
   const CCellStorage& store = sheet.cells().store();
+  std::vector<const CRowFormat::Fields*> formats;
+  formats.reserve(sheet.rowFormats().size());
+  for (const Ref<CRowFormat>& r : sheet.rowFormats().elements()) formats.push_back(&r->fields());
+  std::stable_sort(formats.begin(), formats.end(),
+                   [](const auto* a, const auto* b) { return a->row < b->row; });
+  // Of equal rows the last in collection order stays.
+  auto kept = std::unique(formats.rbegin(), formats.rend(),
+                          [](const auto* a, const auto* b) { return a->row == b->row; });
+  formats.erase(formats.begin(), kept.base());
   MergeMap merges(sheet.mergedCells());
   char styleId[16] = {'s'};
-  for (const Ref<CRowFormat>& r : sheet.rowFormats().elements()) {
-    const CRowFormat::Fields& f = r->fields();
+  size_t nextFormat = 0;
+  auto startRow = [&](uint16_t row, const CRowFormat::Fields* f) {
     run.start(ctx.row);
-    run.attribute(ctx.index, uint32_t(f.row) + 1);
+    run.attribute(ctx.index, uint32_t(row) + 1);
+    if (!f) return;
     run.attribute(ctx.autoFitHeight, 0);
-    run.attribute(ctx.height, f.height);
-    if (f.hidden) run.attribute(ctx.hidden, 1);
-    if (!merges.empty()) merges.seek(f.row);
-    store.forEachInRow(f.row, [&](const StoredCellRef& ref) {
-      const uint8_t col = ref.place().col;
-      if (col < f.firstCol || col > f.lastCol) return;
-      const CMergedCell::Fields* merge = nullptr;
-      if (!merges.empty()) {
-        if (merges.covered(col)) return;
-        merge = merges.startsAt(col);
-      }
-      run.start(ctx.cell);
-      run.attribute(ctx.index, unsigned(col) + 1);
-      if (merge) {
-        const int64_t across = int64_t(merge->lastCol) - merge->firstCol;
-        const int64_t down = int64_t(merge->lastRow) - merge->firstRow;
-        if (across >= 1) run.attribute(ctx.mergeAcross, across);
-        if (down >= 1) run.attribute(ctx.mergeDown, down);
-      }
-      // Only formats that became styles are named; any other index keeps the default.
-      const int32_t format = ref.formatIndex();
-      if (format >= int32_t(kFirstStyleFormat) && size_t(format) < formatCount) {
-        char* end = std::to_chars(styleId + 1, std::end(styleId), format).ptr;
-        run.attribute(ctx.styleId, std::string_view(styleId, size_t(end - styleId)));
-      }
-      exportData(ctx, run, ref, strings);
+    run.attribute(ctx.height, f->height);
+    if (f->hidden) run.attribute(ctx.hidden, 1);
+  };
+  // The rows with a format and no cells, up to (not including) a row.
+  auto formatRowsBefore = [&](uint32_t row) {
+    for (; nextFormat < formats.size() && formats[nextFormat]->row < row; ++nextFormat) {
+      startRow(formats[nextFormat]->row, formats[nextFormat]);
       run.end();
-    });
+    }
+  };
+  int32_t open = -1;
+  store.forEach([&](const StoredCellRef& ref) {
+    const uint16_t row = ref.place().row;
+    if (row != open) {
+      if (open >= 0) run.end();
+      formatRowsBefore(row);
+      const CRowFormat::Fields* f = nullptr;
+      if (nextFormat < formats.size() && formats[nextFormat]->row == row) f = formats[nextFormat++];
+      startRow(row, f);
+      open = row;
+      if (!merges.empty()) merges.seek(row);
+    }
+    const uint8_t col = ref.place().col;
+    const CMergedCell::Fields* merge = nullptr;
+    if (!merges.empty()) {
+      if (merges.covered(col)) return;
+      merge = merges.startsAt(col);
+    }
+    run.start(ctx.cell);
+    run.attribute(ctx.index, unsigned(col) + 1);
+    if (merge) {
+      const int64_t across = int64_t(merge->lastCol) - merge->firstCol;
+      const int64_t down = int64_t(merge->lastRow) - merge->firstRow;
+      if (across >= 1) run.attribute(ctx.mergeAcross, across);
+      if (down >= 1) run.attribute(ctx.mergeDown, down);
+    }
+    // Only formats that became styles are named; any other index keeps the default.
+    const int32_t format = ref.formatIndex();
+    if (format >= int32_t(kFirstStyleFormat) && size_t(format) < formatCount) {
+      char* end = std::to_chars(styleId + 1, std::end(styleId), format).ptr;
+      run.attribute(ctx.styleId, std::string_view(styleId, size_t(end - styleId)));
+    }
+    exportData(ctx, run, ref, strings);
     run.end();
-  }
+  });
+  if (open >= 0) run.end();
+  formatRowsBefore(UINT32_MAX);
 }
 
 void exportRows(ExportContext& ctx, NodeId table, const CWorksheet& sheet,
                 const CXLSReadWrite& book) {
   const CRowFormats& rows = sheet.rowFormats();
+  const CCellStorage& store = sheet.cells().store();
   int64_t lastRow = sheet.UsedLastRow();
-  if (!rows.empty()) lastRow = std::max<int64_t>(lastRow, rows.elements().back()->Row());
+  for (const Ref<CRowFormat>& r : rows.elements()) lastRow = std::max<int64_t>(lastRow, r->Row());
   ctx.set(table, "ss:ExpandedRowCount", lastRow + 1);
   ctx.set(table, "x:FullColumns", 1);
   ctx.set(table, "x:FullRows", 1);
   // The rows are written when the document is: a large sheet's cells are never held as
   // elements or text.
-  if (!rows.empty())
+  if (!rows.empty() || store.cellCount() != 0)
     ctx.doc.appendRun(table, [&ctx, &sheet, &book](xmldom::Document::Run& run) {
       writeRows(ctx, run, sheet, book);
     });

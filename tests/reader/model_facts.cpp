@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "kelda/control/workbook.h"
 #include "kelda/format/palette.h"
+#include "kelda/model/workbook.h"
 
 namespace kelda::test {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <set>
 
-#include "kelda/control/workbook.h"
+#include "kelda/model/workbook.h"
 
 namespace kelda::test {
 

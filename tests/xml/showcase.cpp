@@ -155,7 +155,7 @@ Ref<CKeldaCtrl> showcaseWorkbook() {
   putString(*ctl, data, 2, 1, u"merged");
   putFloat(data, 2, 2, 2);
   putFloat(data, 3, 1, 3);
-  putFloat(data, 9, 0, 10);  // a row without a row format
+  putFloat(data, 9, 0, 10);  // a row without a row format: written all the same
 
   ctl->Worksheets()->appendNew(u"Empty");
   return ctl;

@@ -23,10 +23,14 @@ std::string tableOf(const std::function<void(CKeldaCtrl&, CWorksheet&)>& change)
 
 const char* const kRowHead = "<Row ss:Index=\"1\" ss:AutoFitHeight=\"0\" ss:Height=\"12.75\">\n";
 
-TEST(XmlWorksheet, CellsOnlyInRowsWithRowFormatsAndTheirSpan) {
-  EXPECT_EQ(tableOf([](CKeldaCtrl&, CWorksheet& s) { putFloat(s, 4, 3, 1); }),
-            "<Table ss:ExpandedColumnCount=\"4\" ss:ExpandedRowCount=\"5\" x:FullColumns=\"1\" "
-            "x:FullRows=\"1\"/>\n");
+TEST(XmlWorksheet, EveryCellIsWrittenWhateverTheRowFormats) {
+  // A row without a row format writes its cells under a Row with no height.
+  EXPECT_EQ(
+      tableOf([](CKeldaCtrl&, CWorksheet& s) { putFloat(s, 4, 3, 1); }),
+      "<Table ss:ExpandedColumnCount=\"4\" ss:ExpandedRowCount=\"5\" x:FullColumns=\"1\" "
+      "x:FullRows=\"1\">\n<Row ss:Index=\"5\">\n"
+      "<Cell ss:Index=\"4\">\n<Data ss:Type=\"Number\">1</Data>\n</Cell>\n</Row>\n</Table>\n");
+  // A cell outside its row format's column span is written too.
   EXPECT_EQ(
       tableOf([](CKeldaCtrl&, CWorksheet& s) {
         addRow(s, 0, 0, 3);
@@ -39,10 +43,11 @@ TEST(XmlWorksheet, CellsOnlyInRowsWithRowFormatsAndTheirSpan) {
           "x:FullRows=\"1\">\n") +
           kRowHead +
           "<Cell ss:Index=\"1\">\n<Data ss:Type=\"Number\">1</Data>\n</Cell>\n"
-          "<Cell ss:Index=\"3\">\n<Data ss:Type=\"Number\">2</Data>\n</Cell>\n</Row>\n</Table>\n");
+          "<Cell ss:Index=\"3\">\n<Data ss:Type=\"Number\">2</Data>\n</Cell>\n"
+          "<Cell ss:Index=\"5\">\n<Data ss:Type=\"Number\">3</Data>\n</Cell>\n</Row>\n</Table>\n");
 }
 
-TEST(XmlWorksheet, ExpandedCountsTakeTheLastFormatsInCollectionOrder) {
+TEST(XmlWorksheet, ExpandedCountsCoverEveryFormatAndRowsGoInAscendingOrder) {
   const std::string table = tableOf([](CKeldaCtrl&, CWorksheet& s) {
     addColumns(s, 10, 40, 1);
     addColumns(s, 2, 5, 1);
@@ -50,10 +55,10 @@ TEST(XmlWorksheet, ExpandedCountsTakeTheLastFormatsInCollectionOrder) {
     addRow(s, 7);
     putFloat(s, 20, 8, 1);
   });
-  EXPECT_NE(table.find("ss:ExpandedColumnCount=\"9\" ss:ExpandedRowCount=\"21\""),
+  EXPECT_NE(table.find("ss:ExpandedColumnCount=\"41\" ss:ExpandedRowCount=\"301\""),
             std::string::npos);
-  // The rows keep their collection order.
-  EXPECT_LT(table.find("<Row ss:Index=\"301\""), table.find("<Row ss:Index=\"8\""));
+  EXPECT_LT(table.find("<Row ss:Index=\"8\""), table.find("<Row ss:Index=\"21\""));
+  EXPECT_LT(table.find("<Row ss:Index=\"21\""), table.find("<Row ss:Index=\"301\""));
 }
 
 TEST(XmlWorksheet, ColumnWidthsInPointsThroughTheWidthOfZero) {
@@ -132,7 +137,7 @@ TEST(XmlWorksheet, StyleIdOnlyForFormatsThatBecameStyles) {
       << table;
 }
 
-TEST(XmlWorksheet, TwoRowFormatsForOneRowBothTakeTheCells) {
+TEST(XmlWorksheet, ARowWithTwoRowFormatsIsWrittenOnceWithTheLast) {
   const std::string table = tableOf([](CKeldaCtrl&, CWorksheet& s) {
     addRow(s, 0, 0, 0);
     addRow(s, 1);
@@ -140,13 +145,11 @@ TEST(XmlWorksheet, TwoRowFormatsForOneRowBothTakeTheCells) {
     putFloat(s, 0, 0, 1);
     putFloat(s, 0, 1, 2);
   });
-  EXPECT_EQ(
-      table.substr(table.find("<Row")),
-      std::string(kRowHead) +
-          "<Cell ss:Index=\"1\">\n<Data ss:Type=\"Number\">1</Data>\n</Cell>\n</Row>\n"
-          "<Row ss:Index=\"2\" ss:AutoFitHeight=\"0\" ss:Height=\"12.75\"/>\n"
-          "<Row ss:Index=\"1\" ss:AutoFitHeight=\"0\" ss:Height=\"12.75\" ss:Hidden=\"1\">\n"
-          "<Cell ss:Index=\"2\">\n<Data ss:Type=\"Number\">2</Data>\n</Cell>\n</Row>\n</Table>\n");
+  EXPECT_EQ(table.substr(table.find("<Row")),
+            "<Row ss:Index=\"1\" ss:AutoFitHeight=\"0\" ss:Height=\"12.75\" ss:Hidden=\"1\">\n"
+            "<Cell ss:Index=\"1\">\n<Data ss:Type=\"Number\">1</Data>\n</Cell>\n"
+            "<Cell ss:Index=\"2\">\n<Data ss:Type=\"Number\">2</Data>\n</Cell>\n</Row>\n"
+            "<Row ss:Index=\"2\" ss:AutoFitHeight=\"0\" ss:Height=\"12.75\"/>\n</Table>\n");
 }
 
 TEST(XmlWorksheet, MergedRangesKeepOnlyTheirTopLeftCell) {
@@ -180,11 +183,12 @@ TEST(XmlWorksheet, RowFormatsOutOfOrderSeeTheMergedRangesOfTheirOwnRow) {
     return "<Cell ss:Index=\"" + std::to_string(index) + "\"" + merge +
            ">\n<Data ss:Type=\"Number\">" + std::to_string(value) + "</Data>\n</Cell>\n";
   };
-  const std::string first =
-      row(1, cell(1, 0) + cell(2, 1, " ss:MergeAcross=\"1\" ss:MergeDown=\"1\"") + cell(4, 3));
-  EXPECT_EQ(table.substr(table.find("<Row")),
-            row(3, cell(1, 20, " ss:MergeAcross=\"1\"") + cell(3, 22) + cell(4, 23)) + first +
-                row(2, cell(1, 10) + cell(4, 13)) + first + "</Table>\n");
+  // Each row once, in ascending order, whatever the order of the row formats.
+  EXPECT_EQ(
+      table.substr(table.find("<Row")),
+      row(1, cell(1, 0) + cell(2, 1, " ss:MergeAcross=\"1\" ss:MergeDown=\"1\"") + cell(4, 3)) +
+          row(2, cell(1, 10) + cell(4, 13)) +
+          row(3, cell(1, 20, " ss:MergeAcross=\"1\"") + cell(3, 22) + cell(4, 23)) + "</Table>\n");
 }
 
 TEST(XmlWorksheet, MergeAttributesOnlyWhenTheRangeSpansMoreThanOneCell) {
