@@ -19,12 +19,14 @@ seeds_of() {
     compound_file_fuzzer) echo compound ;;
     sst_fuzzer) echo sst ;;
     annotations_fuzzer) echo annotations ;;
+    xml_read_fuzzer) echo xml ;;
     *) echo workbook ;;
   esac
 }
 dict_of() {
   case $1 in
     compound_file_fuzzer) echo "$here/compound.dict" ;;
+    xml_read_fuzzer) echo "$here/xml.dict" ;;
     *) echo "$here/biff.dict" ;;
   esac
 }

@@ -11,6 +11,10 @@ rm -rf "$seeds"
 mkdir -p "$seeds"
 if [ -d "$corpus" ]; then
   find "$corpus" -maxdepth 1 -iname '*.xls' -print0 | xargs -0 "$build/fuzz/fuzz_seeds" "$seeds"
+  # Excel's own XML Spreadsheet files seed the XML reader.
+  mkdir -p "$seeds/xml"
+  find "$corpus/expected" -name '*.xml' -size -200k 2>/dev/null | head -40 |
+    while read -r f; do cp "$f" "$seeds/xml/$(echo "$f" | md5sum | cut -c1-16).xml"; done
 else
   echo "seed.sh: no sample files at $corpus; the fuzzers start from the fixtures alone" >&2
 fi
