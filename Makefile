@@ -1,9 +1,15 @@
-# Thin wrapper over CMake. `make` builds, `make test` runs every suite (plain and
-# ASan+UBSan builds, and the thread tests under TSan), `make demo` runs the showcase,
-# `make install PREFIX=...` installs, `make fuzz` builds the libFuzzer targets with clang
+# Thin wrapper over CMake. `make` builds the library and the command, `make demo` runs the
+# showcase (neither needs the test or benchmark packages), `make test` runs every suite (plain
+# and ASan+UBSan builds, and the thread tests under TSan), `make install PREFIX=...` installs an
+# optimised build without debug information, `make fuzz` builds the libFuzzer targets with clang
 # and runs each for FUZZ_SECONDS.
-JOBS ?= $(shell nproc)
+#
+# Parallel jobs: `make -jN` or JOBS=N (the number of processors by default) is handed to the
+# compiler runs; the steps themselves run one after another.
+make_jobs = $(patsubst -j%,%,$(filter -j%,$(MAKEFLAGS)))
+JOBS ?= $(if $(make_jobs),$(make_jobs),$(shell nproc))
 BUILD := build
+RELEASE_BUILD := build-release
 ASAN_BUILD := build-asan
 TSAN_BUILD := build-tsan
 FUZZ_BUILD := build-fuzz
@@ -13,7 +19,8 @@ CMAKE_FLAGS ?=
 
 PREFIX ?= /usr/local
 
-.PHONY: all deps test-deps build test test-plain test-asan test-tsan fuzz demo bench install clean
+.NOTPARALLEL:
+.PHONY: all deps test-deps bench-deps build test test-plain test-asan test-tsan fuzz demo bench install clean
 
 all: build
 
@@ -23,8 +30,18 @@ deps:
 test-deps:
 	@bash scripts/ensure-deps.sh test
 
+bench-deps:
+	@bash scripts/ensure-deps.sh bench
+
+# The plain build holds the tests and benchmarks once `make test` or `make bench` asked for
+# them; `make` alone configures it without.
 $(BUILD)/CMakeCache.txt:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELDA_WERROR=ON $(CMAKE_FLAGS)
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELDA_WERROR=ON \
+	  -DKELDA_TESTS=OFF -DKELDA_BENCH=OFF $(CMAKE_FLAGS)
+
+$(RELEASE_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(RELEASE_BUILD) -DCMAKE_BUILD_TYPE=Release -DKELDA_TESTS=OFF -DKELDA_BENCH=OFF \
+	  $(CMAKE_FLAGS)
 
 $(ASAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DKELDA_WERROR=ON \
@@ -45,6 +62,7 @@ build: deps $(BUILD)/CMakeCache.txt
 test: test-deps test-plain test-asan test-tsan
 
 test-plain: $(BUILD)/CMakeCache.txt
+	cmake -S . -B $(BUILD) -DKELDA_TESTS=ON -DKELDA_BENCH=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
@@ -66,15 +84,21 @@ fuzz: $(FUZZ_BUILD)/CMakeCache.txt
 demo: build
 	$(BUILD)/tools/kelda demo out/demo
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# An optimised build, installed without debug information; then the one line to add when
+# that prefix's Python package folder is not on Python's path.
+install: deps $(RELEASE_BUILD)/CMakeCache.txt
+	cmake --build $(RELEASE_BUILD) -j $(JOBS)
+	cmake --install $(RELEASE_BUILD) --prefix $(PREFIX) --strip
+	@bash scripts/python-path-hint.sh "$(PREFIX)"
 
 # Micro-benchmarks, then Kelda beside the peer readers and writers (bench/RESULTS.md), and
 # the XML export beside LibreOffice's, one round: LibreOffice takes minutes (bench/XML_EXPORT.md).
-bench: build
+bench: deps bench-deps $(BUILD)/CMakeCache.txt
+	cmake -S . -B $(BUILD) -DKELDA_BENCH=ON >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/bench/kelda_bench
 	bash bench/peers.sh $(BUILD)
 	bash bench/peers.sh $(BUILD) 1 1.0 "" xml
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) out
+	rm -rf $(BUILD) $(RELEASE_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) out

@@ -3,6 +3,7 @@
 # against it twice (find_package(Kelda) and pkg-config), runs both, and runs the
 # installed command and Python client.
 #   install_test.sh BUILD_DIR SOURCE_DIR
+# The install is stripped of debug information, and the hint for Python names the folder.
 set -euo pipefail
 build=$1
 source=$2
@@ -10,8 +11,14 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 prefix=$work/prefix
 
-cmake --install "$build" --prefix "$prefix" >/dev/null
+cmake --install "$build" --prefix "$prefix" --strip >/dev/null
 libdir=$(dirname "$(find "$prefix" -name libkelda.so -print -quit)")
+# Installed without debug information, as `make install` does it.
+for f in "$libdir/libkelda.so" "$prefix/bin/kelda"; do
+  if readelf -S "$f" | grep -q '\.debug_'; then echo "$f holds debug information" >&2; exit 1; fi
+done
+bash "$source/scripts/python-path-hint.sh" "$prefix" | grep -q 'PYTHONPATH='"$prefix"'/lib/python3/dist-packages'
+
 test -f "$prefix/include/kelda/control/control.h"
 test -f "$libdir/libkelda.a"
 

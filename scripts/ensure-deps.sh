@@ -2,8 +2,14 @@
 # Installs what a build (and, with "test", the test oracles) needs on a Debian machine.
 # As root it runs apt-get; otherwise it prints the exact command and fails.
 set -euo pipefail
-want=(cmake g++ make pkg-config libgtest-dev libgmock-dev libbenchmark-dev python3 libxml2-dev)
+# The library and the command; "test" adds the test frameworks and the oracles, "bench" the
+# benchmark framework.
+want=(cmake g++ make pkg-config python3 libxml2-dev)
+if [ "${1:-}" = bench ]; then
+  want+=(libbenchmark-dev)
+fi
 if [ "${1:-}" = test ]; then
+  want+=(libgtest-dev libgmock-dev libbenchmark-dev)
   # Independent readers that check what we read and write.
   want+=(python3-olefile python3-xlrd libapache-poi-java default-jdk-headless libreoffice-calc-nogui gnumeric)
   # libFuzzer and its sanitizer runtimes for the fuzz run.
