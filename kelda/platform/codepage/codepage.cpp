@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "kelda/platform/codepage/page_tables.h"
+
 namespace kelda::codepage {
 namespace {
 
@@ -19,19 +21,27 @@ struct PageInfo {
   bool doubleByte;
 };
 
-// Sorted by page number.
+// Sorted by page number. A page without an iconv name converts through its table of our own
+// (page_tables.h): glibc lacks some pages, and converts the Mac Roman, Cyrillic and Icelandic
+// ones by an older mapping than Apple's current one. The Mac pages of Japanese, Chinese and Korean
+// text go through the Windows-era encodings they extend (Shift_JIS, Big5, EUC-KR, EUC-CN).
 constexpr PageInfo kPages[] = {
-    {437, "CP437", false},   {737, "CP737", false},       {775, "CP775", false},
-    {850, "CP850", false},   {852, "CP852", false},       {855, "CP855", false},
-    {857, "CP857", false},   {858, "CP858", false},       {860, "CP860", false},
-    {861, "CP861", false},   {862, "CP862", false},       {863, "CP863", false},
-    {864, "CP864", false},   {865, "CP865", false},       {866, "CP866", false},
-    {869, "CP869", false},   {874, "CP874", false},       {932, "CP932", true},
-    {936, "CP936", true},    {949, "CP949", true},        {950, "CP950", true},
-    {1250, "CP1250", false}, {1251, "CP1251", false},     {1252, "CP1252", false},
-    {1253, "CP1253", false}, {1254, "CP1254", false},     {1255, "CP1255", false},
-    {1256, "CP1256", false}, {1257, "CP1257", false},     {1258, "CP1258", false},
-    {1361, "JOHAB", true},   {10000, "MACINTOSH", false},
+    {437, "CP437", false},      {720, nullptr, false},   {737, "CP737", false},
+    {775, "CP775", false},      {850, "CP850", false},   {852, "CP852", false},
+    {855, "CP855", false},      {857, "CP857", false},   {858, "CP858", false},
+    {860, "CP860", false},      {861, "CP861", false},   {862, "CP862", false},
+    {863, "CP863", false},      {864, "CP864", false},   {865, "CP865", false},
+    {866, "CP866", false},      {869, "CP869", false},   {874, "CP874", false},
+    {932, "CP932", true},       {936, "CP936", true},    {949, "CP949", true},
+    {950, "CP950", true},       {1250, "CP1250", false}, {1251, "CP1251", false},
+    {1252, "CP1252", false},    {1253, "CP1253", false}, {1254, "CP1254", false},
+    {1255, "CP1255", false},    {1256, "CP1256", false}, {1257, "CP1257", false},
+    {1258, "CP1258", false},    {1361, "JOHAB", true},   {10000, nullptr, false},
+    {10001, "SHIFT_JIS", true}, {10002, "BIG5", true},   {10003, "EUC-KR", true},
+    {10004, nullptr, false},    {10005, nullptr, false}, {10006, nullptr, false},
+    {10007, nullptr, false},    {10008, "EUC-CN", true}, {10010, nullptr, false},
+    {10017, nullptr, false},    {10021, nullptr, false}, {10029, "MAC-CENTRALEUROPE", false},
+    {10079, nullptr, false},    {10081, nullptr, false}, {10082, nullptr, false},
 };
 constexpr size_t kPageCount = std::size(kPages);
 constexpr char16_t kReplacement = u'\uFFFD';
@@ -76,13 +86,25 @@ char16_t decodeOneByte(iconv_t cd, uint8_t byte) {
   return char16_t(uint8_t(out[0]) | uint8_t(out[1]) << 8);
 }
 
-void buildTable(SingleByteTable& table, const char* iconvName) {
+// Bytes 0x80-0xFF of a page iconv does not convert, from our own tables; null for none.
+const char16_t* ownTable(uint32_t page) {
+  for (size_t i = 0; i < kPageTableCount; ++i)
+    if (kPageTables[i].page == page) return kPageTables[i].high;
+  return nullptr;
+}
+
+void buildTable(SingleByteTable& table, const PageInfo& info) {
   for (int b = 0; b < 0x80; ++b) table.toUnicode[size_t(b)] = char16_t(b);
-  iconv_t cd = iconv_open("UTF-16LE", iconvName);
-  for (int b = 0x80; b < 0x100; ++b) {
-    table.toUnicode[size_t(b)] = cd == kNoDescriptor ? kReplacement : decodeOneByte(cd, uint8_t(b));
+  if (const char16_t* high = info.iconvName ? nullptr : ownTable(info.page)) {
+    for (int b = 0x80; b < 0x100; ++b) table.toUnicode[size_t(b)] = high[b - 0x80];
+  } else {
+    iconv_t cd = info.iconvName ? iconv_open("UTF-16LE", info.iconvName) : kNoDescriptor;
+    for (int b = 0x80; b < 0x100; ++b) {
+      table.toUnicode[size_t(b)] =
+          cd == kNoDescriptor ? kReplacement : decodeOneByte(cd, uint8_t(b));
+    }
+    if (cd != kNoDescriptor) iconv_close(cd);
   }
-  if (cd != kNoDescriptor) iconv_close(cd);
   for (int b = 0x80; b < 0x100; ++b) {
     char16_t c = table.toUnicode[size_t(b)];
     if (c != kReplacement && c >= 0x80) table.fromUnicode.emplace_back(c, uint8_t(b));
@@ -94,7 +116,7 @@ void buildTable(SingleByteTable& table, const char* iconvName) {
 const SingleByteTable& singleByteTable(size_t index) {
   static std::array<std::once_flag, kPageCount> built;
   static std::array<SingleByteTable, kPageCount> tables;
-  std::call_once(built[index], [index] { buildTable(tables[index], kPages[index].iconvName); });
+  std::call_once(built[index], [index] { buildTable(tables[index], kPages[index]); });
   return tables[index];
 }
 

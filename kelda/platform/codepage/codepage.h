@@ -23,11 +23,14 @@ namespace kelda::codepage {
 constexpr uint32_t kWindowsLatin1 = 1252;
 constexpr uint32_t kMacRoman = 10000;
 
-// True for the pages this module converts: 437, 737, 775, 850, 852, 855, 857, 858, 860-866,
-// 869, 874, 932, 936, 949, 950, 1250-1258, 1361 and 10000.
+// True for the pages this module converts: 437, 720, 737, 775, 850, 852, 855, 857, 858,
+// 860-866, 869, 874, 932, 936, 949, 950, 1250-1258, 1361, and the Mac pages 10000-10008,
+// 10010, 10017, 10021, 10029, 10079, 10081 and 10082 (the Japanese, Chinese and Korean ones,
+// 10001-10003 and 10008, through the encodings they extend).
 bool isSupported(uint32_t page);
 
-// True for the pages whose characters take one or two bytes (932, 936, 949, 950, 1361).
+// True for the pages whose characters take one or two bytes (932, 936, 949, 950, 1361,
+// 10001-10003, 10008).
 bool isDoubleByte(uint32_t page);
 
 // The process-wide page for 8-bit text (atomic; any thread may read or set it).
