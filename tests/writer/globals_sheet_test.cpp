@@ -75,6 +75,17 @@ TEST(GlobalsRecords, FormatsNamingMissingFontsNameFontZero) {
   for (const auto& xf : recordsOf(stream, 0x00E0)) EXPECT_EQ(u16At(xf.data, 0), 0);
 }
 
+TEST(GlobalsRecords, ABoldFontSetsTheBoldBitBesideItsWeight) {
+  auto ctl = newBook();
+  ctl->workbook().fonts.at(1)->SetStyle(xlFontStyleBold | xlFontStyleItalic);
+  auto fonts = recordsOf(streamOf(*ctl), 0x0031);
+  ASSERT_GE(fonts.size(), 2u);
+  EXPECT_EQ(u16At(fonts[0].data, 2), 0x0000);  // grbit of a plain font
+  EXPECT_EQ(u16At(fonts[0].data, 6), 400);
+  EXPECT_EQ(u16At(fonts[1].data, 2), 0x0003);  // bold bit and italic
+  EXPECT_EQ(u16At(fonts[1].data, 6), 700);     // bls
+}
+
 TEST(GlobalsRecords, BoundSheetsCarryTheOffsetsOfTheirSheets) {
   auto ctl = newBook({u"One", u"Two", u"Three"});
   std::string stream = streamOf(*ctl);

@@ -22,10 +22,13 @@ void writeFont(RecordStream& out, const CXFont& font) {
   std::u16string_view name = fontName(stored);
   requireFits(name.size(), 255, "font name", name);
   uint16_t height = uint16_t(int32_t(float(font.pointSize()) * 20.0f));
-  uint16_t grbit = uint16_t(font.Style() & (xlFontStyleItalic | xlFontStyleStrikethrough));
+  // Bit 0 says bold as the weight does: readers such as xlrd look only at the bit.
+  const bool bold = font.Style() & xlFontStyleBold;
+  uint16_t grbit =
+      uint16_t((font.Style() & (xlFontStyleItalic | xlFontStyleStrikethrough)) | (bold ? 1 : 0));
   out.record(kFont, 16 + 2 * name.size(), [&](RecordWriter& r) {
     r.u16(height).u16(grbit).u16(uint16_t(font.ColorIndex()));
-    r.u16(font.Style() & xlFontStyleBold ? 700 : 400).u16(uint16_t(font.SubSuperScript()));
+    r.u16(bold ? 700 : 400).u16(uint16_t(font.SubSuperScript()));
     r.u8(font.Underline()).u8(0).u8(font.CharSet()).u8(0);
     r.u8(uint8_t(name.size())).u8(1).utf16(name);
   });
