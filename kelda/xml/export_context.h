@@ -68,8 +68,8 @@ const CXFont& baseFont(const CXLSReadWrite& book, const CXFont& fallback);
 void exportStyles(ExportContext& ctx, NodeId workbook, const CXLSReadWrite& book,
                   const CXFont& font0);
 // One "Worksheet" with its table and options; zeroWidth is the pixel width of "0" in
-// font 0 on the screen, the unit of column widths.
+// font 0 on the screen, the unit of column widths; `selected` for the active sheet.
 void exportWorksheet(ExportContext& ctx, NodeId workbook, CWorksheet& sheet,
-                     const CXLSReadWrite& book, int zeroWidth);
+                     const CXLSReadWrite& book, int zeroWidth, bool selected);
 
 }  // namespace kelda::xml

@@ -1,5 +1,7 @@
 #include "kelda/xml/spreadsheet_writer.h"
 
+#include <algorithm>
+
 #include "kelda/format/palette.h"
 #include "kelda/model/workbook.h"
 #include "kelda/platform/machine/clock.h"
@@ -94,8 +96,12 @@ void build(ExportContext& ctx, CXLSReadWrite& book) {
   const CXFont& font0 = baseFont(book, *fallback);
   exportStyles(ctx, workbook, book, font0);
   const int zeroWidth = machine::zeroWidthPixels(font0.Name(), font0.pointSize());
-  for (const Ref<CWorksheet>& sheet : book.worksheets.elements())
-    exportWorksheet(ctx, workbook, *sheet, book, zeroWidth);
+  // The active sheet, or the first when the window names none of them.
+  const auto& sheets = book.worksheets.elements();
+  size_t active = size_t(std::max(0, book.window.fields().selectedWorksheet));
+  if (active >= sheets.size()) active = 0;
+  for (size_t i = 0; i < sheets.size(); ++i)
+    exportWorksheet(ctx, workbook, *sheets[i], book, zeroWidth, i == active);
 
   doc.appendChild(doc.document(), workbook);
 }

@@ -200,13 +200,15 @@ void exportRows(ExportContext& ctx, NodeId table, const CWorksheet& sheet,
     });
 }
 
-void exportOptions(ExportContext& ctx, NodeId worksheet, const CWorksheet& sheet) {
+void exportOptions(ExportContext& ctx, NodeId worksheet, const CWorksheet& sheet, bool selected) {
   NodeId options = ctx.add(worksheet, "WorksheetOptions");
   ctx.set(options, "xmlns", "urn:schemas-microsoft-com:office:excel");
   const CWorksheetWindow::Fields& w = sheet.worksheetWindow().fields();
   if (sheet.TransitionExpEval()) ctx.add(options, "TransitionExpressionEvaluation");
   if (sheet.TransitionFormEntry()) ctx.add(options, "TransitionFormulaEntry");
-  ctx.add(options, "Selected");
+  // Only the active sheet is selected: selecting every sheet groups them, and an edit in
+  // Excel would then change them all.
+  if (selected) ctx.add(options, "Selected");
   if (w.displayFormulas) ctx.add(options, "DisplayFormulas");
   if (!w.displayGridlines) ctx.add(options, "DoNotDisplayGridlines");
   if (!w.displayZeros) ctx.add(options, "DoNotDisplayZeros");
@@ -222,14 +224,14 @@ void exportOptions(ExportContext& ctx, NodeId worksheet, const CWorksheet& sheet
 }  // namespace
 
 void exportWorksheet(ExportContext& ctx, NodeId workbook, CWorksheet& sheet,
-                     const CXLSReadWrite& book, int zeroWidth) {
+                     const CXLSReadWrite& book, int zeroWidth, bool selected) {
   sheet.CalcDimensions();
   NodeId worksheet = ctx.add(workbook, "Worksheet");
   ctx.set(worksheet, "ss:Name", sheet.Name());
   NodeId table = ctx.add(worksheet, "Table");
   exportColumns(ctx, table, sheet, zeroWidth);
   exportRows(ctx, table, sheet, book);
-  exportOptions(ctx, worksheet, sheet);
+  exportOptions(ctx, worksheet, sheet, selected);
 }
 
 }  // namespace kelda::xml

@@ -222,6 +222,25 @@ TEST(XmlWorksheet, Options) {
       << xml;
 }
 
+TEST(XmlWorksheet, OnlyTheActiveSheetIsSelected) {
+  for (int32_t active : {0, 2, 7}) {
+    Ref<CKeldaCtrl> ctl = newWorkbook();
+    for (const char16_t* name : {u"A", u"B", u"C"}) ctl->Worksheets()->appendNew(name);
+    ctl->WorkbookWindow()->SetSelectedWorksheet(active);
+    const std::string xml = ctl->writeXml();
+    size_t selected = 0, at = 0;
+    while ((at = xml.find("<Selected/>", at)) != std::string::npos) ++selected, ++at;
+    EXPECT_EQ(selected, 1u) << active;
+    // A window naming no sheet of the workbook selects the first.
+    const std::string name = active == 2 ? "C" : "A";
+    const size_t begin = xml.find("<Worksheet ss:Name=\"" + name + "\"");
+    const size_t end = xml.find("<Worksheet ", begin + 1);
+    const size_t mark = xml.find("<Selected/>");
+    EXPECT_GT(mark, begin) << active;
+    EXPECT_LT(mark, end) << active;
+  }
+}
+
 TEST(XmlWorksheet, TextThatXmlCannotCarryBecomesReplacementCharacters) {
   Ref<CKeldaCtrl> ctl = newWorkbook();
   ctl->Worksheets()->appendNew(std::u16string(u"a\x0B"
