@@ -18,7 +18,7 @@
 
 #include "kelda/biff/reader/xls_read.h"
 #include "kelda/model/workbook.h"
-#include "kelda/platform/automation/dispatch_table.h"
+#include "kelda/platform/automation/field.h"
 #include "kelda/platform/automation/object_safety.h"
 
 namespace kelda {
@@ -28,86 +28,36 @@ namespace kelda {
 std::u16string fileNameArgument(const automation::Variant& argument);
 
 class CKeldaCtrl final : public automation::SafeObject {
+ private:
+  void touch() { modified_ = true; }
+
+  CXLSReadWrite book_{this};
+  bool modified_ = false;
+
  public:
   CKeldaCtrl();
   ~CKeldaCtrl() override;
 
   // ---- settings (DISPIDs 1 to 15); assigning any of them marks the control modified ----
-  std::u16string FileName() const { return book_.fileName; }
-  void SetFileName(const std::u16string& v) {
-    book_.fileName = v;
-    touch();
-  }
+  KELDA_FIELD(FileName, book_.fileName, touch());
   uint8_t FileFormat() const { return uint8_t(book_.fileFormat); }
   void SetFileFormat(uint8_t v) {
     book_.fileFormat = v;
     touch();
   }
-  std::u16string UserName() const { return book_.userName; }
-  void SetUserName(const std::u16string& v) {
-    book_.userName = v;
-    touch();
-  }
-  bool ReadOnlyRecommended() const { return book_.readOnlyRecommended; }
-  void SetReadOnlyRecommended(bool v) {
-    book_.readOnlyRecommended = v;
-    touch();
-  }
-  bool DateSystem1904() const { return book_.dateSystem1904; }
-  void SetDateSystem1904(bool v) {
-    book_.dateSystem1904 = v;
-    touch();
-  }
-  bool SaveLinkValues() const { return book_.saveLinkValues; }
-  void SetSaveLinkValues(bool v) {
-    book_.saveLinkValues = v;
-    touch();
-  }
-  bool PrecisionAsDisplayed() const { return book_.precisionAsDisplayed; }
-  void SetPrecisionAsDisplayed(bool v) {
-    book_.precisionAsDisplayed = v;
-    touch();
-  }
-  bool AcceptLabelsInFormulas() const { return book_.acceptLabelsInFormulas; }
-  void SetAcceptLabelsInFormulas(bool v) {
-    book_.acceptLabelsInFormulas = v;
-    touch();
-  }
-  int32_t DisplayDrawingObjects() const { return book_.displayDrawingObjects; }
-  void SetDisplayDrawingObjects(int32_t v) {
-    book_.displayDrawingObjects = v;
-    touch();
-  }
-  int32_t Calculation() const { return book_.calculation; }
-  void SetCalculation(int32_t v) {
-    book_.calculation = v;
-    touch();
-  }
-  bool CalculateBeforeSave() const { return book_.calculateBeforeSave; }
-  void SetCalculateBeforeSave(bool v) {
-    book_.calculateBeforeSave = v;
-    touch();
-  }
-  bool Iteration() const { return book_.iteration; }
-  void SetIteration(bool v) {
-    book_.iteration = v;
-    touch();
-  }
-  int32_t MaxIterations() const { return book_.maxIterations; }
-  void SetMaxIterations(int32_t v) {
-    book_.maxIterations = v;
-    touch();
-  }
-  double MaxChange() const { return book_.maxChange; }
-  void SetMaxChange(double v) {
-    book_.maxChange = v;
-    touch();
-  }
-  int32_t ReferenceStyle() const { return book_.referenceStyle; }
-  void SetReferenceStyle(int32_t v) {
-    book_.referenceStyle = v;
-    touch();
-  }
+  KELDA_FIELD(UserName, book_.userName, touch());
+  KELDA_FIELD(ReadOnlyRecommended, book_.readOnlyRecommended, touch());
+  KELDA_FIELD(DateSystem1904, book_.dateSystem1904, touch());
+  KELDA_FIELD(SaveLinkValues, book_.saveLinkValues, touch());
+  KELDA_FIELD(PrecisionAsDisplayed, book_.precisionAsDisplayed, touch());
+  KELDA_FIELD(AcceptLabelsInFormulas, book_.acceptLabelsInFormulas, touch());
+  KELDA_FIELD(DisplayDrawingObjects, book_.displayDrawingObjects, touch());
+  KELDA_FIELD(Calculation, book_.calculation, touch());
+  KELDA_FIELD(CalculateBeforeSave, book_.calculateBeforeSave, touch());
+  KELDA_FIELD(Iteration, book_.iteration, touch());
+  KELDA_FIELD(MaxIterations, book_.maxIterations, touch());
+  KELDA_FIELD(MaxChange, book_.maxChange, touch());
+  KELDA_FIELD(ReferenceStyle, book_.referenceStyle, touch());
 
   // ---- tables ----
   CWorkbookWindow* WorkbookWindow() { return &book_.window; }
@@ -172,12 +122,6 @@ class CKeldaCtrl final : public automation::SafeObject {
   void setModified(bool value) { modified_ = value; }
 
   const automation::DispatchTable& dispatchTable() const override;
-
- private:
-  void touch() { modified_ = true; }
-
-  CXLSReadWrite book_{this};
-  bool modified_ = false;
 };
 
 }  // namespace kelda

@@ -17,11 +17,12 @@ Ref<CComment> CComment::clone() const {
 
 const automation::DispatchTable& CComment::dispatchTable() const {
   using namespace automation;
+  using C = CComment;
   static const DispatchTable table(IID_IComment, u"IComment",
                                    {
-                                       prop<&CComment::Text, &CComment::SetText>(0, u"Text"),
-                                       prop<&CComment::Row, &CComment::SetRow>(1, u"Row"),
-                                       prop<&CComment::Col, &CComment::SetCol>(2, u"Col"),
+                                       field<&C::text_>(0, u"Text"),
+                                       field<&C::row_>(1, u"Row"),
+                                       field<&C::col_>(2, u"Col"),
                                    });
   return table;
 }

@@ -6,34 +6,31 @@
 #include <string>
 
 #include "kelda/drawing/anchor_object.h"
-#include "kelda/platform/automation/dispatch_table.h"
+#include "kelda/platform/automation/field.h"
 #include "kelda/platform/automation/object_safety.h"
 
 namespace kelda {
 
 class CComment final : public automation::SafeObject, public CAnchorObject {
+ private:
+  std::u16string text_;
+  int32_t row_ = 0;
+  int32_t col_ = 0;
+
  public:
   CComment() = default;
   CComment(std::u16string text, int32_t row, int32_t col)
       : text_(std::move(text)), row_(row), col_(col) {}
 
-  std::u16string Text() const { return text_; }
-  void SetText(const std::u16string& value) { text_ = value; }
-  int32_t Row() const { return row_; }
-  void SetRow(int32_t value) { row_ = value; }
-  int32_t Col() const { return col_; }
-  void SetCol(int32_t value) { col_ = value; }
+  KELDA_FIELD(Text, text_);
+  KELDA_FIELD(Row, row_);
+  KELDA_FIELD(Col, col_);
 
   // Equal when the text (exactly), the cell and the anchor object are equal.
   bool operator==(const CComment& other) const;
   Ref<CComment> clone() const;
 
   const automation::DispatchTable& dispatchTable() const override;
-
- private:
-  std::u16string text_;
-  int32_t row_ = 0;
-  int32_t col_ = 0;
 };
 
 }  // namespace kelda

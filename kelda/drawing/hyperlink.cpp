@@ -10,16 +10,16 @@ const automation::DispatchTable& CHyperlink::dispatchTable() const {
   static const DispatchTable table(
       IID_IHyperlink, u"IHyperlink",
       {
-          prop<&C::Type, &C::SetType>(0, u"Type"),
-          prop<&C::FirstRow, &C::SetFirstRow>(1, u"FirstRow"),
-          prop<&C::FirstCol, &C::SetFirstCol>(2, u"FirstCol"),
-          prop<&C::LastRow, &C::SetLastRow>(3, u"LastRow"),
-          prop<&C::LastCol, &C::SetLastCol>(4, u"LastCol"),
-          prop<&C::Address, &C::SetAddress>(5, u"Address"),
-          prop<&C::SubAddress, &C::SetSubAddress>(6, u"SubAddress"),
-          prop<&C::TargetFrame, &C::SetTargetFrame>(7, u"TargetFrame"),
-          prop<&C::TextToDisplay, &C::SetTextToDisplay>(8, u"TextToDisplay"),
-          prop<&C::ScreenTip, &C::SetScreenTip>(9, u"ScreenTip"),
+          field<&C::f_, &HyperlinkFields::type>(0, u"Type"),
+          field<&C::f_, &HyperlinkFields::firstRow>(1, u"FirstRow"),
+          field<&C::f_, &HyperlinkFields::firstCol>(2, u"FirstCol"),
+          field<&C::f_, &HyperlinkFields::lastRow>(3, u"LastRow"),
+          field<&C::f_, &HyperlinkFields::lastCol>(4, u"LastCol"),
+          field<&C::f_, &HyperlinkFields::address>(5, u"Address"),
+          field<&C::f_, &HyperlinkFields::subAddress>(6, u"SubAddress"),
+          field<&C::f_, &HyperlinkFields::targetFrame>(7, u"TargetFrame"),
+          field<&C::f_, &HyperlinkFields::textToDisplay>(8, u"TextToDisplay"),
+          field<&C::f_, &HyperlinkFields::screenTip>(9, u"ScreenTip"),
       });
   return table;
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kelda/platform/automation/dispatch_table.h"
+#include "kelda/platform/automation/field.h"
 #include "kelda/platform/automation/object_safety.h"
 
 namespace kelda {
@@ -36,31 +36,24 @@ struct HyperlinkFields {
 };
 
 class CHyperlink final : public automation::SafeObject {
+ private:
+  HyperlinkFields f_;
+
  public:
   CHyperlink() = default;
   explicit CHyperlink(HyperlinkFields fields) : f_(std::move(fields)) {}
 
   // ---- automation members ----
-  uint8_t Type() const { return f_.type; }
-  void SetType(uint8_t value) { f_.type = value; }
-  int32_t FirstRow() const { return f_.firstRow; }
-  void SetFirstRow(int32_t value) { f_.firstRow = value; }
-  int32_t FirstCol() const { return f_.firstCol; }
-  void SetFirstCol(int32_t value) { f_.firstCol = value; }
-  int32_t LastRow() const { return f_.lastRow; }
-  void SetLastRow(int32_t value) { f_.lastRow = value; }
-  int32_t LastCol() const { return f_.lastCol; }
-  void SetLastCol(int32_t value) { f_.lastCol = value; }
-  std::u16string Address() const { return f_.address; }
-  void SetAddress(const std::u16string& value) { f_.address = value; }
-  std::u16string SubAddress() const { return f_.subAddress; }
-  void SetSubAddress(const std::u16string& value) { f_.subAddress = value; }
-  std::u16string TargetFrame() const { return f_.targetFrame; }
-  void SetTargetFrame(const std::u16string& value) { f_.targetFrame = value; }
-  std::u16string TextToDisplay() const { return f_.textToDisplay; }
-  void SetTextToDisplay(const std::u16string& value) { f_.textToDisplay = value; }
-  std::u16string ScreenTip() const { return f_.screenTip; }
-  void SetScreenTip(const std::u16string& value) { f_.screenTip = value; }
+  KELDA_FIELD(Type, f_.type);
+  KELDA_FIELD(FirstRow, f_.firstRow);
+  KELDA_FIELD(FirstCol, f_.firstCol);
+  KELDA_FIELD(LastRow, f_.lastRow);
+  KELDA_FIELD(LastCol, f_.lastCol);
+  KELDA_FIELD(Address, f_.address);
+  KELDA_FIELD(SubAddress, f_.subAddress);
+  KELDA_FIELD(TargetFrame, f_.targetFrame);
+  KELDA_FIELD(TextToDisplay, f_.textToDisplay);
+  KELDA_FIELD(ScreenTip, f_.screenTip);
 
   // ---- C++ API ----
   const HyperlinkFields& fields() const { return f_; }
@@ -70,9 +63,6 @@ class CHyperlink final : public automation::SafeObject {
   Ref<CHyperlink> clone() const { return make<CHyperlink>(f_); }
 
   const automation::DispatchTable& dispatchTable() const override;
-
- private:
-  HyperlinkFields f_;
 };
 
 }  // namespace kelda

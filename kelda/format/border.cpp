@@ -18,9 +18,9 @@ const automation::DispatchTable& CBorder::dispatchTable() const {
   using C = CBorder;
   static const DispatchTable table(IID_IBorder, u"IBorder",
                                    {
-                                       prop<&C::ColorIndex, &C::SetColorIndex>(1, u"ColorIndex"),
+                                       field<&C::line_, &BorderLine::colorIndex>(1, u"ColorIndex"),
                                        prop<&C::Color, &C::SetColor>(2, u"Color"),
-                                       prop<&C::LineStyle, &C::SetLineStyle>(3, u"LineStyle"),
+                                       field<&C::line_, &BorderLine::lineStyle>(3, u"LineStyle"),
                                    });
   return table;
 }

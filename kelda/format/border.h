@@ -4,7 +4,7 @@
 // the format alive, and changes through it change the format.
 #include <cstdint>
 
-#include "kelda/platform/automation/dispatch_table.h"
+#include "kelda/platform/automation/field.h"
 #include "kelda/platform/automation/object.h"
 
 namespace kelda {
@@ -17,14 +17,15 @@ struct BorderLine {
 };
 
 class CBorder final : public automation::Object {
+ private:
+  BorderLine line_;
+
  public:
   explicit CBorder(automation::Object* owner) : Object(owner) {}
 
   // ---- automation members ----
-  int32_t ColorIndex() const { return line_.colorIndex; }
-  void SetColorIndex(int32_t v) { line_.colorIndex = v; }
-  uint8_t LineStyle() const { return line_.lineStyle; }
-  void SetLineStyle(uint8_t v) { line_.lineStyle = v; }
+  KELDA_FIELD(ColorIndex, line_.colorIndex);
+  KELDA_FIELD(LineStyle, line_.lineStyle);
   // The palette colour of ColorIndex; 0 for an index outside the palette.
   int32_t Color() const;
   // Stores the colour as a custom colour and keeps the index it resolves to.
@@ -35,9 +36,6 @@ class CBorder final : public automation::Object {
   void setLine(const BorderLine& line) { line_ = line; }
 
   const automation::DispatchTable& dispatchTable() const override;
-
- private:
-  BorderLine line_;
 };
 
 }  // namespace kelda

@@ -20,19 +20,20 @@ Ref<CXFormat> CXFormat::clone() const {
 const automation::DispatchTable& CXFormat::dispatchTable() const {
   using namespace automation;
   using C = CXFormat;
+  using F = C::Fields;
   static const DispatchTable table(
       IID_ICellFormat, u"ICellFormat",
       {
-          prop<&C::Key, &C::SetKey>(1, u"Key"),
-          prop<&C::FontIndex, &C::SetFontIndex>(2, u"FontIndex"),
-          prop<&C::NumberFormatIndex, &C::SetNumberFormatIndex>(3, u"NumberFormatIndex"),
-          prop<&C::Type, &C::SetType>(4, u"Type"),
-          prop<&C::HorizAlignment, &C::SetHorizAlignment>(5, u"HorizAlignment"),
-          prop<&C::VertAlignment, &C::SetVertAlignment>(6, u"VertAlignment"),
-          prop<&C::TextRotationAngle, &C::SetTextRotationAngle>(7, u"TextRotationAngle"),
-          prop<&C::TextIndent, &C::SetTextIndent>(8, u"TextIndent"),
-          prop<&C::TextControl, &C::SetTextControl>(9, u"TextControl"),
-          prop<&C::CellProtection, &C::SetCellProtection>(10, u"CellProtection"),
+          field<&C::f_, &F::key>(1, u"Key"),
+          field<&C::f_, &F::fontIndex>(2, u"FontIndex"),
+          field<&C::f_, &F::numberFormatIndex>(3, u"NumberFormatIndex"),
+          field<&C::type_>(4, u"Type"),
+          field<&C::f_, &F::horizAlignment>(5, u"HorizAlignment"),
+          field<&C::f_, &F::vertAlignment>(6, u"VertAlignment"),
+          field<&C::f_, &F::textRotationAngle>(7, u"TextRotationAngle"),
+          field<&C::f_, &F::textIndent>(8, u"TextIndent"),
+          field<&C::f_, &F::textControl>(9, u"TextControl"),
+          field<&C::f_, &F::cellProtection>(10, u"CellProtection"),
           readOnly<&C::Borders>(11, u"Borders"),
           readOnly<&C::Interior>(12, u"Interior"),
       });

@@ -9,7 +9,7 @@
 
 #include "kelda/format/borders.h"
 #include "kelda/format/interior.h"
-#include "kelda/platform/automation/dispatch_table.h"
+#include "kelda/platform/automation/field.h"
 #include "kelda/platform/automation/object_safety.h"
 
 namespace kelda {
@@ -21,30 +21,40 @@ enum : uint8_t { xlXFormatNormal = 0, xlXFormatStyle = 1 };
 inline constexpr uint16_t kNoParentFormat = 0xFFF;
 
 class CXFormat final : public automation::SafeObject {
+ private:
+  struct Fields {
+    uint16_t parentFormatIndex = 0;
+    uint8_t usedAttributes = 0x3D;
+    std::u16string key;
+    int32_t fontIndex = 0;
+    int32_t numberFormatIndex = 0;
+    uint8_t horizAlignment = 0;     // XlHorizAlignment
+    uint8_t vertAlignment = 2;      // XlVertAlignment: bottom
+    uint8_t textRotationAngle = 0;  // the record's coding: 0-90, 91-180, 255
+    uint8_t textIndent = 0;
+    uint8_t textControl = 0;     // bit 0 wrap, bit 1 shrink to fit
+    uint8_t cellProtection = 1;  // bit 0 locked, bit 1 formula hidden
+    bool operator==(const Fields&) const = default;
+  };
+  Fields f_;
+  uint8_t type_ = xlXFormatNormal;  // kept apart: it does not take part in equality
+  CBorders borders_{this};
+  CInterior interior_{this};
+
  public:
   CXFormat() = default;
 
   // ---- automation members (and the C++ accessors of the stored fields) ----
-  std::u16string Key() const { return f_.key; }
-  void SetKey(const std::u16string& v) { f_.key = v; }
-  int32_t FontIndex() const { return f_.fontIndex; }
-  void SetFontIndex(int32_t v) { f_.fontIndex = v; }
-  int32_t NumberFormatIndex() const { return f_.numberFormatIndex; }
-  void SetNumberFormatIndex(int32_t v) { f_.numberFormatIndex = v; }
-  uint8_t Type() const { return type_; }
-  void SetType(uint8_t v) { type_ = v; }
-  uint8_t HorizAlignment() const { return f_.horizAlignment; }
-  void SetHorizAlignment(uint8_t v) { f_.horizAlignment = v; }
-  uint8_t VertAlignment() const { return f_.vertAlignment; }
-  void SetVertAlignment(uint8_t v) { f_.vertAlignment = v; }
-  uint8_t TextRotationAngle() const { return f_.textRotationAngle; }
-  void SetTextRotationAngle(uint8_t v) { f_.textRotationAngle = v; }
-  uint8_t TextIndent() const { return f_.textIndent; }
-  void SetTextIndent(uint8_t v) { f_.textIndent = v; }
-  uint8_t TextControl() const { return f_.textControl; }
-  void SetTextControl(uint8_t v) { f_.textControl = v; }
-  uint8_t CellProtection() const { return f_.cellProtection; }
-  void SetCellProtection(uint8_t v) { f_.cellProtection = v; }
+  KELDA_FIELD(Key, f_.key);
+  KELDA_FIELD(FontIndex, f_.fontIndex);
+  KELDA_FIELD(NumberFormatIndex, f_.numberFormatIndex);
+  KELDA_FIELD(Type, type_);
+  KELDA_FIELD(HorizAlignment, f_.horizAlignment);
+  KELDA_FIELD(VertAlignment, f_.vertAlignment);
+  KELDA_FIELD(TextRotationAngle, f_.textRotationAngle);
+  KELDA_FIELD(TextIndent, f_.textIndent);
+  KELDA_FIELD(TextControl, f_.textControl);
+  KELDA_FIELD(CellProtection, f_.cellProtection);
   CBorders* Borders() { return &borders_; }
   CInterior* Interior() { return &interior_; }
 
@@ -67,26 +77,6 @@ class CXFormat final : public automation::SafeObject {
   Ref<CXFormat> clone() const;
 
   const automation::DispatchTable& dispatchTable() const override;
-
- private:
-  struct Fields {
-    uint16_t parentFormatIndex = 0;
-    uint8_t usedAttributes = 0x3D;
-    std::u16string key;
-    int32_t fontIndex = 0;
-    int32_t numberFormatIndex = 0;
-    uint8_t horizAlignment = 0;     // XlHorizAlignment
-    uint8_t vertAlignment = 2;      // XlVertAlignment: bottom
-    uint8_t textRotationAngle = 0;  // the record's coding: 0-90, 91-180, 255
-    uint8_t textIndent = 0;
-    uint8_t textControl = 0;     // bit 0 wrap, bit 1 shrink to fit
-    uint8_t cellProtection = 1;  // bit 0 locked, bit 1 formula hidden
-    bool operator==(const Fields&) const = default;
-  };
-  Fields f_;
-  uint8_t type_ = xlXFormatNormal;  // kept apart: it does not take part in equality
-  CBorders borders_{this};
-  CInterior interior_{this};
 };
 
 }  // namespace kelda

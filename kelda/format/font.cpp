@@ -22,20 +22,20 @@ Ref<CXFont> CXFont::clone() const {
 const automation::DispatchTable& CXFont::dispatchTable() const {
   using namespace automation;
   using C = CXFont;
-  static const DispatchTable table(
-      IID_IXFont, u"IXFont",
-      {
-          prop<&C::Name, &C::SetName>(0, u"Name"),
-          prop<&C::Key, &C::SetKey>(1, u"Key"),
-          prop<&C::Size, &C::SetSize>(2, u"Size"),
-          prop<&C::Style, &C::SetStyle>(3, u"Style"),
-          prop<&C::ColorIndex, &C::SetColorIndex>(4, u"ColorIndex"),
-          prop<&C::Color, &C::SetColor>(5, u"Color"),
-          prop<&C::Underline, &C::SetUnderline>(6, u"Underline"),
-          prop<&C::SubSuperScript, &C::SetSubSuperScript>(7, u"SubSuperScript"),
-          prop<&C::CharSet, &C::SetCharSet>(8, u"CharSet"),
-          prop<&C::Size2, &C::SetSize2>(9, u"Size2"),
-      });
+  using F = C::Fields;
+  static const DispatchTable table(IID_IXFont, u"IXFont",
+                                   {
+                                       field<&C::f_, &F::name>(0, u"Name"),
+                                       field<&C::f_, &F::key>(1, u"Key"),
+                                       field<&C::f_, &F::size>(2, u"Size"),
+                                       field<&C::f_, &F::style>(3, u"Style"),
+                                       field<&C::f_, &F::colorIndex>(4, u"ColorIndex"),
+                                       prop<&C::Color, &C::SetColor>(5, u"Color"),
+                                       field<&C::f_, &F::underline>(6, u"Underline"),
+                                       field<&C::f_, &F::subSuperScript>(7, u"SubSuperScript"),
+                                       field<&C::f_, &F::charSet>(8, u"CharSet"),
+                                       field<&C::f_, &F::size2>(9, u"Size2"),
+                                   });
   return table;
 }
 

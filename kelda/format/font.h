@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kelda/platform/automation/dispatch_table.h"
+#include "kelda/platform/automation/field.h"
 #include "kelda/platform/automation/object_safety.h"
 
 namespace kelda {
@@ -23,44 +23,6 @@ enum : int32_t {
 inline constexpr int32_t kAutomaticFontColor = 0x7FFF;
 
 class CXFont final : public automation::SafeObject {
- public:
-  CXFont() = default;
-
-  // ---- automation members (and the C++ accessors of the stored fields) ----
-  std::u16string Name() const { return f_.name; }
-  void SetName(const std::u16string& v) { f_.name = v; }
-  std::u16string Key() const { return f_.key; }
-  void SetKey(const std::u16string& v) { f_.key = v; }
-  int32_t Size() const { return f_.size; }
-  void SetSize(int32_t v) { f_.size = v; }
-  int32_t Style() const { return f_.style; }
-  void SetStyle(int32_t v) { f_.style = v; }
-  int32_t ColorIndex() const { return f_.colorIndex; }
-  void SetColorIndex(int32_t v) { f_.colorIndex = v; }
-  // The palette colour of ColorIndex; 0 for an index outside the palette.
-  int32_t Color() const;
-  // Stores the colour as a custom colour and keeps the index it resolves to.
-  void SetColor(int32_t rgb);
-  uint8_t Underline() const { return f_.underline; }
-  void SetUnderline(uint8_t v) { f_.underline = v; }
-  int32_t SubSuperScript() const { return f_.subSuperScript; }
-  void SetSubSuperScript(int32_t v) { f_.subSuperScript = v; }
-  uint8_t CharSet() const { return f_.charSet; }
-  void SetCharSet(uint8_t v) { f_.charSet = v; }
-  int32_t Size2() const { return f_.size2; }
-  void SetSize2(int32_t v) { f_.size2 = v; }
-
-  // ---- C++ API ----
-  // The size in points: Size2 quarter points when Size2 > 0, else Size.
-  double pointSize() const { return f_.size2 > 0 ? f_.size2 * 0.25 : double(f_.size); }
-
-  // Every field takes part, Key included.
-  bool operator==(const CXFont& other) const { return f_ == other.f_; }
-  Ref<CXFont> clone() const;
-
-  const automation::DispatchTable& dispatchTable() const override;
-
- private:
   struct Fields {
     std::u16string name = u"宋体";
     std::u16string key;
@@ -74,6 +36,34 @@ class CXFont final : public automation::SafeObject {
     bool operator==(const Fields&) const = default;
   };
   Fields f_;
+
+ public:
+  CXFont() = default;
+
+  // ---- automation members (and the C++ accessors of the stored fields) ----
+  KELDA_FIELD(Name, f_.name);
+  KELDA_FIELD(Key, f_.key);
+  KELDA_FIELD(Size, f_.size);
+  KELDA_FIELD(Style, f_.style);
+  KELDA_FIELD(ColorIndex, f_.colorIndex);
+  // The palette colour of ColorIndex; 0 for an index outside the palette.
+  int32_t Color() const;
+  // Stores the colour as a custom colour and keeps the index it resolves to.
+  void SetColor(int32_t rgb);
+  KELDA_FIELD(Underline, f_.underline);
+  KELDA_FIELD(SubSuperScript, f_.subSuperScript);
+  KELDA_FIELD(CharSet, f_.charSet);
+  KELDA_FIELD(Size2, f_.size2);
+
+  // ---- C++ API ----
+  // The size in points: Size2 quarter points when Size2 > 0, else Size.
+  double pointSize() const { return f_.size2 > 0 ? f_.size2 * 0.25 : double(f_.size); }
+
+  // Every field takes part, Key included.
+  bool operator==(const CXFont& other) const { return f_ == other.f_; }
+  Ref<CXFont> clone() const;
+
+  const automation::DispatchTable& dispatchTable() const override;
 };
 
 }  // namespace kelda

@@ -31,10 +31,10 @@ const automation::DispatchTable& CInterior::dispatchTable() const {
   static const DispatchTable table(
       IID_IInterior, u"IInterior",
       {
-          prop<&C::Pattern, &C::SetPattern>(1, u"Pattern"),
-          prop<&C::ColorIndex, &C::SetColorIndex>(2, u"ColorIndex"),
+          field<&C::fill_, &Fill::pattern>(1, u"Pattern"),
+          field<&C::fill_, &Fill::colorIndex>(2, u"ColorIndex"),
           prop<&C::Color, &C::SetColor>(3, u"Color"),
-          prop<&C::PatternColorIndex, &C::SetPatternColorIndex>(4, u"PatternColorIndex"),
+          field<&C::fill_, &Fill::patternColorIndex>(4, u"PatternColorIndex"),
           prop<&C::PatternColor, &C::SetPatternColor>(5, u"PatternColor"),
       });
   return table;

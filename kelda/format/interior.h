@@ -5,7 +5,7 @@
 // format: a host holding it keeps the format alive.
 #include <cstdint>
 
-#include "kelda/platform/automation/dispatch_table.h"
+#include "kelda/platform/automation/field.h"
 #include "kelda/platform/automation/object.h"
 
 namespace kelda {
@@ -25,16 +25,16 @@ struct Fill {
 };
 
 class CInterior final : public automation::Object {
+ private:
+  Fill fill_;
+
  public:
   explicit CInterior(automation::Object* owner) : Object(owner) {}
 
   // ---- automation members ----
-  uint8_t Pattern() const { return fill_.pattern; }
-  void SetPattern(uint8_t v) { fill_.pattern = v; }
-  int32_t ColorIndex() const { return fill_.colorIndex; }
-  void SetColorIndex(int32_t v) { fill_.colorIndex = v; }
-  int32_t PatternColorIndex() const { return fill_.patternColorIndex; }
-  void SetPatternColorIndex(int32_t v) { fill_.patternColorIndex = v; }
+  KELDA_FIELD(Pattern, fill_.pattern);
+  KELDA_FIELD(ColorIndex, fill_.colorIndex);
+  KELDA_FIELD(PatternColorIndex, fill_.patternColorIndex);
   // The background colour; white for an index outside the palette.
   int32_t Color() const;
   void SetColor(int32_t rgb);
@@ -48,9 +48,6 @@ class CInterior final : public automation::Object {
   void setFill(const Fill& fill) { fill_ = fill; }
 
   const automation::DispatchTable& dispatchTable() const override;
-
- private:
-  Fill fill_;
 };
 
 }  // namespace kelda

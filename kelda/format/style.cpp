@@ -13,14 +13,14 @@ Ref<CStyle> CStyle::clone() const {
 const automation::DispatchTable& CStyle::dispatchTable() const {
   using namespace automation;
   using C = CStyle;
-  static const DispatchTable table(
-      IID_IStyle, u"IStyle",
-      {
-          prop<&C::Name, &C::SetName>(0, u"Name"),
-          prop<&C::Key, &C::SetKey>(1, u"Key"),
-          prop<&C::CellFormatIndex, &C::SetCellFormatIndex>(2, u"CellFormatIndex"),
-          prop<&C::OutlineLevels, &C::SetOutlineLevels>(3, u"OutlineLevels"),
-      });
+  using F = C::Fields;
+  static const DispatchTable table(IID_IStyle, u"IStyle",
+                                   {
+                                       field<&C::f_, &F::name>(0, u"Name"),
+                                       field<&C::f_, &F::key>(1, u"Key"),
+                                       field<&C::f_, &F::cellFormatIndex>(2, u"CellFormatIndex"),
+                                       field<&C::f_, &F::outlineLevels>(3, u"OutlineLevels"),
+                                   });
   return table;
 }
 

@@ -4,32 +4,12 @@
 #include <cstdint>
 #include <string>
 
-#include "kelda/platform/automation/dispatch_table.h"
+#include "kelda/platform/automation/field.h"
 #include "kelda/platform/automation/object_safety.h"
 
 namespace kelda {
 
 class CStyle final : public automation::SafeObject {
- public:
-  CStyle() = default;
-
-  // ---- automation members (and the C++ accessors of the stored fields) ----
-  std::u16string Name() const { return f_.name; }
-  void SetName(const std::u16string& v) { f_.name = v; }
-  std::u16string Key() const { return f_.key; }
-  void SetKey(const std::u16string& v) { f_.key = v; }
-  int32_t CellFormatIndex() const { return f_.cellFormatIndex; }
-  void SetCellFormatIndex(int32_t v) { f_.cellFormatIndex = v; }
-  uint8_t OutlineLevels() const { return f_.outlineLevels; }
-  void SetOutlineLevels(uint8_t v) { f_.outlineLevels = v; }
-
-  // ---- C++ API ----
-  // Every field takes part, Key included.
-  bool operator==(const CStyle& other) const { return f_ == other.f_; }
-  Ref<CStyle> clone() const;
-
-  const automation::DispatchTable& dispatchTable() const override;
-
  private:
   struct Fields {
     std::u16string name;
@@ -39,6 +19,22 @@ class CStyle final : public automation::SafeObject {
     bool operator==(const Fields&) const = default;
   };
   Fields f_;
+
+ public:
+  CStyle() = default;
+
+  // ---- automation members (and the C++ accessors of the stored fields) ----
+  KELDA_FIELD(Name, f_.name);
+  KELDA_FIELD(Key, f_.key);
+  KELDA_FIELD(CellFormatIndex, f_.cellFormatIndex);
+  KELDA_FIELD(OutlineLevels, f_.outlineLevels);
+
+  // ---- C++ API ----
+  // Every field takes part, Key included.
+  bool operator==(const CStyle& other) const { return f_ == other.f_; }
+  Ref<CStyle> clone() const;
+
+  const automation::DispatchTable& dispatchTable() const override;
 };
 
 }  // namespace kelda

@@ -13,18 +13,18 @@ Ref<CColumnFormat> CColumnFormat::clone() const {
 const automation::DispatchTable& CColumnFormat::dispatchTable() const {
   using namespace automation;
   using C = CColumnFormat;
-  static const DispatchTable table(
-      IID_IColumnFormat, u"IColumnFormat",
-      {
-          prop<&C::Width, &C::SetWidth>(0, u"Width"),
-          prop<&C::Key, &C::SetKey>(1, u"Key"),
-          prop<&C::FirstCol, &C::SetFirstCol>(2, u"FirstCol"),
-          prop<&C::LastCol, &C::SetLastCol>(3, u"LastCol"),
-          prop<&C::CellFormatIndex, &C::SetCellFormatIndex>(4, u"CellFormatIndex"),
-          prop<&C::Hidden, &C::SetHidden>(5, u"Hidden"),
-          prop<&C::OutlineLevels, &C::SetOutlineLevels>(6, u"OutlineLevels"),
-          prop<&C::CollapsedOutline, &C::SetCollapsedOutline>(7, u"CollapsedOutline"),
-      });
+  using F = C::Fields;
+  static const DispatchTable table(IID_IColumnFormat, u"IColumnFormat",
+                                   {
+                                       field<&C::f_, &F::width>(0, u"Width"),
+                                       field<&C::f_, &F::key>(1, u"Key"),
+                                       field<&C::f_, &F::firstCol>(2, u"FirstCol"),
+                                       field<&C::f_, &F::lastCol>(3, u"LastCol"),
+                                       field<&C::f_, &F::cellFormatIndex>(4, u"CellFormatIndex"),
+                                       field<&C::f_, &F::hidden>(5, u"Hidden"),
+                                       field<&C::f_, &F::outlineLevels>(6, u"OutlineLevels"),
+                                       field<&C::f_, &F::collapsedOutline>(7, u"CollapsedOutline"),
+                                   });
   return table;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kelda/platform/automation/dispatch_table.h"
+#include "kelda/platform/automation/field.h"
 #include "kelda/platform/automation/object_safety.h"
 
 namespace kelda {
@@ -25,24 +25,20 @@ class CColumnFormat final : public automation::SafeObject {
     bool operator==(const Fields&) const = default;
   };
 
+ private:
+  Fields f_;
+
+ public:
   // ---- automation members ----
-  double Width() const { return f_.width; }
-  void SetWidth(double value) { f_.width = value; }
-  std::u16string Key() const { return f_.key; }
-  void SetKey(const std::u16string& value) { f_.key = value; }
-  int32_t FirstCol() const { return f_.firstCol; }
-  void SetFirstCol(int32_t value) { f_.firstCol = value; }
-  int32_t LastCol() const { return f_.lastCol; }
-  void SetLastCol(int32_t value) { f_.lastCol = value; }
+  KELDA_FIELD(Width, f_.width);
+  KELDA_FIELD(Key, f_.key);
+  KELDA_FIELD(FirstCol, f_.firstCol);
+  KELDA_FIELD(LastCol, f_.lastCol);
   // A 16-bit field: a put keeps the low 16 bits.
-  int32_t CellFormatIndex() const { return f_.cellFormatIndex; }
-  void SetCellFormatIndex(int32_t value) { f_.cellFormatIndex = int16_t(value); }
-  bool Hidden() const { return f_.hidden; }
-  void SetHidden(bool value) { f_.hidden = value; }
-  uint8_t OutlineLevels() const { return f_.outlineLevels; }
-  void SetOutlineLevels(uint8_t value) { f_.outlineLevels = value; }
-  bool CollapsedOutline() const { return f_.collapsedOutline; }
-  void SetCollapsedOutline(bool value) { f_.collapsedOutline = value; }
+  KELDA_FIELD(CellFormatIndex, f_.cellFormatIndex);
+  KELDA_FIELD(Hidden, f_.hidden);
+  KELDA_FIELD(OutlineLevels, f_.outlineLevels);
+  KELDA_FIELD(CollapsedOutline, f_.collapsedOutline);
 
   // ---- C++ API ----
   Fields& fields() { return f_; }
@@ -51,9 +47,6 @@ class CColumnFormat final : public automation::SafeObject {
   Ref<CColumnFormat> clone() const;
 
   const automation::DispatchTable& dispatchTable() const override;
-
- private:
-  Fields f_;
 };
 
 }  // namespace kelda

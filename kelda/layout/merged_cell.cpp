@@ -13,13 +13,14 @@ Ref<CMergedCell> CMergedCell::clone() const {
 const automation::DispatchTable& CMergedCell::dispatchTable() const {
   using namespace automation;
   using C = CMergedCell;
+  using F = C::Fields;
   static const DispatchTable table(IID_IMergedCell, u"IMergedCell",
                                    {
-                                       prop<&C::Key, &C::SetKey>(1, u"Key"),
-                                       prop<&C::FirstRow, &C::SetFirstRow>(2, u"FirstRow"),
-                                       prop<&C::FirstCol, &C::SetFirstCol>(3, u"FirstCol"),
-                                       prop<&C::LastRow, &C::SetLastRow>(4, u"LastRow"),
-                                       prop<&C::LastCol, &C::SetLastCol>(5, u"LastCol"),
+                                       field<&C::f_, &F::key>(1, u"Key"),
+                                       field<&C::f_, &F::firstRow>(2, u"FirstRow"),
+                                       field<&C::f_, &F::firstCol>(3, u"FirstCol"),
+                                       field<&C::f_, &F::lastRow>(4, u"LastRow"),
+                                       field<&C::f_, &F::lastCol>(5, u"LastCol"),
                                    });
   return table;
 }

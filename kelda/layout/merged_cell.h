@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kelda/platform/automation/dispatch_table.h"
+#include "kelda/platform/automation/field.h"
 #include "kelda/platform/automation/object_safety.h"
 
 namespace kelda {
@@ -22,17 +22,16 @@ class CMergedCell final : public automation::SafeObject {
     bool operator==(const Fields&) const = default;
   };
 
+ private:
+  Fields f_;
+
+ public:
   // ---- automation members (no default member) ----
-  std::u16string Key() const { return f_.key; }
-  void SetKey(const std::u16string& value) { f_.key = value; }
-  int32_t FirstRow() const { return f_.firstRow; }
-  void SetFirstRow(int32_t value) { f_.firstRow = value; }
-  int32_t FirstCol() const { return f_.firstCol; }
-  void SetFirstCol(int32_t value) { f_.firstCol = value; }
-  int32_t LastRow() const { return f_.lastRow; }
-  void SetLastRow(int32_t value) { f_.lastRow = value; }
-  int32_t LastCol() const { return f_.lastCol; }
-  void SetLastCol(int32_t value) { f_.lastCol = value; }
+  KELDA_FIELD(Key, f_.key);
+  KELDA_FIELD(FirstRow, f_.firstRow);
+  KELDA_FIELD(FirstCol, f_.firstCol);
+  KELDA_FIELD(LastRow, f_.lastRow);
+  KELDA_FIELD(LastCol, f_.lastCol);
 
   // ---- C++ API ----
   Fields& fields() { return f_; }
@@ -41,9 +40,6 @@ class CMergedCell final : public automation::SafeObject {
   Ref<CMergedCell> clone() const;
 
   const automation::DispatchTable& dispatchTable() const override;
-
- private:
-  Fields f_;
 };
 
 }  // namespace kelda

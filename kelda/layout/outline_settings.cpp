@@ -7,16 +7,17 @@ namespace kelda {
 const automation::DispatchTable& COutlineSettings::dispatchTable() const {
   using namespace automation;
   using C = COutlineSettings;
+  using F = C::Fields;
   static const DispatchTable table(
       IID_IOutlineSettings, u"IOutlineSettings",
       {
-          prop<&C::AutomaticStyles, &C::SetAutomaticStyles>(1, u"AutomaticStyles"),
-          prop<&C::SummaryRow, &C::SetSummaryRow>(2, u"SummaryRow"),
-          prop<&C::SummaryColumn, &C::SetSummaryColumn>(3, u"SummaryColumn"),
-          prop<&C::RowOutlinesWidth, &C::SetRowOutlinesWidth>(4, u"RowOutlinesWidth"),
-          prop<&C::ColumnOutlinesHeight, &C::SetColumnOutlinesHeight>(5, u"ColumnOutlinesHeight"),
-          prop<&C::VisibleRowLevels, &C::SetVisibleRowLevels>(6, u"VisibleRowLevels"),
-          prop<&C::VisibleColumnLevels, &C::SetVisibleColumnLevels>(7, u"VisibleColumnLevels"),
+          field<&C::f_, &F::automaticStyles>(1, u"AutomaticStyles"),
+          field<&C::f_, &F::summaryRow>(2, u"SummaryRow"),
+          field<&C::f_, &F::summaryColumn>(3, u"SummaryColumn"),
+          field<&C::f_, &F::rowOutlinesWidth>(4, u"RowOutlinesWidth"),
+          field<&C::f_, &F::columnOutlinesHeight>(5, u"ColumnOutlinesHeight"),
+          field<&C::f_, &F::visibleRowLevels>(6, u"VisibleRowLevels"),
+          field<&C::f_, &F::visibleColumnLevels>(7, u"VisibleColumnLevels"),
       });
   return table;
 }

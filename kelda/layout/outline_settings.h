@@ -3,7 +3,7 @@
 // Embedded in the worksheet, whose reference count it shares. Plain stored values.
 #include <cstdint>
 
-#include "kelda/platform/automation/dispatch_table.h"
+#include "kelda/platform/automation/field.h"
 
 namespace kelda {
 
@@ -23,32 +23,26 @@ class COutlineSettings final : public automation::Object {
     int32_t visibleColumnLevels = 0;         // GUTS iLevelColMac
   };
 
+ private:
+  Fields f_;
+
+ public:
   explicit COutlineSettings(automation::Object* owner) : Object(owner) {}
 
   // ---- automation members ----
-  bool AutomaticStyles() const { return f_.automaticStyles; }
-  void SetAutomaticStyles(bool value) { f_.automaticStyles = value; }
-  uint8_t SummaryRow() const { return f_.summaryRow; }
-  void SetSummaryRow(uint8_t value) { f_.summaryRow = value; }
-  uint8_t SummaryColumn() const { return f_.summaryColumn; }
-  void SetSummaryColumn(uint8_t value) { f_.summaryColumn = value; }
-  int32_t RowOutlinesWidth() const { return f_.rowOutlinesWidth; }
-  void SetRowOutlinesWidth(int32_t value) { f_.rowOutlinesWidth = value; }
-  int32_t ColumnOutlinesHeight() const { return f_.columnOutlinesHeight; }
-  void SetColumnOutlinesHeight(int32_t value) { f_.columnOutlinesHeight = value; }
-  int32_t VisibleRowLevels() const { return f_.visibleRowLevels; }
-  void SetVisibleRowLevels(int32_t value) { f_.visibleRowLevels = value; }
-  int32_t VisibleColumnLevels() const { return f_.visibleColumnLevels; }
-  void SetVisibleColumnLevels(int32_t value) { f_.visibleColumnLevels = value; }
+  KELDA_FIELD(AutomaticStyles, f_.automaticStyles);
+  KELDA_FIELD(SummaryRow, f_.summaryRow);
+  KELDA_FIELD(SummaryColumn, f_.summaryColumn);
+  KELDA_FIELD(RowOutlinesWidth, f_.rowOutlinesWidth);
+  KELDA_FIELD(ColumnOutlinesHeight, f_.columnOutlinesHeight);
+  KELDA_FIELD(VisibleRowLevels, f_.visibleRowLevels);
+  KELDA_FIELD(VisibleColumnLevels, f_.visibleColumnLevels);
 
   // ---- C++ API ----
   Fields& fields() { return f_; }
   const Fields& fields() const { return f_; }
 
   const automation::DispatchTable& dispatchTable() const override;
-
- private:
-  Fields f_;
 };
 
 }  // namespace kelda

@@ -19,12 +19,13 @@ Ref<CVPageBreak> CVPageBreak::clone() const {
 const automation::DispatchTable& CHPageBreak::dispatchTable() const {
   using namespace automation;
   using C = CHPageBreak;
+  using F = C::Fields;
   static const DispatchTable table(IID_IHPageBreak, u"IHPageBreak",
                                    {
-                                       prop<&C::Row, &C::SetRow>(0, u"Row"),
-                                       prop<&C::Key, &C::SetKey>(1, u"Key"),
-                                       prop<&C::FirstCol, &C::SetFirstCol>(2, u"FirstCol"),
-                                       prop<&C::LastCol, &C::SetLastCol>(3, u"LastCol"),
+                                       field<&C::f_, &F::row>(0, u"Row"),
+                                       field<&C::f_, &F::key>(1, u"Key"),
+                                       field<&C::f_, &F::firstCol>(2, u"FirstCol"),
+                                       field<&C::f_, &F::lastCol>(3, u"LastCol"),
                                    });
   return table;
 }
@@ -32,12 +33,13 @@ const automation::DispatchTable& CHPageBreak::dispatchTable() const {
 const automation::DispatchTable& CVPageBreak::dispatchTable() const {
   using namespace automation;
   using C = CVPageBreak;
+  using F = C::Fields;
   static const DispatchTable table(IID_IVPageBreak, u"IVPageBreak",
                                    {
-                                       prop<&C::Col, &C::SetCol>(0, u"Col"),
-                                       prop<&C::Key, &C::SetKey>(1, u"Key"),
-                                       prop<&C::FirstRow, &C::SetFirstRow>(2, u"FirstRow"),
-                                       prop<&C::LastRow, &C::SetLastRow>(3, u"LastRow"),
+                                       field<&C::f_, &F::col>(0, u"Col"),
+                                       field<&C::f_, &F::key>(1, u"Key"),
+                                       field<&C::f_, &F::firstRow>(2, u"FirstRow"),
+                                       field<&C::f_, &F::lastRow>(3, u"LastRow"),
                                    });
   return table;
 }

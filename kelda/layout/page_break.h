@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kelda/platform/automation/dispatch_table.h"
+#include "kelda/platform/automation/field.h"
 #include "kelda/platform/automation/object_safety.h"
 
 namespace kelda {
@@ -23,14 +23,14 @@ class CHPageBreak final : public automation::SafeObject {
     bool operator==(const Fields&) const = default;
   };
 
-  int32_t Row() const { return f_.row; }
-  void SetRow(int32_t value) { f_.row = value; }
-  std::u16string Key() const { return f_.key; }
-  void SetKey(const std::u16string& value) { f_.key = value; }
-  int32_t FirstCol() const { return f_.firstCol; }
-  void SetFirstCol(int32_t value) { f_.firstCol = value; }
-  int32_t LastCol() const { return f_.lastCol; }
-  void SetLastCol(int32_t value) { f_.lastCol = value; }
+ private:
+  Fields f_;
+
+ public:
+  KELDA_FIELD(Row, f_.row);
+  KELDA_FIELD(Key, f_.key);
+  KELDA_FIELD(FirstCol, f_.firstCol);
+  KELDA_FIELD(LastCol, f_.lastCol);
 
   Fields& fields() { return f_; }
   const Fields& fields() const { return f_; }
@@ -38,9 +38,6 @@ class CHPageBreak final : public automation::SafeObject {
   Ref<CHPageBreak> clone() const;
 
   const automation::DispatchTable& dispatchTable() const override;
-
- private:
-  Fields f_;
 };
 
 class CVPageBreak final : public automation::SafeObject {
@@ -54,14 +51,14 @@ class CVPageBreak final : public automation::SafeObject {
     bool operator==(const Fields&) const = default;
   };
 
-  int32_t Col() const { return f_.col; }
-  void SetCol(int32_t value) { f_.col = value; }
-  std::u16string Key() const { return f_.key; }
-  void SetKey(const std::u16string& value) { f_.key = value; }
-  int32_t FirstRow() const { return f_.firstRow; }
-  void SetFirstRow(int32_t value) { f_.firstRow = value; }
-  int32_t LastRow() const { return f_.lastRow; }
-  void SetLastRow(int32_t value) { f_.lastRow = value; }
+ private:
+  Fields f_;
+
+ public:
+  KELDA_FIELD(Col, f_.col);
+  KELDA_FIELD(Key, f_.key);
+  KELDA_FIELD(FirstRow, f_.firstRow);
+  KELDA_FIELD(LastRow, f_.lastRow);
 
   Fields& fields() { return f_; }
   const Fields& fields() const { return f_; }
@@ -69,9 +66,6 @@ class CVPageBreak final : public automation::SafeObject {
   Ref<CVPageBreak> clone() const;
 
   const automation::DispatchTable& dispatchTable() const override;
-
- private:
-  Fields f_;
 };
 
 }  // namespace kelda

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kelda/platform/automation/dispatch_table.h"
+#include "kelda/platform/automation/field.h"
 
 namespace kelda {
 
@@ -59,84 +59,52 @@ class CPageSetup final : public automation::Object {
     bool printNotes = false;
   };
 
+ private:
+  Fields f_;
+
+ public:
   explicit CPageSetup(automation::Object* owner) : Object(owner) {}
 
   // ---- automation members ----
-  int32_t PageSize() const { return f_.pageSize; }
-  void SetPageSize(int32_t v) { f_.pageSize = v; }
-  uint8_t PrintOrientation() const { return f_.printOrientation; }
-  void SetPrintOrientation(uint8_t v) { f_.printOrientation = v; }
-  int32_t PrintResolution() const { return f_.printResolution; }
-  void SetPrintResolution(int32_t v) { f_.printResolution = int16_t(v); }
-  int32_t PrintVResolution() const { return f_.printVResolution; }
-  void SetPrintVResolution(int32_t v) { f_.printVResolution = int16_t(v); }
-  int32_t FirstPageNumber() const { return f_.firstPageNumber; }
-  void SetFirstPageNumber(int32_t v) { f_.firstPageNumber = int16_t(v); }
-  int32_t ScalingFactor() const { return f_.scalingFactor; }
-  void SetScalingFactor(int32_t v) { f_.scalingFactor = int16_t(v); }
-  int32_t FitToPagesWide() const { return f_.fitToPagesWide; }
-  void SetFitToPagesWide(int32_t v) { f_.fitToPagesWide = int16_t(v); }
-  int32_t FitToPagesTall() const { return f_.fitToPagesTall; }
-  void SetFitToPagesTall(int32_t v) { f_.fitToPagesTall = int16_t(v); }
-  double LeftMargin() const { return f_.leftMargin; }
-  void SetLeftMargin(double v) { f_.leftMargin = v; }
-  double TopMargin() const { return f_.topMargin; }
-  void SetTopMargin(double v) { f_.topMargin = v; }
-  double RightMargin() const { return f_.rightMargin; }
-  void SetRightMargin(double v) { f_.rightMargin = v; }
-  double BottomMargin() const { return f_.bottomMargin; }
-  void SetBottomMargin(double v) { f_.bottomMargin = v; }
-  double HeaderMargin() const { return f_.headerMargin; }
-  void SetHeaderMargin(double v) { f_.headerMargin = v; }
-  double FooterMargin() const { return f_.footerMargin; }
-  void SetFooterMargin(double v) { f_.footerMargin = v; }
-  std::u16string LeftHeader() const { return f_.leftHeader; }
-  void SetLeftHeader(const std::u16string& v) { f_.leftHeader = v; }
-  std::u16string CenterHeader() const { return f_.centerHeader; }
-  void SetCenterHeader(const std::u16string& v) { f_.centerHeader = v; }
-  std::u16string RightHeader() const { return f_.rightHeader; }
-  void SetRightHeader(const std::u16string& v) { f_.rightHeader = v; }
-  std::u16string LeftFooter() const { return f_.leftFooter; }
-  void SetLeftFooter(const std::u16string& v) { f_.leftFooter = v; }
-  std::u16string CenterFooter() const { return f_.centerFooter; }
-  void SetCenterFooter(const std::u16string& v) { f_.centerFooter = v; }
-  std::u16string RightFooter() const { return f_.rightFooter; }
-  void SetRightFooter(const std::u16string& v) { f_.rightFooter = v; }
-  uint8_t PrintZoom() const { return f_.printZoom; }
-  void SetPrintZoom(uint8_t v) { f_.printZoom = v; }
-  uint8_t PrintComments() const { return f_.printComments; }
-  void SetPrintComments(uint8_t v) { f_.printComments = v; }
-  uint8_t PrintErrors() const { return f_.printErrors; }
-  void SetPrintErrors(uint8_t v) { f_.printErrors = v; }
-  uint8_t PrintOrder() const { return f_.printOrder; }
-  void SetPrintOrder(uint8_t v) { f_.printOrder = v; }
-  int32_t PrintCopies() const { return f_.printCopies; }
-  void SetPrintCopies(int32_t v) { f_.printCopies = int16_t(v); }
-  bool PrintGridlines() const { return f_.printGridlines; }
-  void SetPrintGridlines(bool v) { f_.printGridlines = v; }
-  bool PrintHeadings() const { return f_.printHeadings; }
-  void SetPrintHeadings(bool v) { f_.printHeadings = v; }
-  bool BlackAndWhite() const { return f_.blackAndWhite; }
-  void SetBlackAndWhite(bool v) { f_.blackAndWhite = v; }
-  bool DraftQuality() const { return f_.draftQuality; }
-  void SetDraftQuality(bool v) { f_.draftQuality = v; }
-  bool CenterHorizontally() const { return f_.centerHorizontally; }
-  void SetCenterHorizontally(bool v) { f_.centerHorizontally = v; }
-  bool CenterVertically() const { return f_.centerVertically; }
-  void SetCenterVertically(bool v) { f_.centerVertically = v; }
-  bool AutoPageNumber() const { return f_.autoPageNumber; }
-  void SetAutoPageNumber(bool v) { f_.autoPageNumber = v; }
-  bool PrintNotes() const { return f_.printNotes; }
-  void SetPrintNotes(bool v) { f_.printNotes = v; }
+  KELDA_FIELD(PageSize, f_.pageSize);
+  KELDA_FIELD(PrintOrientation, f_.printOrientation);
+  KELDA_FIELD(PrintResolution, f_.printResolution);
+  KELDA_FIELD(PrintVResolution, f_.printVResolution);
+  KELDA_FIELD(FirstPageNumber, f_.firstPageNumber);
+  KELDA_FIELD(ScalingFactor, f_.scalingFactor);
+  KELDA_FIELD(FitToPagesWide, f_.fitToPagesWide);
+  KELDA_FIELD(FitToPagesTall, f_.fitToPagesTall);
+  KELDA_FIELD(LeftMargin, f_.leftMargin);
+  KELDA_FIELD(TopMargin, f_.topMargin);
+  KELDA_FIELD(RightMargin, f_.rightMargin);
+  KELDA_FIELD(BottomMargin, f_.bottomMargin);
+  KELDA_FIELD(HeaderMargin, f_.headerMargin);
+  KELDA_FIELD(FooterMargin, f_.footerMargin);
+  KELDA_FIELD(LeftHeader, f_.leftHeader);
+  KELDA_FIELD(CenterHeader, f_.centerHeader);
+  KELDA_FIELD(RightHeader, f_.rightHeader);
+  KELDA_FIELD(LeftFooter, f_.leftFooter);
+  KELDA_FIELD(CenterFooter, f_.centerFooter);
+  KELDA_FIELD(RightFooter, f_.rightFooter);
+  KELDA_FIELD(PrintZoom, f_.printZoom);
+  KELDA_FIELD(PrintComments, f_.printComments);
+  KELDA_FIELD(PrintErrors, f_.printErrors);
+  KELDA_FIELD(PrintOrder, f_.printOrder);
+  KELDA_FIELD(PrintCopies, f_.printCopies);
+  KELDA_FIELD(PrintGridlines, f_.printGridlines);
+  KELDA_FIELD(PrintHeadings, f_.printHeadings);
+  KELDA_FIELD(BlackAndWhite, f_.blackAndWhite);
+  KELDA_FIELD(DraftQuality, f_.draftQuality);
+  KELDA_FIELD(CenterHorizontally, f_.centerHorizontally);
+  KELDA_FIELD(CenterVertically, f_.centerVertically);
+  KELDA_FIELD(AutoPageNumber, f_.autoPageNumber);
+  KELDA_FIELD(PrintNotes, f_.printNotes);
 
   // ---- C++ API ----
   Fields& fields() { return f_; }
   const Fields& fields() const { return f_; }
 
   const automation::DispatchTable& dispatchTable() const override;
-
- private:
-  Fields f_;
 };
 
 }  // namespace kelda

@@ -7,18 +7,18 @@ namespace kelda {
 const automation::DispatchTable& CPane2::dispatchTable() const {
   using namespace automation;
   using C = CPane2;
-  static const DispatchTable table(
-      IID_IPane, u"IPane",
-      {
-          prop<&C::Type, &C::SetType>(0, u"Type"),
-          prop<&C::ActivePaneID, &C::SetActivePaneID>(1, u"ActivePaneID"),
-          prop<&C::FrozenRows, &C::SetFrozenRows>(2, u"FrozenRows"),
-          prop<&C::FrozenColumns, &C::SetFrozenColumns>(3, u"FrozenColumns"),
-          prop<&C::SplitHorizontalY, &C::SetSplitHorizontalY>(4, u"SplitHorizontalY"),
-          prop<&C::SplitVerticalX, &C::SetSplitVerticalX>(5, u"SplitVerticalX"),
-          prop<&C::ScrollRow, &C::SetScrollRow>(6, u"ScrollRow"),
-          prop<&C::ScrollColumn, &C::SetScrollColumn>(7, u"ScrollColumn"),
-      });
+  using F = C::Fields;
+  static const DispatchTable table(IID_IPane, u"IPane",
+                                   {
+                                       field<&C::f_, &F::type>(0, u"Type"),
+                                       field<&C::f_, &F::activePaneID>(1, u"ActivePaneID"),
+                                       field<&C::f_, &F::frozenRows>(2, u"FrozenRows"),
+                                       field<&C::f_, &F::frozenColumns>(3, u"FrozenColumns"),
+                                       field<&C::f_, &F::splitHorizontalY>(4, u"SplitHorizontalY"),
+                                       field<&C::f_, &F::splitVerticalX>(5, u"SplitVerticalX"),
+                                       field<&C::f_, &F::scrollRow>(6, u"ScrollRow"),
+                                       field<&C::f_, &F::scrollColumn>(7, u"ScrollColumn"),
+                                   });
   return table;
 }
 

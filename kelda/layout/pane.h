@@ -6,7 +6,7 @@
 // fields of the other kind.
 #include <cstdint>
 
-#include "kelda/platform/automation/dispatch_table.h"
+#include "kelda/platform/automation/field.h"
 
 namespace kelda {
 
@@ -26,34 +26,27 @@ class CPane2 final : public automation::Object {
     int32_t scrollColumn = 0;  // first visible column of the right pane
   };
 
+ private:
+  Fields f_;
+
+ public:
   explicit CPane2(automation::Object* owner) : Object(owner) {}
 
   // ---- automation members ----
-  uint8_t Type() const { return f_.type; }
-  void SetType(uint8_t value) { f_.type = value; }
-  int32_t ActivePaneID() const { return f_.activePaneID; }
-  void SetActivePaneID(int32_t value) { f_.activePaneID = value; }
-  int32_t FrozenRows() const { return f_.frozenRows; }
-  void SetFrozenRows(int32_t value) { f_.frozenRows = value; }
-  int32_t FrozenColumns() const { return f_.frozenColumns; }
-  void SetFrozenColumns(int32_t value) { f_.frozenColumns = value; }
-  int32_t SplitHorizontalY() const { return f_.splitHorizontalY; }
-  void SetSplitHorizontalY(int32_t value) { f_.splitHorizontalY = value; }
-  int32_t SplitVerticalX() const { return f_.splitVerticalX; }
-  void SetSplitVerticalX(int32_t value) { f_.splitVerticalX = value; }
-  int32_t ScrollRow() const { return f_.scrollRow; }
-  void SetScrollRow(int32_t value) { f_.scrollRow = value; }
-  int32_t ScrollColumn() const { return f_.scrollColumn; }
-  void SetScrollColumn(int32_t value) { f_.scrollColumn = value; }
+  KELDA_FIELD(Type, f_.type);
+  KELDA_FIELD(ActivePaneID, f_.activePaneID);
+  KELDA_FIELD(FrozenRows, f_.frozenRows);
+  KELDA_FIELD(FrozenColumns, f_.frozenColumns);
+  KELDA_FIELD(SplitHorizontalY, f_.splitHorizontalY);
+  KELDA_FIELD(SplitVerticalX, f_.splitVerticalX);
+  KELDA_FIELD(ScrollRow, f_.scrollRow);
+  KELDA_FIELD(ScrollColumn, f_.scrollColumn);
 
   // ---- C++ API ----
   Fields& fields() { return f_; }
   const Fields& fields() const { return f_; }
 
   const automation::DispatchTable& dispatchTable() const override;
-
- private:
-  Fields f_;
 };
 
 }  // namespace kelda

@@ -13,19 +13,19 @@ Ref<CRowFormat> CRowFormat::clone() const {
 const automation::DispatchTable& CRowFormat::dispatchTable() const {
   using namespace automation;
   using C = CRowFormat;
-  static const DispatchTable table(
-      IID_IRowFormat, u"IRowFormat",
-      {
-          prop<&C::Row, &C::SetRow>(0, u"Row"),
-          prop<&C::Key, &C::SetKey>(1, u"Key"),
-          prop<&C::FirstCol, &C::SetFirstCol>(2, u"FirstCol"),
-          prop<&C::LastCol, &C::SetLastCol>(3, u"LastCol"),
-          prop<&C::Height, &C::SetHeight>(4, u"Height"),
-          prop<&C::CellFormatIndex, &C::SetCellFormatIndex>(5, u"CellFormatIndex"),
-          prop<&C::Hidden, &C::SetHidden>(6, u"Hidden"),
-          prop<&C::OutlineLevels, &C::SetOutlineLevels>(7, u"OutlineLevels"),
-          prop<&C::CollapsedOutline, &C::SetCollapsedOutline>(8, u"CollapsedOutline"),
-      });
+  using F = C::Fields;
+  static const DispatchTable table(IID_IRowFormat, u"IRowFormat",
+                                   {
+                                       field<&C::f_, &F::row>(0, u"Row"),
+                                       field<&C::f_, &F::key>(1, u"Key"),
+                                       field<&C::f_, &F::firstCol>(2, u"FirstCol"),
+                                       field<&C::f_, &F::lastCol>(3, u"LastCol"),
+                                       field<&C::f_, &F::height>(4, u"Height"),
+                                       field<&C::f_, &F::cellFormatIndex>(5, u"CellFormatIndex"),
+                                       field<&C::f_, &F::hidden>(6, u"Hidden"),
+                                       field<&C::f_, &F::outlineLevels>(7, u"OutlineLevels"),
+                                       field<&C::f_, &F::collapsedOutline>(8, u"CollapsedOutline"),
+                                   });
   return table;
 }
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kelda/platform/automation/dispatch_table.h"
+#include "kelda/platform/automation/field.h"
 #include "kelda/platform/automation/object_safety.h"
 
 namespace kelda {
@@ -26,27 +26,22 @@ class CRowFormat final : public automation::SafeObject {
     bool operator==(const Fields&) const = default;
   };
 
+ private:
+  Fields f_;
+
+ public:
   // ---- automation members ----
   // Row, FirstCol and LastCol are 16-bit fields carried as 32-bit integers: a get
   // zero-extends, a put keeps the low 16 bits.
-  int32_t Row() const { return f_.row; }
-  void SetRow(int32_t value) { f_.row = uint16_t(value); }
-  std::u16string Key() const { return f_.key; }
-  void SetKey(const std::u16string& value) { f_.key = value; }
-  int32_t FirstCol() const { return f_.firstCol; }
-  void SetFirstCol(int32_t value) { f_.firstCol = uint16_t(value); }
-  int32_t LastCol() const { return f_.lastCol; }
-  void SetLastCol(int32_t value) { f_.lastCol = uint16_t(value); }
-  double Height() const { return f_.height; }
-  void SetHeight(double value) { f_.height = value; }
-  int32_t CellFormatIndex() const { return f_.cellFormatIndex; }
-  void SetCellFormatIndex(int32_t value) { f_.cellFormatIndex = int16_t(value); }
-  bool Hidden() const { return f_.hidden; }
-  void SetHidden(bool value) { f_.hidden = value; }
-  uint8_t OutlineLevels() const { return f_.outlineLevels; }
-  void SetOutlineLevels(uint8_t value) { f_.outlineLevels = value; }
-  bool CollapsedOutline() const { return f_.collapsedOutline; }
-  void SetCollapsedOutline(bool value) { f_.collapsedOutline = value; }
+  KELDA_FIELD(Row, f_.row);
+  KELDA_FIELD(Key, f_.key);
+  KELDA_FIELD(FirstCol, f_.firstCol);
+  KELDA_FIELD(LastCol, f_.lastCol);
+  KELDA_FIELD(Height, f_.height);
+  KELDA_FIELD(CellFormatIndex, f_.cellFormatIndex);
+  KELDA_FIELD(Hidden, f_.hidden);
+  KELDA_FIELD(OutlineLevels, f_.outlineLevels);
+  KELDA_FIELD(CollapsedOutline, f_.collapsedOutline);
 
   // ---- C++ API ----
   Fields& fields() { return f_; }
@@ -55,9 +50,6 @@ class CRowFormat final : public automation::SafeObject {
   Ref<CRowFormat> clone() const;
 
   const automation::DispatchTable& dispatchTable() const override;
-
- private:
-  Fields f_;
 };
 
 }  // namespace kelda

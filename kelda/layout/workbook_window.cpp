@@ -7,22 +7,21 @@ namespace kelda {
 const automation::DispatchTable& CWorkbookWindow::dispatchTable() const {
   using namespace automation;
   using C = CWorkbookWindow;
+  using F = C::Fields;
   static const DispatchTable table(
       IID_IWorkbookWindow, u"IWorkbookWindow",
       {
-          prop<&C::Visible, &C::SetVisible>(1, u"Visible"),
-          prop<&C::WindowState, &C::SetWindowState>(2, u"WindowState"),
-          prop<&C::DisplayHorizontalScrollBar, &C::SetDisplayHorizontalScrollBar>(
-              3, u"DisplayHorizontalScrollBar"),
-          prop<&C::DisplayVerticalScrollBar, &C::SetDisplayVerticalScrollBar>(
-              4, u"DisplayVerticalScrollBar"),
-          prop<&C::DisplayWorkbookTabs, &C::SetDisplayWorkbookTabs>(5, u"DisplayWorkbookTabs"),
-          prop<&C::TabRatio, &C::SetTabRatio>(6, u"TabRatio"),
-          prop<&C::SelectedWorksheet, &C::SetSelectedWorksheet>(7, u"SelectedWorksheet"),
-          prop<&C::Left, &C::SetLeft>(8, u"Left"),
-          prop<&C::Top, &C::SetTop>(9, u"Top"),
-          prop<&C::Width, &C::SetWidth>(10, u"Width"),
-          prop<&C::Height, &C::SetHeight>(11, u"Height"),
+          field<&C::f_, &F::visible>(1, u"Visible"),
+          field<&C::f_, &F::windowState>(2, u"WindowState"),
+          field<&C::f_, &F::displayHorizontalScrollBar>(3, u"DisplayHorizontalScrollBar"),
+          field<&C::f_, &F::displayVerticalScrollBar>(4, u"DisplayVerticalScrollBar"),
+          field<&C::f_, &F::displayWorkbookTabs>(5, u"DisplayWorkbookTabs"),
+          field<&C::f_, &F::tabRatio>(6, u"TabRatio"),
+          field<&C::f_, &F::selectedWorksheet>(7, u"SelectedWorksheet"),
+          field<&C::f_, &F::left>(8, u"Left"),
+          field<&C::f_, &F::top>(9, u"Top"),
+          field<&C::f_, &F::width>(10, u"Width"),
+          field<&C::f_, &F::height>(11, u"Height"),
       });
   return table;
 }

@@ -5,7 +5,7 @@
 // Plain stored values.
 #include <cstdint>
 
-#include "kelda/platform/automation/dispatch_table.h"
+#include "kelda/platform/automation/field.h"
 
 namespace kelda {
 
@@ -28,40 +28,30 @@ class CWorkbookWindow final : public automation::Object {
     int32_t height = 427;
   };
 
+ private:
+  Fields f_;
+
+ public:
   explicit CWorkbookWindow(automation::Object* owner) : Object(owner) {}
 
   // ---- automation members ----
-  bool Visible() const { return f_.visible; }
-  void SetVisible(bool value) { f_.visible = value; }
-  uint8_t WindowState() const { return f_.windowState; }
-  void SetWindowState(uint8_t value) { f_.windowState = value; }
-  bool DisplayHorizontalScrollBar() const { return f_.displayHorizontalScrollBar; }
-  void SetDisplayHorizontalScrollBar(bool value) { f_.displayHorizontalScrollBar = value; }
-  bool DisplayVerticalScrollBar() const { return f_.displayVerticalScrollBar; }
-  void SetDisplayVerticalScrollBar(bool value) { f_.displayVerticalScrollBar = value; }
-  bool DisplayWorkbookTabs() const { return f_.displayWorkbookTabs; }
-  void SetDisplayWorkbookTabs(bool value) { f_.displayWorkbookTabs = value; }
-  double TabRatio() const { return f_.tabRatio; }
-  void SetTabRatio(double value) { f_.tabRatio = value; }
-  int32_t SelectedWorksheet() const { return f_.selectedWorksheet; }
-  void SetSelectedWorksheet(int32_t value) { f_.selectedWorksheet = value; }
-  int32_t Left() const { return f_.left; }
-  void SetLeft(int32_t value) { f_.left = value; }
-  int32_t Top() const { return f_.top; }
-  void SetTop(int32_t value) { f_.top = value; }
-  int32_t Width() const { return f_.width; }
-  void SetWidth(int32_t value) { f_.width = value; }
-  int32_t Height() const { return f_.height; }
-  void SetHeight(int32_t value) { f_.height = value; }
+  KELDA_FIELD(Visible, f_.visible);
+  KELDA_FIELD(WindowState, f_.windowState);
+  KELDA_FIELD(DisplayHorizontalScrollBar, f_.displayHorizontalScrollBar);
+  KELDA_FIELD(DisplayVerticalScrollBar, f_.displayVerticalScrollBar);
+  KELDA_FIELD(DisplayWorkbookTabs, f_.displayWorkbookTabs);
+  KELDA_FIELD(TabRatio, f_.tabRatio);
+  KELDA_FIELD(SelectedWorksheet, f_.selectedWorksheet);
+  KELDA_FIELD(Left, f_.left);
+  KELDA_FIELD(Top, f_.top);
+  KELDA_FIELD(Width, f_.width);
+  KELDA_FIELD(Height, f_.height);
 
   // ---- C++ API ----
   Fields& fields() { return f_; }
   const Fields& fields() const { return f_; }
 
   const automation::DispatchTable& dispatchTable() const override;
-
- private:
-  Fields f_;
 };
 
 }  // namespace kelda

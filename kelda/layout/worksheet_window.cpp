@@ -16,24 +16,24 @@ void CWorksheetWindow::SetGridlineColor(int32_t rgb) {
 const automation::DispatchTable& CWorksheetWindow::dispatchTable() const {
   using namespace automation;
   using C = CWorksheetWindow;
+  using F = C::Fields;
   static const DispatchTable table(
       IID_IWorksheetWindow, u"IWorksheetWindow",
       {
-          prop<&C::DisplayFormulas, &C::SetDisplayFormulas>(1, u"DisplayFormulas"),
-          prop<&C::DisplayGridlines, &C::SetDisplayGridlines>(2, u"DisplayGridlines"),
-          prop<&C::DisplayHeadings, &C::SetDisplayHeadings>(3, u"DisplayHeadings"),
-          prop<&C::DisplayAutoPageBreak, &C::SetDisplayAutoPageBreak>(4, u"DisplayAutoPageBreak"),
-          prop<&C::DisplayZeros, &C::SetDisplayZeros>(5, u"DisplayZeros"),
-          prop<&C::UseAutomaticGridlineColor, &C::SetUseAutomaticGridlineColor>(
-              6, u"UseAutomaticGridlineColor"),
-          prop<&C::DisplayOutline, &C::SetDisplayOutline>(7, u"DisplayOutline"),
-          prop<&C::View, &C::SetView>(8, u"View"),
-          prop<&C::ScrollRow, &C::SetScrollRow>(9, u"ScrollRow"),
-          prop<&C::ScrollColumn, &C::SetScrollColumn>(10, u"ScrollColumn"),
-          prop<&C::GridlineColorIndex, &C::SetGridlineColorIndex>(11, u"GridlineColorIndex"),
+          field<&C::f_, &F::displayFormulas>(1, u"DisplayFormulas"),
+          field<&C::f_, &F::displayGridlines>(2, u"DisplayGridlines"),
+          field<&C::f_, &F::displayHeadings>(3, u"DisplayHeadings"),
+          field<&C::f_, &F::displayAutoPageBreak>(4, u"DisplayAutoPageBreak"),
+          field<&C::f_, &F::displayZeros>(5, u"DisplayZeros"),
+          field<&C::f_, &F::useAutomaticGridlineColor>(6, u"UseAutomaticGridlineColor"),
+          field<&C::f_, &F::displayOutline>(7, u"DisplayOutline"),
+          field<&C::f_, &F::view>(8, u"View"),
+          field<&C::f_, &F::scrollRow>(9, u"ScrollRow"),
+          field<&C::f_, &F::scrollColumn>(10, u"ScrollColumn"),
+          field<&C::f_, &F::gridlineColorIndex>(11, u"GridlineColorIndex"),
           prop<&C::GridlineColor, &C::SetGridlineColor>(12, u"GridlineColor"),
-          prop<&C::NormalViewZoom, &C::SetNormalViewZoom>(13, u"NormalViewZoom"),
-          prop<&C::PageBreakPreviewZoom, &C::SetPageBreakPreviewZoom>(14, u"PageBreakPreviewZoom"),
+          field<&C::f_, &F::normalViewZoom>(13, u"NormalViewZoom"),
+          field<&C::f_, &F::pageBreakPreviewZoom>(14, u"PageBreakPreviewZoom"),
           readOnly<&C::Pane>(15, u"Pane"),
           hidden(method<&C::SetSheetProtect>(31, u"SetSheetProtect")),
           hidden(method<&C::AddImage>(32, u"AddImage")),

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "kelda/layout/pane.h"
-#include "kelda/platform/automation/dispatch_table.h"
+#include "kelda/platform/automation/field.h"
 
 namespace kelda {
 
@@ -31,31 +31,25 @@ class CWorksheetWindow final : public automation::Object {
     int16_t pageBreakPreviewZoom = 60;  // percent
   };
 
+ private:
+  CPane2 pane_;
+  Fields f_;
+
+ public:
   explicit CWorksheetWindow(automation::Object* owner) : Object(owner), pane_(owner) {}
 
   // ---- automation members ----
-  bool DisplayFormulas() const { return f_.displayFormulas; }
-  void SetDisplayFormulas(bool value) { f_.displayFormulas = value; }
-  bool DisplayGridlines() const { return f_.displayGridlines; }
-  void SetDisplayGridlines(bool value) { f_.displayGridlines = value; }
-  bool DisplayHeadings() const { return f_.displayHeadings; }
-  void SetDisplayHeadings(bool value) { f_.displayHeadings = value; }
-  bool DisplayAutoPageBreak() const { return f_.displayAutoPageBreak; }
-  void SetDisplayAutoPageBreak(bool value) { f_.displayAutoPageBreak = value; }
-  bool DisplayZeros() const { return f_.displayZeros; }
-  void SetDisplayZeros(bool value) { f_.displayZeros = value; }
-  bool UseAutomaticGridlineColor() const { return f_.useAutomaticGridlineColor; }
-  void SetUseAutomaticGridlineColor(bool value) { f_.useAutomaticGridlineColor = value; }
-  bool DisplayOutline() const { return f_.displayOutline; }
-  void SetDisplayOutline(bool value) { f_.displayOutline = value; }
-  uint8_t View() const { return f_.view; }
-  void SetView(uint8_t value) { f_.view = value; }
-  int32_t ScrollRow() const { return f_.scrollRow; }
-  void SetScrollRow(int32_t value) { f_.scrollRow = value; }
-  int32_t ScrollColumn() const { return f_.scrollColumn; }
-  void SetScrollColumn(int32_t value) { f_.scrollColumn = value; }
-  int32_t GridlineColorIndex() const { return f_.gridlineColorIndex; }
-  void SetGridlineColorIndex(int32_t value) { f_.gridlineColorIndex = value; }
+  KELDA_FIELD(DisplayFormulas, f_.displayFormulas);
+  KELDA_FIELD(DisplayGridlines, f_.displayGridlines);
+  KELDA_FIELD(DisplayHeadings, f_.displayHeadings);
+  KELDA_FIELD(DisplayAutoPageBreak, f_.displayAutoPageBreak);
+  KELDA_FIELD(DisplayZeros, f_.displayZeros);
+  KELDA_FIELD(UseAutomaticGridlineColor, f_.useAutomaticGridlineColor);
+  KELDA_FIELD(DisplayOutline, f_.displayOutline);
+  KELDA_FIELD(View, f_.view);
+  KELDA_FIELD(ScrollRow, f_.scrollRow);
+  KELDA_FIELD(ScrollColumn, f_.scrollColumn);
+  KELDA_FIELD(GridlineColorIndex, f_.gridlineColorIndex);
   // The colour of GridlineColorIndex in the process palette; silver (0xC0C0C0) for
   // an index the palette does not hold, the automatic default included.
   int32_t GridlineColor() const;
@@ -63,10 +57,8 @@ class CWorksheetWindow final : public automation::Object {
   // palette does not hold gives index 8.
   void SetGridlineColor(int32_t rgb);
   // The zooms are 16-bit fields: a put keeps the low 16 bits.
-  int32_t NormalViewZoom() const { return f_.normalViewZoom; }
-  void SetNormalViewZoom(int32_t value) { f_.normalViewZoom = int16_t(value); }
-  int32_t PageBreakPreviewZoom() const { return f_.pageBreakPreviewZoom; }
-  void SetPageBreakPreviewZoom(int32_t value) { f_.pageBreakPreviewZoom = int16_t(value); }
+  KELDA_FIELD(NormalViewZoom, f_.normalViewZoom);
+  KELDA_FIELD(PageBreakPreviewZoom, f_.pageBreakPreviewZoom);
   CPane2* Pane() { return &pane_; }
   // Answered by name as on the worksheet, doing nothing here.
   int32_t SetSheetProtect(bool, const std::u16string&) { return 0; }
@@ -84,10 +76,6 @@ class CWorksheetWindow final : public automation::Object {
   }
 
   const automation::DispatchTable& dispatchTable() const override;
-
- private:
-  CPane2 pane_;
-  Fields f_;
 };
 
 }  // namespace kelda

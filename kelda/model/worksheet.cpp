@@ -95,19 +95,16 @@ Ref<CWorksheet> CWorksheet::clone() const {
 
 const automation::DispatchTable& CWorksheet::dispatchTable() const {
   using namespace automation;
+  using C = CWorksheet;
   static const DispatchTable table(
       IID_IWorksheet, u"IWorksheet",
       {
-          prop<&CWorksheet::Name, &CWorksheet::SetName>(1, u"Name"),
-          prop<&CWorksheet::TransitionExpEval, &CWorksheet::SetTransitionExpEval>(
-              2, u"TransitionExpEval"),
-          prop<&CWorksheet::TransitionFormEntry, &CWorksheet::SetTransitionFormEntry>(
-              3, u"TransitionFormEntry"),
-          prop<&CWorksheet::StandardColWidth, &CWorksheet::SetStandardColWidth>(
-              4, u"StandardColWidth"),
-          prop<&CWorksheet::StandardRowHeight, &CWorksheet::SetStandardRowHeight>(
-              5, u"StandardRowHeight"),
-          prop<&CWorksheet::Zoom, &CWorksheet::SetZoom>(6, u"Zoom"),
+          field<&C::name_>(1, u"Name"),
+          field<&C::transitionExpEval_>(2, u"TransitionExpEval"),
+          field<&C::transitionFormEntry_>(3, u"TransitionFormEntry"),
+          field<&C::standardColWidth_>(4, u"StandardColWidth"),
+          field<&C::standardRowHeight_>(5, u"StandardRowHeight"),
+          field<&C::zoom_>(6, u"Zoom"),
           readOnly<&CWorksheet::UsedFirstRow>(7, u"UsedFirstRow"),
           readOnly<&CWorksheet::UsedFirstCol>(8, u"UsedFirstCol"),
           readOnly<&CWorksheet::UsedLastRow>(9, u"UsedLastRow"),

@@ -18,7 +18,7 @@
 #include "kelda/layout/row_formats.h"
 #include "kelda/layout/worksheet_window.h"
 #include "kelda/model/cells.h"
-#include "kelda/platform/automation/dispatch_table.h"
+#include "kelda/platform/automation/field.h"
 #include "kelda/platform/automation/object_safety.h"
 
 namespace kelda {
@@ -32,23 +32,52 @@ class CXLSReadWrite;
 uint16_t sheetPasswordVerifier(std::u16string_view password);
 
 class CWorksheet final : public automation::SafeObject {
+ private:
+  friend class CWorksheets;
+  void attach(CWorksheets* collection, CXLSReadWrite* workbook) {
+    collection_ = collection;
+    workbook_ = workbook;
+  }
+
+  CWorksheets* collection_ = nullptr;
+  CXLSReadWrite* workbook_ = nullptr;
+  std::vector<Picture> pictures_;
+  uint32_t boundSheetPosition_ = 0;
+  uint16_t usedFirstRow_ = 0;
+  uint16_t usedLastRow_ = 0;
+  uint16_t usedFirstCol_ = 0;
+  uint16_t usedLastCol_ = 0;
+  bool protected_ = false;
+  uint16_t passwordVerifier_ = 0;
+  CComments comments_{this};
+  CHyperlinks hyperlinks_{this};
+  COutlineSettings outlineSettings_{this};
+  CHPageBreaks hPageBreaks_{this};
+  CVPageBreaks vPageBreaks_{this};
+  CPageSetup pageSetup_{this};
+  CColumnFormats columnFormats_{this};
+  CRowFormats rowFormats_{this};
+  CWorksheetWindow worksheetWindow_{this};
+  CMergedCells mergedCells_{this};
+  CCells cells_{this};
+  std::u16string name_;
+  bool transitionExpEval_ = false;
+  bool transitionFormEntry_ = false;
+  int32_t standardColWidth_ = 8;
+  double standardRowHeight_ = 14.25;
+  int32_t zoom_ = 100;
+
  public:
   CWorksheet();
   ~CWorksheet() override;
 
   // ---- automation members ----
-  std::u16string Name() const { return name_; }
-  void SetName(const std::u16string& value) { name_ = value; }
-  bool TransitionExpEval() const { return transitionExpEval_; }
-  void SetTransitionExpEval(bool value) { transitionExpEval_ = value; }
-  bool TransitionFormEntry() const { return transitionFormEntry_; }
-  void SetTransitionFormEntry(bool value) { transitionFormEntry_ = value; }
-  int32_t StandardColWidth() const { return standardColWidth_; }
-  void SetStandardColWidth(int32_t value) { standardColWidth_ = value; }
-  double StandardRowHeight() const { return standardRowHeight_; }
-  void SetStandardRowHeight(double value) { standardRowHeight_ = value; }
-  int32_t Zoom() const { return zoom_; }
-  void SetZoom(int32_t value) { zoom_ = value; }
+  KELDA_FIELD(Name, name_);
+  KELDA_FIELD(TransitionExpEval, transitionExpEval_);
+  KELDA_FIELD(TransitionFormEntry, transitionFormEntry_);
+  KELDA_FIELD(StandardColWidth, standardColWidth_);
+  KELDA_FIELD(StandardRowHeight, standardRowHeight_);
+  KELDA_FIELD(Zoom, zoom_);
   int32_t UsedFirstRow() const { return usedFirstRow_; }
   int32_t UsedFirstCol() const { return usedFirstCol_; }
   int32_t UsedLastRow() const { return usedLastRow_; }
@@ -119,41 +148,6 @@ class CWorksheet final : public automation::SafeObject {
   Ref<CWorksheet> clone() const;
 
   const automation::DispatchTable& dispatchTable() const override;
-
- private:
-  friend class CWorksheets;
-  void attach(CWorksheets* collection, CXLSReadWrite* workbook) {
-    collection_ = collection;
-    workbook_ = workbook;
-  }
-
-  CWorksheets* collection_ = nullptr;
-  CXLSReadWrite* workbook_ = nullptr;
-  std::vector<Picture> pictures_;
-  uint32_t boundSheetPosition_ = 0;
-  uint16_t usedFirstRow_ = 0;
-  uint16_t usedLastRow_ = 0;
-  uint16_t usedFirstCol_ = 0;
-  uint16_t usedLastCol_ = 0;
-  bool protected_ = false;
-  uint16_t passwordVerifier_ = 0;
-  CComments comments_{this};
-  CHyperlinks hyperlinks_{this};
-  COutlineSettings outlineSettings_{this};
-  CHPageBreaks hPageBreaks_{this};
-  CVPageBreaks vPageBreaks_{this};
-  CPageSetup pageSetup_{this};
-  CColumnFormats columnFormats_{this};
-  CRowFormats rowFormats_{this};
-  CWorksheetWindow worksheetWindow_{this};
-  CMergedCells mergedCells_{this};
-  CCells cells_{this};
-  std::u16string name_;
-  bool transitionExpEval_ = false;
-  bool transitionFormEntry_ = false;
-  int32_t standardColWidth_ = 8;
-  double standardRowHeight_ = 14.25;
-  int32_t zoom_ = 100;
 };
 
 }  // namespace kelda

@@ -3,13 +3,18 @@
 // GetIDsOfNames, Invoke and the type information.
 //
 //   const DispatchTable& CWorksheet::dispatchTable() const {
+//     using C = CWorksheet;
 //     static const DispatchTable table(IID_IWorksheet, u"IWorksheet", {
-//         prop<&CWorksheet::Name, &CWorksheet::SetName>(1, u"Name"),
-//         readOnly<&CWorksheet::UsedFirstRow>(7, u"UsedFirstRow"),
-//         method<&CWorksheet::CalcDimensions>(30, u"CalcDimensions"),
+//         field<&C::name_>(1, u"Name"),
+//         readOnly<&C::UsedFirstRow>(7, u"UsedFirstRow"),
+//         method<&C::CalcDimensions>(30, u"CalcDimensions"),
 //     });
 //     return table;
 //   }
+//
+// A property that only stores a field is declared with field<> (field.h), which
+// also gives the C++ getter and setter when they are wanted; prop<> takes a getter
+// and a setter written by hand, for a property that does more than store.
 //
 // Arguments are converted with the rules of variant.h; a value that cannot be
 // converted makes Invoke return DISP_E_TYPEMISMATCH with the argument's position.
