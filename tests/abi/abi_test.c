@@ -91,6 +91,109 @@ static VARIANT get(IDispatch* d, const OLECHAR* name) {
   return r;
 }
 
+/* A host object whose QueryInterface says yes to every interface, handing out itself. */
+typedef struct {
+  IDispatch base;
+  ULONG refs;
+  int queries;
+} YesObject;
+
+static HRESULT yesQuery(IDispatch* self, const IID* iid, void** out) {
+  (void)iid;
+  ++((YesObject*)self)->queries;
+  *out = self;
+  self->lpVtbl->AddRef(self);
+  return S_OK;
+}
+static ULONG yesAddRef(IDispatch* self) {
+  return ++((YesObject*)self)->refs;
+}
+static ULONG yesRelease(IDispatch* self) {
+  return --((YesObject*)self)->refs;
+}
+static HRESULT yesTypeInfoCount(IDispatch* self, uint32_t* count) {
+  (void)self;
+  *count = 0;
+  return S_OK;
+}
+static HRESULT yesTypeInfo(IDispatch* self, uint32_t index, LCID lcid, ITypeInfo** out) {
+  (void)self, (void)index, (void)lcid;
+  *out = NULL;
+  return E_NOTIMPL;
+}
+static HRESULT yesIds(IDispatch* self, const IID* iid, OLECHAR** names, uint32_t count, LCID lcid,
+                      DISPID* ids) {
+  (void)self, (void)iid, (void)names, (void)count, (void)lcid, (void)ids;
+  return E_NOTIMPL;
+}
+static HRESULT yesInvoke(IDispatch* self, DISPID id, const IID* iid, LCID lcid, uint16_t flags,
+                         DISPPARAMS* params, VARIANT* result, EXCEPINFO* excep, uint32_t* argErr) {
+  (void)self, (void)id, (void)iid, (void)lcid, (void)flags, (void)params, (void)result, (void)excep,
+      (void)argErr;
+  return E_NOTIMPL;
+}
+static const IDispatchVtbl kYesVtbl = {yesQuery,    yesAddRef, yesRelease, yesTypeInfoCount,
+                                       yesTypeInfo, yesIds,    yesInvoke};
+
+/* Every collection's Add, given the host's object, answers "not one of mine" (-1, or
+ * nothing for Cells) and leaves the object's reference count as it found it. */
+static void addForeignObject(IDispatch* ctl) {
+  static const struct {
+    int onSheet;
+    const OLECHAR* collection;
+    int returnsPosition;
+  } kCollections[] = {
+      {0, u"Worksheets", 1},  {0, u"XFonts", 1},      {0, u"CellFormats", 1},
+      {0, u"Styles", 1},      {1, u"Cells", 0},       {1, u"Hyperlinks", 1},
+      {1, u"Comments", 1},    {1, u"RowFormats", 1},  {1, u"ColumnFormats", 1},
+      {1, u"MergedCells", 1}, {1, u"HPageBreaks", 1}, {1, u"VPageBreaks", 1},
+  };
+  YesObject host = {{&kYesVtbl}, 1, 0};
+  VARIANT v, args[1], result;
+  IDispatch* sheet = NULL;
+  size_t i;
+  CHECK(call(ctl, u"InitContent", DISPATCH_METHOD, NULL, 0, NULL) == S_OK);
+  args[0] = i4(0);
+  v = get(ctl, u"Worksheets");
+  memset(&result, 0, sizeof result);
+  CHECK(call(v.pdispVal, u"Item", DISPATCH_PROPERTYGET, args, 1, &result) == S_OK);
+  sheet = result.pdispVal;
+  variantClear(&v);
+  for (i = 0; i < sizeof kCollections / sizeof kCollections[0]; ++i) {
+    IDispatch* owner = kCollections[i].onSheet ? sheet : ctl;
+    v = get(owner, kCollections[i].collection);
+    CHECK(v.vt == VT_DISPATCH && v.pdispVal);
+    if (v.vt != VT_DISPATCH || !v.pdispVal) continue;
+    args[0].vt = VT_DISPATCH;
+    args[0].pdispVal = &host.base;
+    memset(&result, 0, sizeof result);
+    CHECK(call(v.pdispVal, u"Add", DISPATCH_METHOD, args, 1, &result) == S_OK);
+    if (kCollections[i].returnsPosition)
+      CHECK(result.vt == VT_I4 && result.lVal == -1);
+    else
+      CHECK(result.vt == VT_EMPTY);
+    CHECK(host.refs == 1);
+    variantClear(&v);
+  }
+  sheet->lpVtbl->Release(sheet);
+}
+
+/* A put whose one named argument has no DISPID array is refused, not followed. */
+static void putWithoutNamedIds(IDispatch* ctl) {
+  static const OLECHAR* kNames[] = {u"MaxIterations", u"Calculation", u"ReferenceStyle"};
+  size_t i;
+  for (i = 0; i < sizeof kNames / sizeof kNames[0]; ++i) {
+    VARIANT value = i4(5), before = get(ctl, kNames[i]), after;
+    DISPPARAMS params = {&value, NULL, 1, 1};
+    EXCEPINFO excep;
+    memset(&excep, 0, sizeof excep);
+    CHECK(ctl->lpVtbl->Invoke(ctl, idOf(ctl, kNames[i]), &kIidNull, 0, DISPATCH_PROPERTYPUT,
+                              &params, NULL, &excep, NULL) == E_INVALIDARG);
+    after = get(ctl, kNames[i]);
+    CHECK(after.vt == VT_I4 && after.lVal == before.lVal);
+  }
+}
+
 int main(int argc, char** argv) {
   void* lib;
   IDispatch *ctl, *sheets, *sheet, *cells, *cell, *stored, *link, *links, *rowFormat, *rows, *font,
@@ -289,6 +392,9 @@ int main(int argc, char** argv) {
   }
   variantClear(&result);
   formats->lpVtbl->Release(formats);
+
+  putWithoutNamedIds(ctl);
+  addForeignObject(ctl);
 
   ctl->lpVtbl->Release(ctl);
   CHECK(canUnload() == S_OK);

@@ -195,12 +195,14 @@ DispatchTable::DispatchTable(const IID& iid, std::u16string_view name,
                              std::initializer_list<Declaration> decls)
     : iid_(iid), name_(name) {
   add(decls);
+  typeInfo_ = new TableTypeInfo(*this);
 }
 
 DispatchTable::DispatchTable(const IID& iid, std::u16string_view name, const DispatchTable& base,
                              std::initializer_list<Declaration> decls)
     : iid_(iid), name_(name), members_(base.members_) {
   add(decls);
+  typeInfo_ = new TableTypeInfo(*this);
 }
 
 DispatchTable::~DispatchTable() {
@@ -252,8 +254,6 @@ DISPID DispatchTable::idOf(std::u16string_view name) const {
 }
 
 ITypeInfo* DispatchTable::typeInfo() const {
-  // Tables are static; the type information is made once and kept.
-  if (!typeInfo_) typeInfo_ = new TableTypeInfo(*this);
   return typeInfo_;
 }
 

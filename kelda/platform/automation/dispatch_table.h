@@ -99,7 +99,8 @@ class DispatchTable {
   bool hasId(DISPID id) const;
   // Case-insensitive name lookup; DISPID_UNKNOWN when absent.
   DISPID idOf(std::u16string_view name) const;
-  // The type information for this table (lives as long as the process).
+  // The type information for this table, made with it: tables are static locals, so
+  // threads that meet a table first at the same time get the one description.
   ITypeInfo* typeInfo() const;
 
  private:
@@ -107,7 +108,7 @@ class DispatchTable {
   IID iid_;
   std::u16string name_;
   std::vector<Member> members_;
-  mutable ITypeInfo* typeInfo_ = nullptr;
+  ITypeInfo* typeInfo_ = nullptr;
 };
 
 // ---- conversion of arguments and results ----
@@ -153,8 +154,9 @@ struct ArgConv<IDispatch*> {
   static IDispatch* from(const VARIANT& v) {
     IUnknown* u = objectOf(v);
     if (!u) return nullptr;
-    // Our objects are all IDispatch; a foreign IUnknown is passed through as is.
-    return static_cast<IDispatch*>(u);
+    // Handed on as the host gave it, without a cast that would take a host's object
+    // for a C++ one: members recognise their own objects with ownObject (object.h).
+    return reinterpret_cast<IDispatch*>(u);
   }
 };
 

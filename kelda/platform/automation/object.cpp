@@ -21,11 +21,25 @@ const IID IID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 
 namespace kelda::automation {
 
-const IID IID_KeldaObject = {
-    0x6b656c64, 0x6101, 0x4f62, {0x8a, 0x10, 0x4b, 0x45, 0x4c, 0x44, 0x41, 0x01}};
-
 namespace {
 std::atomic<long> gLiveObjects{0};
+
+// The first entry of an interface's vtable, its QueryInterface, read as every COM
+// caller reads it (com.h's C view: the object starts with its vtable pointer).
+const void* queryInterfaceEntry(const IUnknown* unknown) {
+  const void* const* vtable = nullptr;
+  std::memcpy(&vtable, static_cast<const void*>(unknown), sizeof vtable);
+  return vtable[0];
+}
+
+// The QueryInterface entry of every Object (it is final), noted by the first one made.
+std::atomic<const void*> gObjectEntry{nullptr};
+
+void noteObjectEntry(const Object* object) {
+  const void* entry = queryInterfaceEntry(object);
+  if (gObjectEntry.load(std::memory_order_relaxed) != entry)
+    gObjectEntry.store(entry, std::memory_order_relaxed);
+}
 
 void fillException(EXCEPINFO* excep, HRESULT code, const std::string& description) {
   if (!excep) return;
@@ -43,8 +57,11 @@ bool operator==(const GUID& a, const GUID& b) {
 
 Object::Object() {
   ++gLiveObjects;
+  noteObjectEntry(this);
 }
-Object::Object(Object* owner) : owner_(owner) {}
+Object::Object(Object* owner) : owner_(owner) {
+  noteObjectEntry(this);
+}
 Object::~Object() {
   if (!owner_) --gLiveObjects;
 }
@@ -63,14 +80,20 @@ HRESULT Object::QueryInterface(const IID& iid, void** out) {
   IUnknown* found = nullptr;
   if (iid == IID_IUnknown || iid == IID_IDispatch || iid == dispatchTable().iid())
     found = static_cast<IDispatch*>(this);
-  else if (iid == IID_KeldaObject)
-    found = static_cast<IDispatch*>(this);
   else
     found = findInterface(iid);
   if (!found) return E_NOINTERFACE;
   found->AddRef();
-  *out = iid == IID_KeldaObject ? static_cast<void*>(this) : static_cast<void*>(found);
+  *out = found;
   return S_OK;
+}
+
+Object* ownObject(IUnknown* unknown) {
+  if (!unknown) return nullptr;
+  const void* entry = gObjectEntry.load(std::memory_order_relaxed);
+  if (!entry || queryInterfaceEntry(unknown) != entry) return nullptr;
+  // Only an Object's IDispatch (its first base) starts with that vtable entry.
+  return static_cast<Object*>(static_cast<IDispatch*>(unknown));
 }
 
 ULONG Object::AddRef() {
@@ -130,6 +153,7 @@ HRESULT Object::Invoke(DISPID id, const IID&, LCID, uint16_t flags, DISPPARAMS* 
   }
   // The only named argument understood is the value of a put.
   if (params->cNamedArgs > (isPut ? 1u : 0u)) return DISP_E_NONAMEDARGS;
+  if (params->cNamedArgs && !params->rgdispidNamedArgs) return E_INVALIDARG;
   if (isPut && (params->cNamedArgs != 1 || params->rgdispidNamedArgs[0] != DISPID_PROPERTYPUT ||
                 params->cArgs < 1))
     return DISP_E_PARAMNOTOPTIONAL;

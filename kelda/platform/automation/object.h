@@ -21,7 +21,8 @@ class Object : public IDispatch {
   Object(const Object&) = delete;
   Object& operator=(const Object&) = delete;
 
-  HRESULT QueryInterface(const IID& iid, void** out) override;
+  // Final: ownObject() recognises our objects by this function's vtable entry.
+  HRESULT QueryInterface(const IID& iid, void** out) final;
   ULONG AddRef() override;
   ULONG Release() override;
   HRESULT GetTypeInfoCount(uint32_t* count) override;
@@ -54,29 +55,17 @@ class Object : public IDispatch {
   Object* owner_ = nullptr;
 };
 
+// The Object behind an interface pointer when it is the IDispatch (or IUnknown) of one
+// of ours, else null. Told by the pointer itself, never by asking the object: a host
+// object whose QueryInterface says yes to everything is not taken for one of ours.
+Object* ownObject(IUnknown* unknown);
+
 // The object behind a dispatch pointer when it is one of ours and of class T, else null.
 template <class T>
-T* objectAs(IUnknown* unknown);
+T* objectAs(IUnknown* unknown) {
+  return dynamic_cast<T*>(ownObject(unknown));
+}
 
 bool operator==(const GUID& a, const GUID& b);
-
-}  // namespace kelda::automation
-
-namespace kelda::automation {
-
-// Answered by QueryInterface of our own objects with the Object itself, so that an
-// argument can be recognised as one of ours.
-extern const IID IID_KeldaObject;
-
-template <class T>
-T* objectAs(IUnknown* unknown) {
-  if (!unknown) return nullptr;
-  void* p = nullptr;
-  if (FAILED(unknown->QueryInterface(IID_KeldaObject, &p)) || !p) return nullptr;
-  auto* object = static_cast<Object*>(p);
-  T* typed = dynamic_cast<T*>(object);
-  object->Release();  // the caller's own reference keeps it alive
-  return typed;
-}
 
 }  // namespace kelda::automation
