@@ -20,13 +20,6 @@ std::string containerOf(const std::string& path) {
   return "compound document without a workbook stream";
 }
 
-std::string cellReference(int row, int col) {
-  std::string letters;
-  for (int c = col + 1; c > 0; c = (c - 1) / 26)
-    letters.insert(letters.begin(), char('A' + (c - 1) % 26));
-  return letters + integerText(row + 1);
-}
-
 WorkbookSummary summarize(const std::string& path, CKeldaCtrl& ctl, bool encrypted) {
   const CXLSReadWrite& book = ctl.workbook();
   WorkbookSummary s;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "kelda/model/cell_value.h"
+
 namespace kelda {
 class CKeldaCtrl;
 }
@@ -36,9 +38,6 @@ std::string containerOf(const std::string& path);
 // The summary of a workbook read into `ctl` (encrypted: the read stopped at the
 // encryption record, so only the container and version are known).
 WorkbookSummary summarize(const std::string& path, CKeldaCtrl& ctl, bool encrypted);
-
-// "A1", "IV65536": a zero-based place as a cell reference.
-std::string cellReference(int row, int col);
 
 std::string summaryText(const WorkbookSummary& s);
 std::string summaryJson(const WorkbookSummary& s);
