@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "kelda/platform/diagnostics.h"
 #include "kelda/platform/storage/loaded_file.h"
 
 namespace kelda::storage {
@@ -40,6 +41,15 @@ enum class XLSContainer : uint8_t {
   CompoundWorkbook,  // the "Workbook" stream of a compound file
   CompoundBook,      // the "Book" stream of a compound file
   Plain,             // a plain BIFF file, or bytes given to openBytes
+  XmlSpreadsheet,    // no BIFF stream: an XML Spreadsheet 2003 file (read by the XML reader)
+};
+
+// Why the last open failed.
+enum class XLSOpenError : uint8_t {
+  None,
+  Unreadable,      // no such file, a folder, no right to read it
+  NotWorkbook,     // a damaged compound file, or one without a workbook stream
+  UnknownVersion,  // a stream whose first record is not a BOF of a known version
 };
 
 class CXLSStream {
@@ -100,14 +110,21 @@ class CXLSStream {
   XLSContainer container() const { return container_; }
   // The version the last open decided (0 when none).
   uint8_t version() const { return version_; }
-  // Why the last open or create failed; empty after a success.
+  // Why the last open or create failed, naming the path; empty after a success.
   const std::string& lastError() const { return lastError_; }
+  // The same without the path, for a caller that names the file itself ("no such file",
+  // "not a workbook: it holds no Workbook or Book stream").
+  const std::string& reason() const { return reason_; }
+  XLSOpenError openError() const { return openError_; }
+  // What the last open met and went past (the compound file's defects).
+  Diagnostics& diagnostics() { return diagnostics_; }
 
  private:
   enum class Mode : uint8_t { Closed, Reading, Writing };
   uint8_t openCompound(const std::string& path);
   uint8_t decideVersion();
   uint8_t fail(std::string why);
+  uint8_t fail(XLSOpenError error, std::string reason, std::string sentence);
   // Drops the bytes and whatever holds them.
   void release();
 
@@ -125,6 +142,9 @@ class CXLSStream {
   std::string path_;           // the file to commit to
   std::u16string streamName_;  // the stream to commit
   std::string lastError_;
+  std::string reason_;
+  XLSOpenError openError_ = XLSOpenError::None;
+  Diagnostics diagnostics_;
 };
 
 }  // namespace kelda

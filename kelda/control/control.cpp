@@ -46,6 +46,14 @@ std::optional<std::string> xmlSpreadsheetBytes(const std::u16string& path) {
   return std::move(all).str();
 }
 
+biff::ReadResult failed(HRESULT code, std::string message) {
+  biff::ReadResult r;
+  r.outcome = biff::ReadOutcome::Failed;
+  r.error = code;
+  r.message = std::move(message);
+  return r;
+}
+
 }  // namespace
 
 biff::ReadResult CKeldaCtrl::read(const std::u16string& path) {
@@ -61,12 +69,18 @@ biff::ReadResult CKeldaCtrl::read(const std::u16string& path) {
     if (!bytes) return result;
     xml::XmlReadResult xmlResult = xml::readXml(*bytes, book_);
     book_.fileName = path;
-    if (xmlResult.read) return {};
-    return {biff::ReadOutcome::NotWorkbook, S_OK, xmlResult.message};
+    if (!xmlResult.read) {
+      result.outcome = biff::ReadOutcome::NotWorkbook;
+      result.message = xmlResult.message;
+      return result;
+    }
+    biff::ReadResult read;
+    read.container = XLSContainer::XmlSpreadsheet;
+    return read;
   } catch (const Error& e) {
-    return {biff::ReadOutcome::Failed, e.code(), e.what()};
+    return failed(e.code(), e.what());
   } catch (const std::bad_alloc&) {
-    return {biff::ReadOutcome::Failed, E_OUTOFMEMORY, "out of memory while reading"};
+    return failed(E_OUTOFMEMORY, "out of memory while reading");
   }
 }
 
