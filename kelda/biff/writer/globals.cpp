@@ -1,5 +1,6 @@
 // The workbook globals substream: settings, window, formatting tables, one
 // BOUNDSHEET per worksheet, the drawing group and the shared string table.
+#include "kelda/biff/code_pages.h"
 #include "kelda/biff/codecs.h"
 #include "kelda/biff/writer/continued_record.h"
 #include "kelda/biff/writer/emit.h"
@@ -100,7 +101,7 @@ void writeGlobals(WriteContext& ctx) {
   writeWriteAccess(out, book.userName);
   out.record(kFileSharing, 6,
              [&](RecordWriter& r) { r.u16(book.readOnlyRecommended ? 1 : 0).u16(0).u16(0); });
-  out.u16Record(kCodePage, 1200);
+  out.u16Record(kCodePage, kCodePageUtf16);
   out.u16Record(kDsf, 0);
   writeTabIds(out, book.worksheets.size());
   writeWindow1(out, book.window.fields());
