@@ -97,6 +97,7 @@ TEST(CellRecords, AValueNotOfItsKindsFormStopsTheWriteNamingSheetAndCell) {
       ADD_FAILURE() << "written: " << c.message;
     } catch (const Error& e) {
       EXPECT_EQ(e.code(), c.code) << c.message;
+      EXPECT_EQ(e.kind(), ErrorKind::Data) << c.message;
       EXPECT_EQ(std::string(e.what()), c.message);
     }
   }

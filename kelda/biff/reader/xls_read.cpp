@@ -157,8 +157,8 @@ Record CXLSRead::next() {
 }
 
 void CXLSRead::fail(const Record& r, const char* what) const {
-  throwInvalidArg("record " + hex4(r.number) + " at offset " + std::to_string(r.offset) + ": " +
-                  what);
+  throwDataError("record " + hex4(r.number) + " at offset " + std::to_string(r.offset) + ": " +
+                 what);
 }
 
 CWorksheet& CXLSRead::sheet(const Record& r) {

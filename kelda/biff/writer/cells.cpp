@@ -22,7 +22,7 @@ void writeCells(WriteContext& ctx, const CWorksheet& sheet) {
     auto head = [&](RecordWriter& r) { r.u16(row).u16(col).u16(xf); };
     const CellValue value = CellValue::of(cell.type(), cell.value());
     auto refuse = [&](int32_t code, const std::string& why) {
-      throw Error(code, cellInSheet(sheet.Name(), row, col) + ": " + why);
+      throw Error(ErrorKind::Data, code, cellInSheet(sheet.Name(), row, col) + ": " + why);
     };
     auto checkFormat = [&] {
       if (size_t(uint32_t(cell.formatIndex())) >= ctx.cellFormats)
