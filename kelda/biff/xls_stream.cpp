@@ -88,6 +88,8 @@ uint8_t CXLSStream::open(const std::string& path) {
   std::string_view first = view_.substr(0, biff::kVersionProbeLength);
   if (biff::versionFromFirstBytes(first) == biff::xlExcelUnknown) {
     const std::string why = biff::unknownVersionReason(first);
+    view_ = {};
+    refused_ = std::move(plain_);
     return fail(XLSOpenError::UnknownVersion, "not a workbook: " + why,
                 path + " is not a workbook: " + why);
   }
@@ -245,6 +247,7 @@ void CXLSStream::commit() {
 }
 
 void CXLSStream::close() {
+  refused_.close();
   openError_ = XLSOpenError::None;
   reason_.clear();
   lastError_.clear();

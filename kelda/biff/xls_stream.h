@@ -118,6 +118,10 @@ class CXLSStream {
   XLSOpenError openError() const { return openError_; }
   // What the last open met and went past (the compound file's defects).
   Diagnostics& diagnostics() { return diagnostics_; }
+  // The bytes of a plain file the last open refused for its first record, for a caller that
+  // reads other formats from them without opening the file again (empty otherwise; they are
+  // kept until the next open or close).
+  std::string_view refusedBytes() const { return refused_.bytes(); }
 
  private:
   enum class Mode : uint8_t { Closed, Reading, Writing };
@@ -135,6 +139,7 @@ class CXLSStream {
   // bytes hold the stream in place, or bytes of our own (a copy, openBytes, the stream
   // being written).
   storage::LoadedFile plain_;
+  storage::LoadedFile refused_;  // a plain file that holds no BIFF stream
   std::unique_ptr<storage::CompoundFile> compound_;
   std::string bytes_;
   std::string_view view_;  // the stream open for reading

@@ -157,23 +157,35 @@ TEST(Command, InfoShowsWhatTheReadWentPast) {
 }
 
 // `info` opens the file once and asks nothing else of its path (counted by strace: the calls
-// that name the path, whatever the machine).
+// that name the path, the command's own start aside, whatever the machine), a workbook file
+// as an XML Spreadsheet file.
 TEST(Command, InfoOpensTheFileOnce) {
   if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0)
     GTEST_SKIP() << "strace cannot trace here";
   auto dir = scratchDir("command_info_opens");
-  std::string sample = writeSample(dir);
-  std::string log = (dir / "trace.txt").string();
-  for (const char* options : {"", "--json "}) {
-    ToolRun run = runShell("strace -f -e trace=%file -o " + shellQuoted(log) + " " +
-                           shellQuoted(KELDA_TOOL) + " info " + options + shellQuoted(sample));
-    ASSERT_EQ(run.exitCode, 0) << run.err;
-    std::istringstream trace(readFile(log));
-    std::vector<std::string> calls;
-    for (std::string line; std::getline(trace, line);)
-      if (line.find("\"" + sample + "\"") != std::string::npos) calls.push_back(line);
-    ASSERT_EQ(calls.size(), 1u) << options << "\n" << readFile(log);
-    EXPECT_NE(calls[0].find("openat("), std::string::npos) << calls[0];
+  const std::string xls = writeSample(dir);
+  const std::string xml = (dir / "sample.xml").string();
+  {
+    auto ctl = make<CKeldaCtrl>();
+    ASSERT_EQ(ctl->read(fromUtf8(xls)).outcome, biff::ReadOutcome::Read);
+    std::ofstream(xml, std::ios::binary) << ctl->writeXml();
+  }
+  const std::string log = (dir / "trace.txt").string();
+  for (const std::string& file : {xls, xml}) {
+    for (const char* options : {"", "--json "}) {
+      SCOPED_TRACE(file + " " + options);
+      ToolRun run = runShell("strace -f -s 4096 -e trace=%file -o " + shellQuoted(log) + " " +
+                             shellQuoted(KELDA_TOOL) + " info " + options + shellQuoted(file));
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      std::istringstream trace(readFile(log));
+      std::vector<std::string> calls;
+      for (std::string line; std::getline(trace, line);)
+        if (line.find("\"" + file + "\"") != std::string::npos &&
+            line.find(" execve(") == std::string::npos)
+          calls.push_back(line);
+      ASSERT_EQ(calls.size(), 1u) << readFile(log);
+      EXPECT_NE(calls[0].find("openat("), std::string::npos) << calls[0];
+    }
   }
 }
 

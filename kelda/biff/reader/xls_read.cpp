@@ -38,8 +38,12 @@ std::string hex4(uint32_t v) {
 CXLSRead::CXLSRead(CXLSReadWrite& book) : book_(book) {}
 
 ReadResult CXLSRead::read(const std::u16string& path) {
-  book_.fileFormat = 0;
   CXLSStream stream;
+  return read(path, stream);
+}
+
+ReadResult CXLSRead::read(const std::u16string& path, CXLSStream& stream) {
+  book_.fileFormat = 0;
   if (stream.open(toUtf8(path)) == 0) {
     // A stream was found but its first record is not a known BOF; otherwise the
     // file is missing or is no workbook container at all.

@@ -60,6 +60,9 @@ class CXLSRead {
   // Opens the file (compound document or plain BIFF file) once and reads it; a BIFF2-BIFF4
   // worksheet file's one sheet is named after the path.
   ReadResult read(const std::u16string& path);
+  // The same through a stream of the caller's, which afterwards tells more about a file that
+  // was not read (CXLSStream::refusedBytes).
+  ReadResult read(const std::u16string& path, CXLSStream& stream);
   // Reads a workbook stream that is open for reading; the one sheet of a BIFF2-BIFF4
   // worksheet file is named after the workbook's FileName.
   ReadResult readStream(CXLSStream& stream);
