@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "kelda/model/cell_types.h"
 #include "kelda/platform/automation/bstr.h"
 #include "kelda/platform/automation/variant.h"
 
@@ -59,7 +58,7 @@ CellValue unreadable(CellValue c, HRESULT hr, const char* problem) {
 
 }  // namespace
 
-CellValue CellValue::of(uint8_t type, const VARIANT& v) {
+CellValue CellValue::converted(uint8_t type, const VARIANT& v) {
   CellValue c;
   c.formula = type >= xlCellTypeNumberFormula && type <= xlCellTypeErrorFormula;
   int64_t n = 0;

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "kelda/model/cell_types.h"
 #include "kelda/platform/automation/com.h"
 
 namespace kelda {
@@ -42,7 +43,28 @@ struct CellValue {
 
   bool isTrue() const { return flag != 0; }
 
-  static CellValue of(uint8_t type, const VARIANT& value);
+  static CellValue of(uint8_t type, const VARIANT& value) {
+    // The forms the reader stores are taken here, where the caller's loop sees them; any
+    // other goes through the conversions.
+    CellValue c;
+    if (type == xlCellTypeFloat && value.vt == VT_R8) {
+      c.kind = Kind::Number;
+      c.number = value.dblVal;
+      return c;
+    }
+    if (type == xlCellTypeString && (value.vt == VT_UI4 || value.vt == VT_I4)) {
+      c.kind = Kind::Text;
+      c.stringIndex = value.vt == VT_UI4 ? int64_t(value.ulVal) : int64_t(value.lVal);
+      return c;
+    }
+    if (type == xlCellTypeBlank) {
+      c.kind = Kind::Blank;
+      return c;
+    }
+    return converted(type, value);
+  }
+  // The same for any form of the value.
+  static CellValue converted(uint8_t type, const VARIANT& value);
 };
 
 // "#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"; empty for a code that

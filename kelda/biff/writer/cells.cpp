@@ -35,8 +35,10 @@ void writeCells(WriteContext& ctx, const CWorksheet& sheet) {
         checkFormat();
         out.record(kBlank, 6, head);
         break;
-      case CellValue::Kind::Number:
-        if (auto rk = exactRK(value.number))  // every 16-bit whole number has one
+      // The records take copies of the fields they write, so that the value stays in registers.
+      case CellValue::Kind::Number: {
+        const double x = value.number;
+        if (auto rk = exactRK(x))  // every 16-bit whole number has one
           out.record(kRk, 10, [&](RecordWriter& r) {
             head(r);
             r.u32(*rk);
@@ -44,28 +46,29 @@ void writeCells(WriteContext& ctx, const CWorksheet& sheet) {
         else
           out.record(kNumber, 14, [&](RecordWriter& r) {
             head(r);
-            r.f64(value.number);
+            r.f64(x);
           });
         break;
-      case CellValue::Kind::Text:
+      }
+      case CellValue::Kind::Text: {
         checkFormat();
+        const uint32_t isst = uint32_t(value.stringIndex);
         out.record(kLabelSst, 10, [&](RecordWriter& r) {
           head(r);
-          r.u32(uint32_t(value.stringIndex));
+          r.u32(isst);
         });
         break;
+      }
       case CellValue::Kind::Boolean:
+      case CellValue::Kind::Error: {
+        const bool error = value.kind == CellValue::Kind::Error;
+        const uint8_t byte = error ? value.errorCode : value.isTrue() ? 1 : 0;
         out.record(kBoolErr, 8, [&](RecordWriter& r) {
           head(r);
-          r.u8(value.isTrue() ? 1 : 0).u8(0);
+          r.u8(byte).u8(error ? 1 : 0);
         });
         break;
-      case CellValue::Kind::Error:
-        out.record(kBoolErr, 8, [&](RecordWriter& r) {
-          head(r);
-          r.u8(value.errorCode).u8(1);
-        });
-        break;
+      }
       case CellValue::Kind::Unreadable:
         refuse(value.status, value.problem);
         break;
