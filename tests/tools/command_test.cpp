@@ -174,8 +174,12 @@ TEST(Command, InfoOpensTheFileOnce) {
   for (const std::string& file : {xls, xml}) {
     for (const char* options : {"", "--json "}) {
       SCOPED_TRACE(file + " " + options);
-      ToolRun run = runShell("strace -f -s 4096 -e trace=%file -o " + shellQuoted(log) + " " +
-                             shellQuoted(KELDA_TOOL) + " info " + options + shellQuoted(file));
+      // The leak checker of a sanitizer build cannot run under strace.
+      ToolRun run = runShell(
+          "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
+          "strace -f -s 4096 -e trace=%file -o " +
+          shellQuoted(log) + " " + shellQuoted(KELDA_TOOL) + " info " + options +
+          shellQuoted(file));
       ASSERT_EQ(run.exitCode, 0) << run.err;
       std::istringstream trace(readFile(log));
       std::vector<std::string> calls;
