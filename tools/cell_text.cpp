@@ -1,7 +1,9 @@
 #include "tools/cell_text.h"
 
+#include "kelda/model/cell_value.h"
 #include "kelda/model/workbook.h"
 #include "kelda/platform/automation/bstr.h"
+#include "kelda/platform/failure.h"
 #include "tools/date_format.h"
 #include "tools/number_text.h"
 #include "tools/serial_date.h"
@@ -9,24 +11,8 @@
 namespace kelda::tools {
 
 std::string errorText(uint8_t code) {
-  switch (code) {
-    case 0x00:
-      return "#NULL!";
-    case 0x07:
-      return "#DIV/0!";
-    case 0x0F:
-      return "#VALUE!";
-    case 0x17:
-      return "#REF!";
-    case 0x1D:
-      return "#NAME?";
-    case 0x24:
-      return "#NUM!";
-    case 0x2A:
-      return "#N/A";
-    default:
-      return "#ERR" + integerText(code);
-  }
+  const std::string_view name = errorName(code);
+  return name.empty() ? "#ERR" + integerText(code) : std::string(name);
 }
 
 CellText::CellText(const CXLSReadWrite& book, bool dates)
@@ -41,33 +27,30 @@ CellText::CellText(const CXLSReadWrite& book, bool dates)
   }
 }
 
-CellText::Value CellText::operator()(const StoredCellRef& cell) const {
-  const VARIANT& v = cell.value();
-  switch (cell.type()) {
-    case xlCellTypeInteger:
-    case xlCellTypeFloat:
-    case xlCellTypeNumberFormula: {
-      double number = automation::toDouble(v);
+CellText::Value CellText::operator()(const CWorksheet& sheet, const StoredCellRef& cell) const {
+  const CellValue v = CellValue::of(cell.type(), cell.value());
+  switch (v.kind) {
+    case CellValue::Kind::Number: {
       size_t format = size_t(cell.formatIndex());
       if (format < dateFormats_.size()) {
-        if (auto date = serialDateText(number, system1904_, dateFormats_[format]))
+        if (auto date = serialDateText(v.number, system1904_, dateFormats_[format]))
           return {Kind::Date, *date};
       }
-      return {Kind::Number, numberText(number)};
+      return {Kind::Number, numberText(v.number)};
     }
-    case xlCellTypeString:
-    case xlCellTypeStringFormula:
-      return {Kind::Text,
-              toUtf8(book_.worksheets.sharedStrings().Get(int64_t(automation::toDouble(v))))};
-    case xlCellTypeBoolean:
-    case xlCellTypeBooleanFormula:
-      return {Kind::Boolean, automation::toDouble(v) != 0 ? "TRUE" : "FALSE"};
-    case xlCellTypeError:
-    case xlCellTypeErrorFormula:
-      return {Kind::Error, errorText(uint8_t(automation::toDouble(v)))};
-    default:
-      return {Kind::Empty, {}};
+    case CellValue::Kind::Text:
+      return {Kind::Text, toUtf8(book_.worksheets.sharedStrings().Get(v.stringIndex))};
+    case CellValue::Kind::Boolean:
+      return {Kind::Boolean, v.isTrue() ? "TRUE" : "FALSE"};
+    case CellValue::Kind::Error:
+      return {Kind::Error, errorText(v.errorCode)};
+    case CellValue::Kind::Unreadable:
+      throw Error(v.status, cellInSheet(sheet.Name(), cell.row(), cell.col()) + ": " + v.problem);
+    case CellValue::Kind::None:
+    case CellValue::Kind::Blank:
+      break;
   }
+  return {Kind::Empty, {}};
 }
 
 }  // namespace kelda::tools

@@ -13,7 +13,8 @@
 
 namespace kelda {
 class CXLSReadWrite;
-}
+class CWorksheet;
+}  // namespace kelda
 
 namespace kelda::tools {
 
@@ -26,7 +27,9 @@ class CellText {
   };
 
   CellText(const CXLSReadWrite& book, bool dates);
-  Value operator()(const StoredCellRef& cell) const;
+  // The text of a cell of `sheet`; throws kelda::Error naming the sheet and the cell when its
+  // value is not of its kind's form.
+  Value operator()(const CWorksheet& sheet, const StoredCellRef& cell) const;
 
  private:
   const CXLSReadWrite& book_;

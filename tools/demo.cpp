@@ -230,8 +230,9 @@ int runDemo(const Arguments& args) {
   if (!fs::exists(xml)) fail(kUnwritable, xml + ": the file cannot be written");
   std::printf("wrote %s and %s\n\n", xls.c_str(), xml.c_str());
 
-  auto back = openWorkbook(xls);
-  std::fputs(summaryText(summarize(xls, *back, false)).c_str(), stdout);
+  biff::ReadResult result;
+  auto back = openWorkbook(xls, &result);
+  std::fputs(summaryText(summarize(xls, *back, result)).c_str(), stdout);
   size_t pictures = 0;
   for (size_t i = 0; i < d.book.worksheets.size(); ++i)
     pictures += d.book.worksheets.at(i)->pictures().size();

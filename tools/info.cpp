@@ -18,7 +18,8 @@ int runInfo(const Arguments& args) {
   bool first = true;
   for (const std::string& path : args.operands()) {
     auto ctl = make<CKeldaCtrl>();
-    auto failure = readWorkbook(*ctl, path);
+    biff::ReadResult result;
+    auto failure = readWorkbook(*ctl, path, &result);
     bool encrypted = failure && failure->encrypted;
     if (failure && !encrypted) {
       std::fflush(stdout);
@@ -26,7 +27,7 @@ int runInfo(const Arguments& args) {
       status = kUnreadable;
       continue;
     }
-    WorkbookSummary summary = summarize(path, *ctl, encrypted);
+    WorkbookSummary summary = summarize(path, *ctl, result);
     if (json) {
       std::printf("%s\n  %s", first ? "" : ",", summaryJson(summary).c_str());
     } else {
@@ -46,6 +47,7 @@ const Command kInfoCommand{
     "\n"
     "Shows, for each FILE: the container (compound document with a Workbook or Book\n"
     "stream, or a plain BIFF file), the BIFF version, whether it is encrypted, the\n"
+    "number of diagnostics (defects the read went past; --json lists them), the\n"
     "date system, the counts of fonts, cell formats, number formats (the built-in\n"
     "ones included) and styles, and per sheet its used range, its cells by kind\n"
     "(numbers, texts, booleans, errors, formulas, blanks), merged ranges, hyperlinks\n"

@@ -136,7 +136,7 @@ void writeTable(std::FILE* file, TableFormat format, const CWorksheet& sheet,
   int64_t row = 0;
   cells.forEach([&](const StoredCellRef& cell) {
     for (; row < cell.place().row; ++row) writer.endRow();
-    writer.put(cell.place().col, text(cell));
+    writer.put(cell.place().col, text(sheet, cell));
   });
   for (; row <= lastRow; ++row) writer.endRow();
   if (format == TableFormat::Json) writer.out() += writer.rowsWritten() ? "\n]\n" : "]\n";

@@ -1,8 +1,5 @@
 #include "tools/workbook_file.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "kelda/platform/automation/bstr.h"
 #include "kelda/platform/automation/error.h"
 #include "tools/command.h"
@@ -16,10 +13,11 @@ std::optional<std::string> failureReason(const biff::ReadResult& result) {
     case biff::ReadOutcome::Read:
       return std::nullopt;
     case biff::ReadOutcome::NoSuchFile:
-      return "the file cannot be read";
+      return result.message.empty() ? "the file cannot be read" : result.message;
     case biff::ReadOutcome::NotWorkbook:
-      return "not a workbook: neither a compound document with a Workbook or Book stream nor a "
-             "BIFF file";
+      return result.message.empty() ? "not a workbook: neither a compound document with a "
+                                      "Workbook or Book stream nor a BIFF file"
+                                    : result.message;
     case biff::ReadOutcome::UnrecognisedBof:
       return result.message.empty() ? "the first record is not the BOF of a known BIFF version"
                                     : result.message;
@@ -33,11 +31,8 @@ std::optional<std::string> failureReason(const biff::ReadResult& result) {
 
 }  // namespace
 
-std::optional<ReadFailure> readWorkbook(CKeldaCtrl& ctl, const std::string& path) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec))
-    return ReadFailure{false, "it is a directory, not a workbook file"};
-  if (!std::filesystem::exists(path, ec)) return ReadFailure{false, "no such file"};
+std::optional<ReadFailure> readWorkbook(CKeldaCtrl& ctl, const std::string& path,
+                                        biff::ReadResult* kept) {
   biff::ReadResult result;
   try {
     result = ctl.read(fromUtf8(path));
@@ -45,16 +40,16 @@ std::optional<ReadFailure> readWorkbook(CKeldaCtrl& ctl, const std::string& path
     return ReadFailure{false, std::string("reading stopped: ") + e.what()};
   }
   auto why = failureReason(result);
+  const bool encrypted = result.outcome == biff::ReadOutcome::Encrypted;
+  if (kept) *kept = std::move(result);
   if (!why) return std::nullopt;
-  // The reader's sentence may start with the path, which the caller already names.
-  std::string named = path + " is not a workbook: ";
-  if (why->rfind(named, 0) == 0) *why = "not a workbook: " + why->substr(named.size());
-  return ReadFailure{result.outcome == biff::ReadOutcome::Encrypted, *why};
+  return ReadFailure{encrypted, *why};
 }
 
-Ref<CKeldaCtrl> openWorkbook(const std::string& path) {
+Ref<CKeldaCtrl> openWorkbook(const std::string& path, biff::ReadResult* result) {
   auto ctl = make<CKeldaCtrl>();
-  if (auto failure = readWorkbook(*ctl, path)) fail(kUnreadable, path + ": " + failure->reason);
+  if (auto failure = readWorkbook(*ctl, path, result))
+    fail(kUnreadable, path + ": " + failure->reason);
   return ctl;
 }
 

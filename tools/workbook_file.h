@@ -12,15 +12,17 @@ namespace kelda::tools {
 // Why a file could not be read.
 struct ReadFailure {
   bool encrypted;      // the read stopped at the encryption record
-  std::string reason;  // one sentence
+  std::string reason;  // one sentence, without the path
 };
 
-// Reads `path` into `ctl`; nullopt when it was read.
-std::optional<ReadFailure> readWorkbook(CKeldaCtrl& ctl, const std::string& path);
+// Reads `path` into `ctl`; nullopt when it was read. The read's result (where the stream was
+// found, what the read met) is left in `result` when it is given.
+std::optional<ReadFailure> readWorkbook(CKeldaCtrl& ctl, const std::string& path,
+                                        biff::ReadResult* result = nullptr);
 
 // A new control holding the file; a file that cannot be read ends the command with
 // exit code 2 and "FILE: reason".
-Ref<CKeldaCtrl> openWorkbook(const std::string& path);
+Ref<CKeldaCtrl> openWorkbook(const std::string& path, biff::ReadResult* result = nullptr);
 
 // "BIFF2" ... "BIFF8" for a FileFormat value, "unknown" for others.
 const char* biffName(int fileFormat);

@@ -2,38 +2,36 @@
 
 #include "kelda/control/control.h"
 #include "kelda/platform/automation/bstr.h"
-#include "kelda/platform/storage/compound_file.h"
 #include "tools/json.h"
 #include "tools/number_text.h"
 #include "tools/workbook_file.h"
 
 namespace kelda::tools {
 
-std::string containerOf(const std::string& path) {
-  if (!storage::isCompoundFile(path)) return "plain BIFF file";
-  auto file = storage::CompoundFile::openFile(path);
-  if (!file) return "damaged compound document";
-  for (const char16_t* name : {u"Workbook", u"Book"}) {
-    for (const auto& entry : file->rootEntries())
-      if (entry.isStream && entry.name == name) return "compound document, stream " + toUtf8(name);
+std::string containerName(XLSContainer container) {
+  switch (container) {
+    case XLSContainer::CompoundWorkbook:
+      return "compound document, stream Workbook";
+    case XLSContainer::CompoundBook:
+      return "compound document, stream Book";
+    case XLSContainer::Plain:
+      return "plain BIFF file";
+    case XLSContainer::XmlSpreadsheet:
+      return "XML Spreadsheet 2003 file";
+    case XLSContainer::None:
+      break;
   }
   return "compound document without a workbook stream";
 }
 
-std::string cellReference(int row, int col) {
-  std::string letters;
-  for (int c = col + 1; c > 0; c = (c - 1) / 26)
-    letters.insert(letters.begin(), char('A' + (c - 1) % 26));
-  return letters + integerText(row + 1);
-}
-
-WorkbookSummary summarize(const std::string& path, CKeldaCtrl& ctl, bool encrypted) {
+WorkbookSummary summarize(const std::string& path, CKeldaCtrl& ctl, biff::ReadResult& result) {
   const CXLSReadWrite& book = ctl.workbook();
   WorkbookSummary s;
   s.file = path;
-  s.container = containerOf(path);
+  s.container = containerName(result.container);
   s.version = biffName(book.fileFormat);
-  s.encrypted = encrypted;
+  s.encrypted = result.outcome == biff::ReadOutcome::Encrypted;
+  s.diagnostics = std::move(result.diagnostics);
   s.dateSystem1904 = book.dateSystem1904;
   // The table's placeholder at index 4, which no font record uses, is not counted.
   s.fonts = book.fonts.size() > 4 ? book.fonts.size() - 1 : book.fonts.size();
@@ -95,6 +93,16 @@ std::string count(size_t n) {
   return integerText(int64_t(n));
 }
 
+std::string diagnosticJson(const Diagnostic& d) {
+  auto orNull = [](int64_t n) { return n < 0 ? std::string("null") : integerText(n); };
+  return "{\"severity\": " + jsonString(severityName(d.severity)) +
+         ", \"stream\": " + jsonString(d.stream) +
+         ", \"record\": " + (d.recordName.empty() ? "null" : jsonString(d.recordName)) +
+         ", \"recordNumber\": " + orNull(d.recordNumber) + ", \"offset\": " + orNull(d.offset) +
+         ", \"found\": " + jsonString(d.found) + ", \"done\": " + jsonString(d.done) +
+         ", \"text\": " + jsonString(d.sentence()) + "}";
+}
+
 }  // namespace
 
 std::string summaryText(const WorkbookSummary& s) {
@@ -102,6 +110,7 @@ std::string summaryText(const WorkbookSummary& s) {
   out += "  container:      " + s.container + "\n";
   out += "  version:        " + s.version + "\n";
   out += std::string("  encrypted:      ") + (s.encrypted ? "yes (not read further)" : "no") + "\n";
+  out += "  diagnostics:    " + count(s.diagnostics.total()) + "\n";
   if (s.encrypted) return out;
   out += std::string("  date system:    ") + (s.dateSystem1904 ? "1904" : "1900") + "\n";
   out += "  fonts:          " + count(s.fonts) + "\n";
@@ -126,6 +135,11 @@ std::string summaryJson(const WorkbookSummary& s) {
                     ", \"container\": " + jsonString(s.container) +
                     ", \"version\": " + jsonString(s.version) +
                     ", \"encrypted\": " + (s.encrypted ? "true" : "false");
+  // Every diagnostic met is counted; the list holds those kept (see Diagnostics::kMaxKept).
+  out += ", \"diagnosticCount\": " + count(s.diagnostics.total()) + ", \"diagnostics\": [";
+  for (size_t i = 0; i < s.diagnostics.items().size(); ++i)
+    out += (i ? ", " : "") + diagnosticJson(s.diagnostics.items()[i]);
+  out += "]";
   if (!s.encrypted) {
     out += std::string(", \"dateSystem\": ") + (s.dateSystem1904 ? "1904" : "1900");
     out += ", \"fonts\": " + count(s.fonts) + ", \"cellFormats\": " + count(s.cellFormats) +

@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "kelda/model/cell_value.h"
+
+#include "kelda/biff/reader/xls_read.h"
+#include "kelda/platform/diagnostics.h"
+
 namespace kelda {
 class CKeldaCtrl;
 }
@@ -28,17 +33,16 @@ struct WorkbookSummary {
   bool dateSystem1904 = false;
   size_t fonts = 0, cellFormats = 0, styles = 0, numberFormats = 0;
   std::vector<SheetSummary> sheets;
+  Diagnostics diagnostics;  // what the read met and went past
 };
 
-// The container of a file as `info` names it.
-std::string containerOf(const std::string& path);
+// The container as `info` names it.
+std::string containerName(XLSContainer container);
 
-// The summary of a workbook read into `ctl` (encrypted: the read stopped at the
-// encryption record, so only the container and version are known).
-WorkbookSummary summarize(const std::string& path, CKeldaCtrl& ctl, bool encrypted);
-
-// "A1", "IV65536": a zero-based place as a cell reference.
-std::string cellReference(int row, int col);
+// The summary of a workbook read into `ctl` with `result` (encrypted: the read stopped at
+// the encryption record, so only the container and version are known). The diagnostics are
+// moved out of `result`.
+WorkbookSummary summarize(const std::string& path, CKeldaCtrl& ctl, biff::ReadResult& result);
 
 std::string summaryText(const WorkbookSummary& s);
 std::string summaryJson(const WorkbookSummary& s);

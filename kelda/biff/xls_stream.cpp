@@ -43,7 +43,14 @@ void CXLSStream::release() {
 }
 
 uint8_t CXLSStream::fail(std::string why) {
-  lastError_ = std::move(why);
+  std::string reason = why;
+  return fail(XLSOpenError::None, std::move(reason), std::move(why));
+}
+
+uint8_t CXLSStream::fail(XLSOpenError error, std::string reason, std::string sentence) {
+  openError_ = error;
+  reason_ = std::move(reason);
+  lastError_ = std::move(sentence);
   release();
   position_ = 0;
   mode_ = Mode::Closed;
@@ -55,7 +62,8 @@ uint8_t CXLSStream::decideVersion() {
   std::string_view first = view_.substr(0, biff::kVersionProbeLength);
   version_ = biff::versionFromFirstBytes(first);
   if (version_ == biff::xlExcelUnknown) {
-    return fail("unrecognised first record: " + biff::unknownVersionReason(first));
+    const std::string why = "unrecognised first record: " + biff::unknownVersionReason(first);
+    return fail(XLSOpenError::UnknownVersion, "not a workbook: " + why, why);
   }
   position_ = 0;
   mode_ = Mode::Reading;
@@ -64,36 +72,39 @@ uint8_t CXLSStream::decideVersion() {
 
 uint8_t CXLSStream::open(const std::string& path) {
   close();
-  lastError_.clear();
-  std::error_code ec;
-  fs::file_status status = fs::status(path, ec);
-  if (!fs::exists(status)) return fail("no such file: " + path);
-  if (fs::is_directory(status)) return fail(path + " is a folder, not a workbook file");
-  if (storage::isCompoundFile(path)) return openCompound(path);
-
-  if (int error = plain_.open(path); error == EISDIR) {
-    // Not a regular file (a device, a pipe): read what it gives.
-    std::ifstream in(path, std::ios::binary);
-    bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return fail("cannot read " + path + ": " + systemMessage(errno));
-    view_ = bytes_;
+  // The file is opened once: read whole, then told apart by its first bytes.
+  if (int error = plain_.open(path); error == ENOENT || error == ENOTDIR) {
+    return fail(XLSOpenError::Unreadable, "no such file", "no such file: " + path);
+  } else if (error == EISDIR) {
+    return fail(XLSOpenError::Unreadable, "it is a directory, not a workbook file",
+                path + " is a folder, not a workbook file");
   } else if (error != 0) {
-    return fail("cannot read " + path + ": " + systemMessage(error));
-  } else {
-    view_ = plain_.bytes();
+    return fail(XLSOpenError::Unreadable, "the file cannot be read: " + systemMessage(error),
+                "cannot read " + path + ": " + systemMessage(error));
   }
+  view_ = plain_.bytes();
+  if (storage::startsCompoundFile(view_)) return openCompound(path);
   container_ = XLSContainer::Plain;
   std::string_view first = view_.substr(0, biff::kVersionProbeLength);
   if (biff::versionFromFirstBytes(first) == biff::xlExcelUnknown) {
-    return fail(path + " is not a workbook: " + biff::unknownVersionReason(first));
+    const std::string why = biff::unknownVersionReason(first);
+    view_ = {};
+    refused_ = std::move(plain_);
+    return fail(XLSOpenError::UnknownVersion, "not a workbook: " + why,
+                path + " is not a workbook: " + why);
   }
   return decideVersion();
 }
 
 uint8_t CXLSStream::openCompound(const std::string& path) {
   std::string why;
-  auto file = storage::CompoundFile::openFile(path, &why);
-  if (!file) return fail(path + " is not a workbook: " + why);
+  view_ = {};
+  auto file = storage::CompoundFile::fromLoaded(std::move(plain_), &why);
+  if (!file) {
+    return fail(XLSOpenError::NotWorkbook, "not a workbook: " + why,
+                path + " is not a workbook: " + why);
+  }
+  file->reportDefects(diagnostics_);
   bool hasWorkbook = false;
   bool hasBook = false;
   for (const storage::DirectoryEntry& entry : file->rootEntries()) {
@@ -104,7 +115,10 @@ uint8_t CXLSStream::openCompound(const std::string& path) {
     }
     if (entry.name == u"Book") hasBook = true;
   }
-  if (!hasWorkbook && !hasBook) return fail(path + " holds no Workbook or Book stream");
+  if (!hasWorkbook && !hasBook) {
+    return fail(XLSOpenError::NotWorkbook, "not a workbook: it holds no Workbook or Book stream",
+                path + " holds no Workbook or Book stream");
+  }
   const std::u16string_view name = hasWorkbook ? u"Workbook" : u"Book";
   if (std::optional<std::string_view> inPlace = file->streamInPlace(name)) {
     view_ = *inPlace;
@@ -114,7 +128,10 @@ uint8_t CXLSStream::openCompound(const std::string& path) {
     compound_ = std::move(file);
   } else {
     std::optional<std::string> stream = file->readStream(name);
-    if (!stream) return fail(path + ": its workbook stream cannot be read");
+    if (!stream) {
+      return fail(XLSOpenError::NotWorkbook, "not a workbook: its workbook stream cannot be read",
+                  path + ": its workbook stream cannot be read");
+    }
     bytes_ = std::move(*stream);
     view_ = bytes_;
   }
@@ -127,7 +144,6 @@ uint8_t CXLSStream::openCompound(const std::string& path) {
 
 uint8_t CXLSStream::openBytes(std::string bytes) {
   close();
-  lastError_.clear();
   container_ = XLSContainer::Plain;
   bytes_ = std::move(bytes);
   view_ = bytes_;
@@ -136,7 +152,6 @@ uint8_t CXLSStream::openBytes(std::string bytes) {
 
 bool CXLSStream::create(const std::string& path, uint8_t version) {
   close();
-  lastError_.clear();
   auto refuse = [this](std::string why) {
     fail(std::move(why));
     return false;
@@ -232,6 +247,11 @@ void CXLSStream::commit() {
 }
 
 void CXLSStream::close() {
+  refused_.close();
+  openError_ = XLSOpenError::None;
+  reason_.clear();
+  lastError_.clear();
+  diagnostics_.clear();
   mode_ = Mode::Closed;
   container_ = XLSContainer::None;
   version_ = 0;

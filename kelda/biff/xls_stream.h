@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "kelda/platform/diagnostics.h"
 #include "kelda/platform/storage/loaded_file.h"
 
 namespace kelda::storage {
@@ -40,6 +41,15 @@ enum class XLSContainer : uint8_t {
   CompoundWorkbook,  // the "Workbook" stream of a compound file
   CompoundBook,      // the "Book" stream of a compound file
   Plain,             // a plain BIFF file, or bytes given to openBytes
+  XmlSpreadsheet,    // no BIFF stream: an XML Spreadsheet 2003 file (read by the XML reader)
+};
+
+// Why the last open failed.
+enum class XLSOpenError : uint8_t {
+  None,
+  Unreadable,      // no such file, a folder, no right to read it
+  NotWorkbook,     // a damaged compound file, or one without a workbook stream
+  UnknownVersion,  // a stream whose first record is not a BOF of a known version
 };
 
 class CXLSStream {
@@ -100,14 +110,25 @@ class CXLSStream {
   XLSContainer container() const { return container_; }
   // The version the last open decided (0 when none).
   uint8_t version() const { return version_; }
-  // Why the last open or create failed; empty after a success.
+  // Why the last open or create failed, naming the path; empty after a success.
   const std::string& lastError() const { return lastError_; }
+  // The same without the path, for a caller that names the file itself ("no such file",
+  // "not a workbook: it holds no Workbook or Book stream").
+  const std::string& reason() const { return reason_; }
+  XLSOpenError openError() const { return openError_; }
+  // What the last open met and went past (the compound file's defects).
+  Diagnostics& diagnostics() { return diagnostics_; }
+  // The bytes of a plain file the last open refused for its first record, for a caller that
+  // reads other formats from them without opening the file again (empty otherwise; they are
+  // kept until the next open or close).
+  std::string_view refusedBytes() const { return refused_.bytes(); }
 
  private:
   enum class Mode : uint8_t { Closed, Reading, Writing };
   uint8_t openCompound(const std::string& path);
   uint8_t decideVersion();
   uint8_t fail(std::string why);
+  uint8_t fail(XLSOpenError error, std::string reason, std::string sentence);
   // Drops the bytes and whatever holds them.
   void release();
 
@@ -118,6 +139,7 @@ class CXLSStream {
   // bytes hold the stream in place, or bytes of our own (a copy, openBytes, the stream
   // being written).
   storage::LoadedFile plain_;
+  storage::LoadedFile refused_;  // a plain file that holds no BIFF stream
   std::unique_ptr<storage::CompoundFile> compound_;
   std::string bytes_;
   std::string_view view_;  // the stream open for reading
@@ -125,6 +147,9 @@ class CXLSStream {
   std::string path_;           // the file to commit to
   std::u16string streamName_;  // the stream to commit
   std::string lastError_;
+  std::string reason_;
+  XLSOpenError openError_ = XLSOpenError::None;
+  Diagnostics diagnostics_;
 };
 
 }  // namespace kelda

@@ -1,9 +1,6 @@
 #include "kelda/control/control.h"
 
-#include <fstream>
 #include <new>
-#include <optional>
-#include <sstream>
 
 #include "kelda/biff/writer/xls_write.h"
 #include "kelda/control/app.h"
@@ -32,18 +29,12 @@ std::u16string fileNameArgument(const automation::Variant& argument) {
 
 namespace {
 
-// The bytes of a file that is not a BIFF workbook, when it holds XML Spreadsheet 2003.
-std::optional<std::string> xmlSpreadsheetBytes(const std::u16string& path) {
-  std::ifstream in(toUtf8(path), std::ios::binary);
-  char head[4096];
-  in.read(head, sizeof head);
-  if (!xml::looksLikeXmlSpreadsheet(std::string_view(head, size_t(in.gcount()))))
-    return std::nullopt;
-  in.clear();
-  in.seekg(0);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return std::move(all).str();
+biff::ReadResult failed(HRESULT code, std::string message) {
+  biff::ReadResult r;
+  r.outcome = biff::ReadOutcome::Failed;
+  r.error = code;
+  r.message = std::move(message);
+  return r;
 }
 
 }  // namespace
@@ -52,21 +43,31 @@ biff::ReadResult CKeldaCtrl::read(const std::u16string& path) {
   book_.ResetContent();
   book_.fileName = path;
   try {
-    biff::ReadResult result = biff::CXLSRead(book_).read(path);
+    CXLSStream stream;
+    biff::ReadResult result = biff::CXLSRead(book_).read(path, stream);
     if (result.outcome != biff::ReadOutcome::NotWorkbook &&
         result.outcome != biff::ReadOutcome::UnrecognisedBof)
       return result;
-    // Not a BIFF workbook: perhaps one in XML Spreadsheet 2003.
-    std::optional<std::string> bytes = xmlSpreadsheetBytes(path);
-    if (!bytes) return result;
-    xml::XmlReadResult xmlResult = xml::readXml(*bytes, book_);
+    // Not a BIFF workbook: perhaps one in XML Spreadsheet 2003, read from the bytes the open
+    // already holds.
+    const std::string_view bytes = stream.refusedBytes();
+    if (!xml::looksLikeXmlSpreadsheet(bytes.substr(0, 4096))) return result;
+    xml::XmlReadResult xmlResult = xml::readXml(bytes, book_);
     book_.fileName = path;
-    if (xmlResult.read) return {};
-    return {biff::ReadOutcome::NotWorkbook, S_OK, xmlResult.message};
+    result.diagnostics.append(std::move(xmlResult.diagnostics));
+    if (!xmlResult.read) {
+      result.outcome = biff::ReadOutcome::NotWorkbook;
+      result.message = xmlResult.message;
+      return result;
+    }
+    biff::ReadResult read;
+    read.container = XLSContainer::XmlSpreadsheet;
+    read.diagnostics = std::move(result.diagnostics);
+    return read;
   } catch (const Error& e) {
-    return {biff::ReadOutcome::Failed, e.code(), e.what()};
+    return failed(e.code(), e.what());
   } catch (const std::bad_alloc&) {
-    return {biff::ReadOutcome::Failed, E_OUTOFMEMORY, "out of memory while reading"};
+    return failed(E_OUTOFMEMORY, "out of memory while reading");
   }
 }
 

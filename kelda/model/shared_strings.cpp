@@ -80,7 +80,6 @@ void CSST::Clear() {
   indexed_ = 0;
   distinct_ = 0;
   total_ = 0;
-  maxRecordLength_ = kDefaultMaxRecordLength;
 }
 
 void CSST::reserve(size_t entries, size_t chars) {

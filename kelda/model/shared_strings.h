@@ -17,8 +17,6 @@ namespace kelda {
 
 class CSST {
  public:
-  static constexpr uint16_t kDefaultMaxRecordLength = 8224;
-
   // Counts one reference; returns the index of the first entry equal to text
   // (exact, unit by unit), appending one when there is none.
   int32_t Add(std::u16string_view text);
@@ -27,15 +25,12 @@ class CSST {
   // The entry's text, or the empty text for an index outside the table. The view lasts
   // until the table next changes.
   std::u16string_view Get(int64_t index) const;
-  // Removes every entry; the total reference count becomes 0 and the maximum
-  // record length 8224.
+  // Removes every entry; the total reference count becomes 0.
   void Clear();
 
   size_t size() const { return ends_.size(); }
   uint32_t totalReferences() const { return total_; }
   void setTotalReferences(uint32_t total) { total_ = total; }
-  uint16_t maxRecordLength() const { return maxRecordLength_; }
-  void setMaxRecordLength(uint16_t n) { maxRecordLength_ = n; }
   // Room for `entries` more entries holding `chars` more characters in all.
   void reserve(size_t entries, size_t chars);
 
@@ -54,7 +49,6 @@ class CSST {
   // for `more` entries besides.
   void catchUp(size_t more);
 
-  uint16_t maxRecordLength_ = kDefaultMaxRecordLength;
   uint32_t total_ = 0;
   std::u16string chars_;
   std::vector<uint32_t> ends_;

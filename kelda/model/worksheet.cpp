@@ -72,7 +72,6 @@ int32_t CWorksheet::AddImage(const std::u16string& fileName, int32_t xPos, int32
 
 Ref<CWorksheet> CWorksheet::clone() const {
   Ref<CWorksheet> copy = make<CWorksheet>();
-  copy->boundSheetPosition_ = boundSheetPosition_;
   copy->name_ = name_;
   copy->transitionExpEval_ = transitionExpEval_;
   copy->transitionFormEntry_ = transitionFormEntry_;

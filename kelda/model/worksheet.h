@@ -42,7 +42,6 @@ class CWorksheet final : public automation::SafeObject {
   CWorksheets* collection_ = nullptr;
   CXLSReadWrite* workbook_ = nullptr;
   std::vector<Picture> pictures_;
-  uint32_t boundSheetPosition_ = 0;
   uint16_t usedFirstRow_ = 0;
   uint16_t usedLastRow_ = 0;
   uint16_t usedFirstCol_ = 0;
@@ -136,9 +135,6 @@ class CWorksheet final : public automation::SafeObject {
   // The verifier of the protection password; 0 when there is none.
   uint16_t passwordVerifier() const { return passwordVerifier_; }
   void setUsedRange(uint16_t firstRow, uint16_t lastRow, uint16_t firstCol, uint16_t lastCol);
-  // Where this sheet's BOUNDSHEET position field lies while a file is written.
-  uint32_t boundSheetPosition() const { return boundSheetPosition_; }
-  void setBoundSheetPosition(uint32_t value) { boundSheetPosition_ = value; }
   // The collection and workbook this sheet belongs to (null when detached).
   CWorksheets* collection() const { return collection_; }
   CXLSReadWrite* workbook() const { return workbook_; }

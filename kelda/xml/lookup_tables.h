@@ -51,30 +51,10 @@ inline constexpr std::array<std::string_view, 19> kPatterns = {"",
 inline constexpr std::array<std::string_view, 3> kDrawingObjects = {"DisplayShapes", "PlaceHolders",
                                                                     "HideAll"};
 
-// The BIFF error codes and their texts.
-struct ErrorText {
-  uint8_t code;
-  std::string_view text;
-};
-inline constexpr std::array<ErrorText, 7> kErrorTexts = {{{0x00, "#NULL!"},
-                                                          {0x07, "#DIV/0!"},
-                                                          {0x0F, "#VALUE!"},
-                                                          {0x17, "#REF!"},
-                                                          {0x1D, "#NAME?"},
-                                                          {0x24, "#NUM!"},
-                                                          {0x2A, "#N/A"}}};
-
 // The entry at a value, or empty for a value outside the table.
 template <size_t N>
 constexpr std::string_view lookup(const std::array<std::string_view, N>& table, int64_t value) {
   return value >= 0 && value < int64_t(N) ? table[size_t(value)] : std::string_view();
-}
-
-// The text of an error code, or empty for a code that names no error.
-constexpr std::string_view errorText(int64_t code) {
-  for (const ErrorText& e : kErrorTexts)
-    if (e.code == code) return e.text;
-  return {};
 }
 
 }  // namespace kelda::xml

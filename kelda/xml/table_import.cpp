@@ -6,6 +6,7 @@
 #include "kelda/layout/column_format.h"
 #include "kelda/layout/merged_cell.h"
 #include "kelda/layout/row_format.h"
+#include "kelda/model/cell_value.h"
 #include "kelda/model/workbook.h"
 #include "kelda/model/worksheet.h"
 #include "kelda/platform/automation/bstr.h"
@@ -61,9 +62,8 @@ std::optional<double> serialOf(std::string_view text, bool system1904) {
 }
 
 uint8_t errorCodeOf(std::string_view text) {
-  for (const ErrorText& e : kErrorTexts)
-    if (e.text == text) return e.code;
-  return 0x2A;  // #N/A
+  const int code = errorCodeNamed(text);
+  return code >= 0 ? uint8_t(code) : 0x2A;  // #N/A
 }
 
 struct TableState {

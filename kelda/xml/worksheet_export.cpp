@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "kelda/model/cell_value.h"
 #include "kelda/model/workbook.h"
 #include "kelda/platform/machine/screen.h"
 #include "kelda/xml/export_context.h"
@@ -15,77 +16,39 @@ namespace {
 
 constexpr size_t kFirstStyleFormat = 21;
 
-// The integer a cell value holds, converted as a host's value would be; false when it
-// holds none.
-bool integerOf(const VARIANT& v, int64_t& out) {
-  switch (v.vt) {
-    case VT_UI1:
-      out = v.bVal;
-      return true;
-    case VT_I2:
-      out = v.iVal;
-      return true;
-    case VT_UI2:
-      out = v.uiVal;
-      return true;
-    case VT_I4:
-      out = v.lVal;
-      return true;
-    case VT_UI4:
-      out = v.ulVal;
-      return true;
-    default: {
-      int32_t n;
-      if (automation::tryToInt32(v, n) != S_OK) return false;
-      out = n;
-      return true;
-    }
-  }
-}
-
-bool doubleOf(const VARIANT& v, double& out) {
-  if (v.vt == VT_R8) {
-    out = v.dblVal;
-    return true;
-  }
-  VARIANT d;
-  VariantInit(&d);
-  if (VariantChangeType(&d, &v, 0, VT_R8) != S_OK) return false;
-  out = d.dblVal;
-  return true;
-}
-
 // The "Data" of a cell, by kind, inside the cell's open element. Blank cells, cells of
-// no kind and formula cells have none; nor has a cell whose value is not of its kind's form.
+// no kind and formula cells have none; nor has an error code that names no error, which
+// readers refuse without its text, nor has a value that is not of its kind's form (a number
+// cell holding text that is no number): the cell is kept, without data.
 void exportData(const ExportContext& ctx, xmldom::Document::Run& run, const StoredCellRef& ref,
                 const CSST& strings) {
-  const VARIANT& v = ref.value();
-  int64_t n;
-  double x;
+  const CellValue v = CellValue::of(ref.type(), ref.value());
   auto data = [&](std::string_view type, const Value& text) {
     run.start(ctx.data);
     run.attribute(ctx.type, type);
     run.text(text);
     run.end();
   };
-  switch (ref.type()) {
-    case xlCellTypeInteger:
-      if (integerOf(v, n)) data("Number", uint16_t(n));
+  if (v.formula) return;
+  switch (v.kind) {
+    case CellValue::Kind::Number:
+      if (v.wholeNumber)
+        data("Number", uint16_t(v.number));
+      else
+        data("Number", v.number);
       break;
-    case xlCellTypeFloat:
-      if (doubleOf(v, x)) data("Number", x);
+    case CellValue::Kind::Text:
+      data("String", strings.Get(v.stringIndex));
       break;
-    case xlCellTypeString:
-      if (integerOf(v, n)) data("String", strings.Get(n));
+    case CellValue::Kind::Boolean:
+      data("Boolean", int16_t(v.flag));
       break;
-    case xlCellTypeBoolean:
-      if (integerOf(v, n)) data("Boolean", int16_t(n));
+    case CellValue::Kind::Error:
+      if (!errorName(v.errorCode).empty()) data("Error", errorName(v.errorCode));
       break;
-    case xlCellTypeError:
-      // Readers refuse an error without its text; a code that names no error has none.
-      if (integerOf(v, n) && !errorText(n).empty()) data("Error", errorText(n));
-      break;
-    default:
+    case CellValue::Kind::Unreadable:
+    case CellValue::Kind::None:
+    case CellValue::Kind::Blank:
       break;
   }
 }

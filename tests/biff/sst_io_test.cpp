@@ -32,9 +32,9 @@ std::pair<CSST, uint64_t> readFrom(const std::string& bytes) {
 }
 
 // The SST and CONTINUE records the writer makes of `sst`.
-std::string writtenBytes(const CSST& sst) {
+std::string writtenBytes(const CSST& sst, size_t maxRecordLength = kMaxRecordData) {
   RecordStream out;
-  writeSST(out, sst);
+  writeSST(out, sst, maxRecordLength);
   return out.take();
 }
 
@@ -290,7 +290,6 @@ TEST(SSTWriteTest, WritesRecordsByteForByte) {
   CSST sst;
   sst.Add(u"ab");
   sst.Add(u"cdefgh");
-  sst.setMaxRecordLength(12);
   std::string expected = RecordBuilder()
                              .begin(kRecordSST)
                              .u32(2)
@@ -310,7 +309,7 @@ TEST(SSTWriteTest, WritesRecordsByteForByte) {
                              .utf16(u"efgh")
                              .end()
                              .str();
-  EXPECT_EQ(writtenBytes(sst), expected);
+  EXPECT_EQ(writtenBytes(sst, 12), expected);
 }
 
 TEST(SSTWriteTest, SplitsThreeThousandShortStringsWithoutSplittingAHeader) {
@@ -366,8 +365,7 @@ TEST(SSTWriteTest, ReadsBackWhatItWritesForManyRecordSizes) {
   sst.Add(u"\U0001F600 \u00E9");
   for (uint16_t length : {8, 9, 10, 11, 12, 13, 17, 64, 8224}) {
     SCOPED_TRACE(length);
-    sst.setMaxRecordLength(length);
-    std::string bytes = writtenBytes(sst);
+    std::string bytes = writtenBytes(sst, length);
     for (const Record& record : records(bytes)) EXPECT_LE(record.data.size(), length);
     auto [back, consumed] = readFrom(bytes);
     EXPECT_EQ(entries(back), entries(sst));
@@ -381,8 +379,7 @@ TEST(SSTWriteTest, ReadsBackWhatItWritesForManyRecordSizes) {
 TEST(SSTReadTest, SurvivesDamagedTables) {
   CSST sst;
   for (size_t n : {0u, 1u, 5u, 9u, 30u}) sst.Add(std::u16string(n, u'q'));
-  sst.setMaxRecordLength(16);
-  std::string bytes = writtenBytes(sst);
+  std::string bytes = writtenBytes(sst, 16);
   for (size_t cut = 0; cut <= bytes.size(); ++cut) {
     auto [table, consumed] = readFrom(bytes.substr(0, cut));
     EXPECT_LE(table.size(), sst.size());
@@ -416,8 +413,7 @@ TEST(SSTWriteTest, RefusesWhatCannotBeWritten) {
   EXPECT_EQ(stream.tell(), 0u);  // nothing written
 
   CSST small;
-  small.setMaxRecordLength(7);
-  EXPECT_THROW(writeSST(stream, small), Error);
+  EXPECT_THROW(writeSST(stream, small, 7), Error);
 }
 
 }  // namespace

@@ -17,7 +17,8 @@ const std::vector<std::pair<std::string, std::string>>& refusedWrites() {
   // rather than write references a reader cannot resolve.
   static const std::vector<std::pair<std::string, std::string>> files = {
       {"poi__clusterfuzz-testcase-minimized-POIHSSFFuzzer-4657005060816896.xls",
-       "cell format 127 of the cell at row 6, column 1 is not in the cell-format table"},
+       "sheet NUEVA HOJA DE PEDIDO DOMICILIO, cell B7: cell format 127 is not in the cell-format "
+       "table"},
   };
   return files;
 }

@@ -2,6 +2,11 @@
 // and the subcommands on a workbook the test writes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
 #include "kelda/control/control.h"
 #include "kelda/platform/automation/bstr.h"
 #include "tests/support/paths.h"
@@ -125,6 +130,67 @@ TEST(Command, InfoJsonAndDemo) {
   EXPECT_EQ(xml.rfind("<?xml version=\"1.0\"?>", 0), 0u);
   EXPECT_NE(xml.find("Worksheet ss:Name=\"Sales\""), std::string::npos);
   EXPECT_NE(demo.out.find("- Sales: A1:D11"), std::string::npos) << demo.out;
+}
+
+// A file whose compound-file header has a wrong byte order mark still reads; info counts the
+// defect and --json lists it.
+TEST(Command, InfoShowsWhatTheReadWentPast) {
+  auto dir = scratchDir("command_info_diagnostics");
+  std::string sample = writeSample(dir);
+  std::string bytes = readFile(sample);
+  ASSERT_GT(bytes.size(), 0x1Du);
+  bytes[0x1C] = '\xFF';
+  bytes[0x1D] = '\xFF';
+  std::ofstream(sample, std::ios::binary | std::ios::trunc) << bytes;
+
+  ToolRun text = runTool("info " + shellQuoted(sample));
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("  diagnostics:    1\n"), std::string::npos) << text.out;
+  ToolRun json = runTool("info --json " + shellQuoted(sample));
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_NE(json.out.find("\"diagnosticCount\": 1, \"diagnostics\": [{\"severity\": \"warning\", "
+                          "\"stream\": \"compound file\", \"record\": null, \"recordNumber\": "
+                          "null, \"offset\": null, \"found\": \"header: byte order mark 0xFFFF "
+                          "(expected 0xFFFE)\""),
+            std::string::npos)
+      << json.out;
+}
+
+// `info` opens the file once and asks nothing else of its path (counted by strace: the calls
+// that name the path, the command's own start aside, whatever the machine), a workbook file
+// as an XML Spreadsheet file.
+TEST(Command, InfoOpensTheFileOnce) {
+  if (std::system("strace -o /dev/null true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace cannot trace here";
+  auto dir = scratchDir("command_info_opens");
+  const std::string xls = writeSample(dir);
+  const std::string xml = (dir / "sample.xml").string();
+  {
+    auto ctl = make<CKeldaCtrl>();
+    ASSERT_EQ(ctl->read(fromUtf8(xls)).outcome, biff::ReadOutcome::Read);
+    std::ofstream(xml, std::ios::binary) << ctl->writeXml();
+  }
+  const std::string log = (dir / "trace.txt").string();
+  for (const std::string& file : {xls, xml}) {
+    for (const char* options : {"", "--json "}) {
+      SCOPED_TRACE(file + " " + options);
+      // The leak checker of a sanitizer build cannot run under strace.
+      ToolRun run = runShell(
+          "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 "
+          "strace -f -s 4096 -e trace=%file -o " +
+          shellQuoted(log) + " " + shellQuoted(KELDA_TOOL) + " info " + options +
+          shellQuoted(file));
+      ASSERT_EQ(run.exitCode, 0) << run.err;
+      std::istringstream trace(readFile(log));
+      std::vector<std::string> calls;
+      for (std::string line; std::getline(trace, line);)
+        if (line.find("\"" + file + "\"") != std::string::npos &&
+            line.find(" execve(") == std::string::npos)
+          calls.push_back(line);
+      ASSERT_EQ(calls.size(), 1u) << readFile(log);
+      EXPECT_NE(calls[0].find("openat("), std::string::npos) << calls[0];
+    }
+  }
 }
 
 }  // namespace

@@ -76,6 +76,33 @@ TEST(CellRecords, FormulaKindsAndKindZeroAreLeftOut) {
     EXPECT_TRUE(recordsOf(stream, type).empty()) << type;
 }
 
+TEST(CellRecords, AValueNotOfItsKindsFormStopsTheWriteNamingSheetAndCell) {
+  struct Case {
+    CellFields cell;
+    int32_t code;
+    std::string message;
+  } cases[] = {
+      {cell(6, 1, xlCellTypeFloat, Variant::fromString(u"many")), DISP_E_TYPEMISMATCH,
+       "sheet Data, cell B7: a number cell holds a value that is not a number"},
+      {cell(0, 27, xlCellTypeString, Variant::fromString(u"x")), DISP_E_TYPEMISMATCH,
+       "sheet Data, cell AB1: a text cell holds a value that is not a shared-string index"},
+      {cell(2, 0, xlCellTypeBlank, Variant(), 500), E_INVALIDARG,
+       "sheet Data, cell A3: cell format 500 is not in the cell-format table"},
+  };
+  for (const Case& c : cases) {
+    auto ctl = newBook({u"Data"});
+    ctl->Worksheets()->at(0)->cells().add(c.cell);
+    try {
+      streamOf(*ctl);
+      ADD_FAILURE() << "written: " << c.message;
+    } catch (const Error& e) {
+      EXPECT_EQ(e.code(), c.code) << c.message;
+      EXPECT_EQ(e.kind(), ErrorKind::Data) << c.message;
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
 TEST(CellRecords, FollowRowMajorOrder) {
   auto ctl = newBook();
   auto& cells = ctl->Worksheets()->at(0)->cells();

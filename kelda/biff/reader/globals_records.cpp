@@ -1,9 +1,9 @@
 // Workbook settings from the records of the globals substream.
+#include "kelda/biff/code_pages.h"
 #include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/reader/text.h"
 #include "kelda/biff/reader/xls_read.h"
 #include "kelda/model/workbook.h"
-#include "kelda/platform/codepage/codepage.h"
 
 namespace kelda::biff {
 
@@ -55,7 +55,7 @@ void onCodePage(CXLSRead& rd, const Record& r) {
   // BIFF8 text is Unicode or Latin-1 whatever the record says.
   // A page we cannot convert leaves the process-wide one.
   if (rd.version() >= 6) return;
-  if (auto page = codepage::pageFromCodepageRecord(r.u16(0))) rd.setCodePage(*page);
+  if (auto page = pageFromCodepageRecord(r.u16(0))) rd.setCodePage(*page);
 }
 
 }  // namespace kelda::biff

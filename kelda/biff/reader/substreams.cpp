@@ -16,16 +16,6 @@ constexpr uint16_t kDv = 0x01BE;
 
 enum : uint16_t { kWorksheet = 0x0010, kChart = 0x0020, kMacroSheet = 0x0040, kModule = 0x0006 };
 
-// The file's base name: after the last "/" or "\", without the part from the last
-// full stop on.
-std::u16string baseName(const std::u16string& path) {
-  size_t slash = path.find_last_of(u"/\\");
-  std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
-  size_t dot = name.rfind(u'.');
-  if (dot != std::u16string::npos) name.erase(dot);
-  return name;
-}
-
 bool isSpace(char16_t c) {
   return c == u' ' || (c >= u'\t' && c <= u'\r');
 }
@@ -68,7 +58,7 @@ void onBof(CXLSRead& rd, const Record& r) {
   if (type != kWorksheet && type != kMacroSheet && type != kChart) return;
   // Single-sheet files carry no BOUNDSHEET: the sheet is named after the file.
   if (rd.version() <= 3 && rd.sheetIndex() + 1 >= int32_t(rd.sheetNames().size()))
-    rd.sheetNames().push_back(baseName(rd.book().fileName));
+    rd.sheetNames().push_back(rd.singleSheetName());
   rd.beginSheet(r);
 }
 

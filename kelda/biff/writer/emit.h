@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kelda/biff/writer/record_stream.h"
 
@@ -16,12 +17,18 @@ class CWorksheets;
 
 namespace kelda::biff {
 
-// What every emitter sees: the stream and the workbook being written.
+// What every emitter sees: the stream and the workbook being written, and what the write
+// itself keeps while it goes on.
 struct WriteContext {
   RecordStream& out;
   CXLSReadWrite& book;
   // Entries of the cell-format table: blank and text cells must refer to one of them.
   size_t cellFormats;
+  // The longest SST or CONTINUE record the shared strings are written in.
+  size_t sstRecordLength = kMaxRecordData;
+  // Where each worksheet's BOUNDSHEET holds the offset of its BOF, by sheet position: the
+  // offset is patched in when the sheet's substream starts.
+  std::vector<uint32_t> boundSheetPositions;
 };
 
 // Throws E_INVALIDARG naming `what` when a string of `units` UTF-16 units does not fit
@@ -34,12 +41,12 @@ void requireRecordFits(size_t length, const std::string& what);
 void writeGlobals(WriteContext& ctx);
 // The BOF that opens a substream: 0x0005 the globals, 0x0010 a worksheet.
 void writeBof(RecordStream& out, uint16_t substreamType);
-// SST and its CONTINUE records, none longer than sst.maxRecordLength(): the counts, then
+// SST and its CONTINUE records, none longer than `maxRecordLength`: the counts, then
 // every string in UTF-16 (count, option byte 1, units), its 3-byte header never cut; a
 // text that goes on in a CONTINUE starts there with the option byte 1. Throws
 // E_INVALIDARG before writing anything when a string is longer than 65,535 units or
 // the record length is below 8.
-void writeSST(RecordStream& out, const CSST& sst);
+void writeSST(RecordStream& out, const CSST& sst, size_t maxRecordLength = kMaxRecordData);
 
 // ---- formatting.cpp ----
 // FONT, FORMAT, XF, the six STYLE records and PALETTE.

@@ -9,14 +9,14 @@ namespace kelda::biff {
 void requireFits(size_t units, size_t limit, const std::string& what, std::u16string_view text) {
   if (units <= limit) return;
   std::string start = toUtf8(text.substr(0, 20));
-  throwInvalidArg(what + " \"" + start + (text.size() > 20 ? "..." : "") + "\" has " +
-                  std::to_string(units) + " characters; at most " + std::to_string(limit) + " fit");
+  throwDataError(what + " \"" + start + (text.size() > 20 ? "..." : "") + "\" has " +
+                 std::to_string(units) + " characters; at most " + std::to_string(limit) + " fit");
 }
 
 void requireRecordFits(size_t length, const std::string& what) {
   if (length <= kMaxRecordData) return;
-  throwInvalidArg(what + " needs a record of " + std::to_string(length) + " bytes; at most " +
-                  std::to_string(kMaxRecordData) + " fit");
+  throwDataError(what + " needs a record of " + std::to_string(length) + " bytes; at most " +
+                 std::to_string(kMaxRecordData) + " fit");
 }
 
 }  // namespace kelda::biff

@@ -1,5 +1,6 @@
 // The workbook globals substream: settings, window, formatting tables, one
 // BOUNDSHEET per worksheet, the drawing group and the shared string table.
+#include "kelda/biff/code_pages.h"
 #include "kelda/biff/codecs.h"
 #include "kelda/biff/writer/continued_record.h"
 #include "kelda/biff/writer/emit.h"
@@ -39,11 +40,12 @@ void writeTabIds(RecordStream& out, size_t sheets) {
 
 // One BOUNDSHEET per worksheet; the offset of its BOF is patched in when the sheet starts.
 void writeBoundSheets(WriteContext& ctx) {
+  ctx.boundSheetPositions.clear();
   for (size_t i = 0; i < ctx.book.worksheets.size(); ++i) {
-    CWorksheet& sheet = *ctx.book.worksheets.at(i);
+    const CWorksheet& sheet = *ctx.book.worksheets.at(i);
     const std::u16string& name = sheet.Name();
     requireFits(name.size(), 255, "worksheet name", name);
-    sheet.setBoundSheetPosition(uint32_t(ctx.out.tell() + 4));
+    ctx.boundSheetPositions.push_back(uint32_t(ctx.out.tell() + 4));
     ctx.out.record(kBoundSheet, 8 + 2 * name.size(), [&](RecordWriter& r) {
       r.u32(0).u8(0).u8(0).u8(uint8_t(name.size())).u8(1).utf16(name);
     });
@@ -67,8 +69,7 @@ void writeWindow1(RecordStream& out, const CWorkbookWindow::Fields& w) {
 
 }  // namespace
 
-void writeSST(RecordStream& out, const CSST& sst) {
-  size_t limit = sst.maxRecordLength();
+void writeSST(RecordStream& out, const CSST& sst, size_t limit) {
   if (limit < 8)
     throwInvalidArg("the shared string table cannot be written with records of at most " +
                     std::to_string(limit) + " bytes (8 or more are needed)");
@@ -100,7 +101,7 @@ void writeGlobals(WriteContext& ctx) {
   writeWriteAccess(out, book.userName);
   out.record(kFileSharing, 6,
              [&](RecordWriter& r) { r.u16(book.readOnlyRecommended ? 1 : 0).u16(0).u16(0); });
-  out.u16Record(kCodePage, 1200);
+  out.u16Record(kCodePage, kCodePageUtf16);
   out.u16Record(kDsf, 0);
   writeTabIds(out, book.worksheets.size());
   writeWindow1(out, book.window.fields());
@@ -115,7 +116,7 @@ void writeGlobals(WriteContext& ctx) {
   out.record(kCountry, 4, [](RecordWriter& r) { r.u16(86).u16(86); });
   out.record(kRecalcId, 8, [](RecordWriter& r) { r.u16(kRecalcId).u16(0).u32(0x16960); });
   writeDrawingGroup(out, book.worksheets);
-  writeSST(out, book.worksheets.sharedStrings());
+  writeSST(out, book.worksheets.sharedStrings(), ctx.sstRecordLength);
   out.emptyRecord(kEof);
 }
 

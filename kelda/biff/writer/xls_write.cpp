@@ -68,12 +68,12 @@ void CXLSWrite::buildStream(biff::RecordStream& out) {
   for (size_t i = 0; i < sst.size(); ++i) strings += 3 + 2 * sst.Get(int64_t(i)).size();
   out.reserve(65536 + cells * 18 + strings + strings / 1024);
 
-  biff::WriteContext ctx{out, book_, book_.cellFormats.size()};
+  biff::WriteContext ctx{out, book_, book_.cellFormats.size(), biff::kMaxRecordData, {}};
   biff::writeGlobals(ctx);
   for (size_t i = 0; i < book_.worksheets.size(); ++i) {
     CWorksheet& sheet = *book_.worksheets.at(i);
     sheet.CalcDimensions();
-    out.patch32(sheet.boundSheetPosition(), uint32_t(out.tell()));
+    out.patch32(ctx.boundSheetPositions[i], uint32_t(out.tell()));
     biff::writeSheetHead(ctx, sheet);
     biff::writeCells(ctx, sheet);
     biff::writeSheetTail(ctx, sheet, i);

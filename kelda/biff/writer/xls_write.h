@@ -31,7 +31,7 @@ class CXLSWrite {
   bool write(const std::string& path);
 
   // The workbook stream: the globals substream, then one substream per worksheet.
-  // Updates each worksheet's used range and BOUNDSHEET position.
+  // Updates each worksheet's used range.
   std::string buildStream();
   // The same stream, written into `out`, where it stays: E_INVALIDARG unless `out` is empty.
   void buildStream(biff::RecordStream& out);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -329,21 +330,6 @@ std::string encode(std::u16string_view text, uint32_t page) {
   size_t index = pageIndexOrLatin1(page);
   if (kPages[index].doubleByte) return encodeDoubleByte(text, index);
   return encodeSingleByte(text, singleByteTable(index));
-}
-
-std::optional<uint32_t> pageFromCodepageRecord(uint16_t value) {
-  switch (value) {
-    case 367:     // ASCII
-    case 1200:    // UTF-16: BIFF8's own text is not 8-bit
-    case 21010:   // UTF-16 as one third-party writer numbers it
-    case 0x8001:  // Windows, as BIFF2-BIFF3 number it
-      return kWindowsLatin1;
-    case 0x8000:  // Mac Roman, as old Mac Excel numbers it
-      return kMacRoman;
-    default:
-      if (isSupported(value)) return value;
-      return std::nullopt;
-  }
 }
 
 }  // namespace kelda::codepage

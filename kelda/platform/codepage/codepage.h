@@ -14,7 +14,6 @@
 //   std::u16string text = kelda::codepage::decode("caf\xE9", 1252);  // u"café"
 //   std::string bytes = kelda::codepage::encode(u"\u00E9t\u00E9", 850);
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -45,11 +44,5 @@ std::u16string decode(std::string_view bytes, uint32_t page);
 // UTF-16 to bytes in `page`. An unsupported page converts as 1252. A character the page cannot
 // hold, an unpaired surrogate and a surrogate pair each become one '?'.
 std::string encode(std::u16string_view text, uint32_t page);
-
-// The page that a workbook's CODEPAGE record value names, for 8-bit text: 1200 (UTF-16, what
-// BIFF8 files carry), 21010 (the same, from one third-party writer), 0x8001 (BIFF2-BIFF3's
-// number for Windows) and 367 (ASCII) give 1252; 0x8000 (old Mac Excel) gives 10000; a
-// supported page gives itself; anything else gives nullopt (the caller keeps its default).
-std::optional<uint32_t> pageFromCodepageRecord(uint16_t value);
 
 }  // namespace kelda::codepage

@@ -173,14 +173,27 @@ std::unique_ptr<CompoundFile> CompoundFile::parse(std::string bytes, std::string
 }
 
 std::unique_ptr<CompoundFile> CompoundFile::openFile(const std::string& path, std::string* why) {
-  std::unique_ptr<CompoundFile> file(new CompoundFile());
-  if (int error = file->loaded_.open(path); error != 0) {
+  LoadedFile loaded;
+  if (int error = loaded.open(path); error != 0) {
     if (why) *why = "cannot read \"" + path + "\": " + std::generic_category().message(error);
     return nullptr;
   }
+  auto file = fromLoaded(std::move(loaded), why);
+  if (!file && why) *why = "\"" + path + "\": " + *why;
+  return file;
+}
+
+std::unique_ptr<CompoundFile> CompoundFile::fromLoaded(LoadedFile loaded, std::string* why) {
+  std::unique_ptr<CompoundFile> file(new CompoundFile());
+  file->loaded_ = std::move(loaded);
   file->bytes_ = file->loaded_.bytes();
   file->writable_ = file->loaded_.data();
-  return validated(std::move(file), why, "\"" + path + "\": ");
+  return validated(std::move(file), why, "");
+}
+
+void CompoundFile::reportDefects(Diagnostics& out) const {
+  for (const std::string& defect : defects_)
+    out.add({Severity::Warning, "compound file", -1, {}, -1, defect, {}});
 }
 
 ptrdiff_t CompoundFile::streamIndex(std::u16string_view name) const {
@@ -208,6 +221,10 @@ std::optional<std::string_view> CompoundFile::gatherStream(std::u16string_view n
   std::optional<std::string_view> stream = layouts_[size_t(i)].gather(writable_);
   gathered_ = stream.has_value();
   return stream;
+}
+
+bool startsCompoundFile(std::string_view bytes) {
+  return bytes.substr(0, 8) == std::string_view(kSignature, 8);
 }
 
 bool isCompoundFile(const std::string& path) {

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kelda/platform/diagnostics.h"
 #include "kelda/platform/storage/loaded_file.h"
 #include "kelda/platform/storage/stream_layout.h"
 
@@ -22,6 +23,8 @@ namespace kelda::storage {
 
 // True when the file exists and starts with the 8-byte compound file signature.
 bool isCompoundFile(const std::string& path);
+// True when the bytes start with it.
+bool startsCompoundFile(std::string_view bytes);
 
 struct DirectoryEntry {
   std::u16string name;
@@ -43,6 +46,8 @@ class CompoundFile {
   // naming the path.
   static std::unique_ptr<CompoundFile> openFile(const std::string& path,
                                                 std::string* why = nullptr);
+  // Parses a file already read (taken over), as parse does; the reason names no path.
+  static std::unique_ptr<CompoundFile> fromLoaded(LoadedFile file, std::string* why = nullptr);
 
   uint16_t majorVersion() const { return majorVersion_; }
 
@@ -68,6 +73,9 @@ class CompoundFile {
   // Defects met while parsing that did not stop it (for diagnostics and strict tests), each a
   // sentence naming the place.
   const std::vector<std::string>& defects() const { return defects_; }
+  // The same defects as warnings of the stream "compound file" (a defect shortens a stream or
+  // drops a link, and parsing went on).
+  void reportDefects(Diagnostics& out) const;
 
  private:
   struct Parser;

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 #include <utility>
 
 #include "kelda/platform/machine/pages.h"
@@ -24,6 +26,18 @@ ssize_t readAll(int fd, char* out, size_t size) {
     done += size_t(n);
   }
   return ssize_t(done);
+}
+
+// Reads what a pipe or a device gives, to its end; -1 with errno set on an error.
+ssize_t readStream(int fd, std::string& out) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) return ssize_t(out.size());
+    out.append(buffer, size_t(n));
+  }
 }
 
 }  // namespace
@@ -59,8 +73,21 @@ int LoadedFile::open(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
   struct stat info;
-  int error = ::fstat(fd, &info) != 0 ? errno : S_ISREG(info.st_mode) ? 0 : EISDIR;
-  if (error == 0 && info.st_size > 0) {
+  int error = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
+  if (error == 0 && !S_ISREG(info.st_mode)) {
+    std::string bytes;
+    if (readStream(fd, bytes) < 0) {
+      error = errno;
+    } else if (!bytes.empty()) {
+      data_ = static_cast<char*>(machine::allocatePages(bytes.size()));
+      if (data_) {
+        std::memcpy(data_, bytes.data(), bytes.size());
+        size_ = reserved_ = bytes.size();
+      } else {
+        error = ENOMEM;
+      }
+    }
+  } else if (error == 0 && info.st_size > 0) {
     const size_t bytes = size_t(info.st_size);
     // Fresh pages are read into once; the file's cached pages are not mapped one by one.
     char* block = static_cast<char*>(machine::allocatePages(bytes));

@@ -23,9 +23,9 @@ class LoadedFile {
   ~LoadedFile();
 
   // Reads the file at `path` in place of what was held before. Returns 0, or an errno value
-  // (EISDIR for anything that is not a regular file); nothing is held after a failure. A file
-  // that grows while it is read is read to the size it had when opened; one that shrinks, to
-  // its new end.
+  // (EISDIR for a folder); nothing is held after a failure. A regular file that grows while it
+  // is read is read to the size it had when opened; one that shrinks, to its new end. Anything
+  // else that can be opened for reading (a pipe, a device) is read to its end.
   int open(const std::string& path);
   // Frees the bytes.
   void close();
