@@ -1,0 +1,14 @@
+#pragma once
+// The built-in number formats by id, as the en-US application shows them. Ids 5-8 and
+// 41-44 are the en-US currency and accounting formats; the East Asian date and time
+// ids (27-36, 50-58) that en-US leaves without a string show as its short date.
+#include <cstdint>
+#include <string_view>
+
+namespace kelda::numfmt {
+
+// The format string of a built-in id, or an empty view for an id that is none (59 and
+// above, negatives).
+std::u16string_view builtinFormat(int32_t id);
+
+}  // namespace kelda::numfmt
