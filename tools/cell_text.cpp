@@ -9,29 +9,14 @@
 namespace kelda::tools {
 
 std::string errorText(uint8_t code) {
-  switch (code) {
-    case 0x00:
-      return "#NULL!";
-    case 0x07:
-      return "#DIV/0!";
-    case 0x0F:
-      return "#VALUE!";
-    case 0x17:
-      return "#REF!";
-    case 0x1D:
-      return "#NAME?";
-    case 0x24:
-      return "#NUM!";
-    case 0x2A:
-      return "#N/A";
-    default:
-      return "#ERR" + integerText(code);
-  }
+  std::string_view name = errorName(code);
+  return name.empty() ? "#ERR" + integerText(code) : std::string(name);
 }
 
-CellText::CellText(const CXLSReadWrite& book, bool dates)
+CellText::CellText(const CXLSReadWrite& book, Mode mode)
     : book_(book), system1904_(book.dateSystem1904) {
-  if (!dates) return;
+  if (mode == Mode::Formatted) shown_ = std::make_unique<ShownText>(book);
+  if (mode != Mode::Dates) return;
   dateFormats_.resize(book.cellFormats.size());
   for (size_t i = 0; i < dateFormats_.size(); ++i) {
     int32_t id = book.cellFormats.at(i)->NumberFormatIndex();
@@ -43,6 +28,16 @@ CellText::CellText(const CXLSReadWrite& book, bool dates)
 
 CellText::Value CellText::operator()(const StoredCellRef& cell) const {
   const VARIANT& v = cell.value();
+  if (shown_) {
+    Value shown{Kind::Text, {}};
+    shown_->append(cell.type(), v, cell.formatIndex(), shown.text);
+    uint8_t type = cell.type();
+    if (type == xlCellTypeBoolean || type == xlCellTypeBooleanFormula) shown.kind = Kind::Boolean;
+    if (type == xlCellTypeError || type == xlCellTypeErrorFormula)
+      shown = {Kind::Error, errorText(uint8_t(automation::toDouble(v)))};
+    if (type == xlCellTypeBlank || type == xlCellTypeNone) shown.kind = Kind::Empty;
+    return shown;
+  }
   switch (cell.type()) {
     case xlCellTypeInteger:
     case xlCellTypeFloat:

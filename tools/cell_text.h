@@ -3,12 +3,16 @@
 // shared strings, numbers in their shortest form, TRUE and FALSE, errors as
 // "#N/A" and so on; formula kinds by their cached result. With dates on, a number
 // whose cell format has a date or time number format is shown as ISO 8601 text of
-// the parts the format shows (see serial_date.h).
+// the parts the format shows (see serial_date.h). With formatted on, every cell
+// shows the text it shows in the application (kelda/model/shown_text.h), numbers
+// as texts.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kelda/model/cell_store.h"
+#include "kelda/model/shown_text.h"
 #include "tools/date_format.h"
 
 namespace kelda {
@@ -25,13 +29,15 @@ class CellText {
     std::string text;  // UTF-8
   };
 
-  CellText(const CXLSReadWrite& book, bool dates);
+  enum class Mode { Values, Dates, Formatted };
+  CellText(const CXLSReadWrite& book, Mode mode);
   Value operator()(const StoredCellRef& cell) const;
 
  private:
   const CXLSReadWrite& book_;
   bool system1904_;
   std::vector<DateParts> dateFormats_;  // by cell-format index; empty when dates are off
+  std::unique_ptr<ShownText> shown_;    // when formatted
 };
 
 // "#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"; "#ERR" and the
