@@ -40,8 +40,8 @@ constexpr std::u16string_view kBuiltIn[] = {
     kShortDate,                                        // 29
     kShortDate,                                        // 30
     kShortDate,                                        // 31
-    u"h:mm:ss",                                        // 32
-    u"h:mm:ss",                                        // 33
+    kShortDate,                                        // 32
+    kShortDate,                                        // 33
     kShortDate,                                        // 34
     kShortDate,                                        // 35
     kShortDate,                                        // 36
@@ -63,8 +63,8 @@ constexpr std::u16string_view kBuiltIn[] = {
     kShortDate,                                                               // 52
     kShortDate,                                                               // 53
     kShortDate,                                                               // 54
-    u"h:mm AM/PM",                                                            // 55
-    u"h:mm:ss AM/PM",                                                         // 56
+    kShortDate,                                                               // 55
+    kShortDate,                                                               // 56
     kShortDate,                                                               // 57
     kShortDate,                                                               // 58
 };

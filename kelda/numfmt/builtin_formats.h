@@ -1,7 +1,7 @@
 #pragma once
 // The built-in number formats by id, as the en-US application shows them. Ids 5-8 and
 // 41-44 are the en-US currency and accounting formats; the East Asian date and time
-// ids (27-36, 50-58) that en-US leaves without a string show as its short date.
+// ids (27-36, 50-58), which en-US has no strings for, show as its short date.
 #include <cstdint>
 #include <string_view>
 

@@ -119,9 +119,8 @@ class Scanner {
         i_ = close + 1;
         return true;
       }
-      case u'\\':
-      case u'*': {
-        // The next character as it is; a repeated fill character shows once.
+      case u'\\': {
+        // The next character as it is.
         ++i_;
         if (i_ < s_.size()) {
           size_t n = charLength(s_, i_);
@@ -130,6 +129,12 @@ class Scanner {
         }
         return true;
       }
+      case u'*':
+        // The next character repeated to fill the column: a width a shown text does not
+        // have, so nothing (as the application's CSV shows it).
+        ++i_;
+        if (i_ < s_.size()) i_ += charLength(s_, i_);
+        return true;
       case u'_':
         // Room for the next character: one space.
         ++i_;

@@ -74,7 +74,10 @@ void Format::appendNumber(double value, bool system1904, std::string& out) const
       appendGeneral(value, out);
       return;
     default:
-      if (negative && index != 1 && section.condition.op == Condition::None) out += '-';
+      // The minus sign a section adds itself, unless the number shows as zero.
+      if (negative && index != 1 && section.condition.op == Condition::None &&
+          !showsAsZero(section, magnitude))
+        out += '-';
       appendNumberSection(section, magnitude, out);
       return;
   }

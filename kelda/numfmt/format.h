@@ -10,7 +10,11 @@
 // in the first two sections choose instead: the first whose condition holds, else the
 // next section without one, else the third; a value no section takes is shown in
 // General. A negative value gets a minus sign in front unless its section is the second
-// or was chosen by its condition.
+// or was chosen by its condition, or it shows as zero once rounded (-0.001 in 0.00
+// shows 0.00).
+//
+// The fill of * (a character repeated to the column's width) shows nothing, _x one
+// space, as the application's CSV export shows them.
 //
 // Recognised and not shown: colours ([Red], [Color12]), the locale of [$€-407] (its
 // symbol is shown), [$-409], calendar and numeral switches. [$-F800] and [$-F400]

@@ -295,6 +295,23 @@ void appendFraction(const Section& s, double value, std::string& out) {
 
 }  // namespace
 
+bool showsAsZero(const Section& s, double value) {
+  for (const Token& t : s.tokens)
+    if (t.code == Code::General) return value == 0;
+  if (s.kind == Kind::Scientific) return value == 0;
+  if (s.kind == Kind::Fraction) {
+    // Below half the smallest step the fraction can show.
+    int64_t limit = 1;
+    for (int i = 0; i < s.denominatorPlaces && i < 9; ++i) limit *= 10;
+    for (const Token& t : s.tokens)
+      if (t.code == Code::Denominator) limit = t.number;
+    return value * std::pow(10.0, s.scale) < 0.5 / double(limit > 1 ? limit : 2);
+  }
+  Decimal d = scaled(value, s.scale);
+  roundToPlaces(d, s.fractionPlaces);
+  return d.zero();
+}
+
 void appendNumberSection(const Section& section, double value, std::string& out) {
   switch (section.kind) {
     case Kind::Scientific:
