@@ -67,18 +67,29 @@ void roundToSignificant(Decimal& d, int significant) {
   keepDigits(d, significant < 1 ? 1 : significant);
 }
 
+void appendIntegerDigits(const Decimal& d, std::string& out) {
+  if (d.point <= 0 || d.zero()) {
+    out += '0';
+    return;
+  }
+  int stored = d.point < d.count ? d.point : d.count;
+  out.append(d.digits, size_t(stored));
+  out.append(size_t(d.point - stored), '0');
+}
+
+void appendFractionDigits(const Decimal& d, int places, std::string& out) {
+  for (int i = 0; i < places; ++i) out += d.at(d.point + i);
+}
+
 std::string integerDigits(const Decimal& d) {
-  if (d.point <= 0 || d.zero()) return "0";
   std::string out;
-  out.reserve(size_t(d.point));
-  for (int i = 0; i < d.point; ++i) out += d.at(i);
+  appendIntegerDigits(d, out);
   return out;
 }
 
 std::string fractionDigits(const Decimal& d, int places) {
   std::string out;
-  out.reserve(size_t(places > 0 ? places : 0));
-  for (int i = 0; i < places; ++i) out += d.at(d.point + i);
+  appendFractionDigits(d, places, out);
   return out;
 }
 

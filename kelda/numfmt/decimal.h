@@ -33,9 +33,11 @@ void roundToSignificant(Decimal& d, int significant);
 
 // The integer digits (at least "0" when there are none).
 std::string integerDigits(const Decimal& d);
+void appendIntegerDigits(const Decimal& d, std::string& out);
 
 // The first `places` digits after the decimal point, '0'-padded.
 std::string fractionDigits(const Decimal& d, int places);
+void appendFractionDigits(const Decimal& d, int places, std::string& out);
 
 // Appends a non-negative integer in decimal, '0'-padded on the left to width.
 void appendInteger(std::string& out, uint64_t value, int width = 0);

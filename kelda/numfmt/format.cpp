@@ -75,10 +75,8 @@ void Format::appendNumber(double value, bool system1904, std::string& out) const
       return;
     default:
       // The minus sign a section adds itself, unless the number shows as zero.
-      if (negative && index != 1 && section.condition.op == Condition::None &&
-          !showsAsZero(section, magnitude))
-        out += '-';
-      appendNumberSection(section, magnitude, out);
+      appendNumberSection(section, magnitude,
+                          negative && index != 1 && section.condition.op == Condition::None, out);
       return;
   }
 }

@@ -18,11 +18,11 @@ bool same(const Decimal& a, const Decimal& b) {
 }
 
 void appendDecimal(const Decimal& d, std::string& out) {
-  out += integerDigits(d);
+  appendIntegerDigits(d, out);
   int places = d.count - d.point;
   if (places > 0) {
     out += '.';
-    out += fractionDigits(d, places);
+    appendFractionDigits(d, places, out);
   }
 }
 

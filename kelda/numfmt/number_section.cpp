@@ -87,9 +87,12 @@ std::string integerPart(const Decimal& d) {
   return d.point > 0 && !d.zero() ? integerDigits(d) : "";
 }
 
-void appendFixed(const Section& s, double value, std::string& out) {
+void appendFixed(const Section& s, double value, bool minus, std::string& out) {
   Decimal d = scaled(value, s.scale);
   roundToPlaces(d, s.fractionPlaces);
+  bool general = false;
+  for (const Token& t : s.tokens) general = general || t.code == Code::General;
+  if (minus && (general ? value != 0 : !d.zero())) out += '-';
   IntegerWriter integer(integerPart(d), s.integerPlaces, s.grouping);
   FractionWriter fraction(fractionDigits(d, s.fractionPlaces));
   for (const Token& t : s.tokens) {
@@ -202,7 +205,7 @@ void nearestFraction(double x, int64_t maxDenominator, int64_t& numerator, int64
   }
 }
 
-void appendFraction(const Section& s, double value, std::string& out) {
+void appendFraction(const Section& s, double value, bool minus, std::string& out) {
   value *= std::pow(10.0, s.scale);
   bool mixed = s.integerPlaces > 0;
   int64_t fixed = 0;
@@ -236,6 +239,7 @@ void appendFraction(const Section& s, double value, std::string& out) {
   // A mixed number without a fraction shows its whole part (at least 0) and blanks
   // where the fraction would be.
   bool showFraction = !mixed || numerator != 0;
+  if (minus && (whole != 0 || numerator != 0)) out += '-';
   Decimal wholeDigits = toDecimal(whole);
   roundToPlaces(wholeDigits, 0);
   std::string integerText = integerPart(wholeDigits);
@@ -295,33 +299,17 @@ void appendFraction(const Section& s, double value, std::string& out) {
 
 }  // namespace
 
-bool showsAsZero(const Section& s, double value) {
-  for (const Token& t : s.tokens)
-    if (t.code == Code::General) return value == 0;
-  if (s.kind == Kind::Scientific) return value == 0;
-  if (s.kind == Kind::Fraction) {
-    // Below half the smallest step the fraction can show.
-    int64_t limit = 1;
-    for (int i = 0; i < s.denominatorPlaces && i < 9; ++i) limit *= 10;
-    for (const Token& t : s.tokens)
-      if (t.code == Code::Denominator) limit = t.number;
-    return value * std::pow(10.0, s.scale) < 0.5 / double(limit > 1 ? limit : 2);
-  }
-  Decimal d = scaled(value, s.scale);
-  roundToPlaces(d, s.fractionPlaces);
-  return d.zero();
-}
-
-void appendNumberSection(const Section& section, double value, std::string& out) {
+void appendNumberSection(const Section& section, double value, bool minus, std::string& out) {
   switch (section.kind) {
     case Kind::Scientific:
+      if (minus && value != 0) out += '-';
       appendScientific(section, value, out);
       break;
     case Kind::Fraction:
-      appendFraction(section, value, out);
+      appendFraction(section, value, minus, out);
       break;
     default:
-      appendFixed(section, value, out);
+      appendFixed(section, value, minus, out);
       break;
   }
 }

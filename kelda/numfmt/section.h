@@ -83,9 +83,8 @@ bool compileSections(std::u16string_view text, std::vector<Section>& sections);
 
 // Appends a number in a section of kind Number, Scientific or Fraction (value >= 0,
 // not yet scaled), or of kind Date (value >= 0).
-void appendNumberSection(const Section& section, double value, std::string& out);
-// Whether a number section shows the value (>= 0) as zero once rounded.
-bool showsAsZero(const Section& section, double value);
+// With minus, a minus sign goes first unless the value shows as zero once rounded.
+void appendNumberSection(const Section& section, double value, bool minus, std::string& out);
 void appendDateSection(const Section& section, double value, bool system1904, std::string& out);
 
 }  // namespace kelda::numfmt
