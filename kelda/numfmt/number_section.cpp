@@ -139,8 +139,8 @@ void appendScientific(const Section& s, double value, std::string& out) {
   FractionWriter fraction(fractionDigits(d, s.fractionPlaces));
   std::string exponentDigits;
   appendInteger(exponentDigits, uint64_t(exponent < 0 ? -int64_t(exponent) : exponent));
-  IntegerWriter exponentWriter(exponentDigits == "0" ? "" : exponentDigits, s.exponentPlaces,
-                               false);
+  // The exponent shows at least one digit, 0 included.
+  IntegerWriter exponentWriter(exponentDigits, s.exponentPlaces, false);
   for (const Token& t : s.tokens) {
     switch (t.code) {
       case Code::Literal:
@@ -152,7 +152,7 @@ void appendScientific(const Section& s, double value, std::string& out) {
         else if (t.area == Area::Fraction)
           fraction.place(out, t.place);
         else
-          exponentWriter.place(out, t.place == '#' ? '0' : t.place);
+          exponentWriter.place(out, t.place);
         break;
       case Code::Point:
         if (s.integerPlaces == 0) integer.unplaced(out);
