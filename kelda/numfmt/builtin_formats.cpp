@@ -40,8 +40,8 @@ constexpr std::u16string_view kBuiltIn[] = {
     kShortDate,                                        // 29
     kShortDate,                                        // 30
     kShortDate,                                        // 31
-    kShortDate,                                        // 32
-    kShortDate,                                        // 33
+    u"h:mm",                                           // 32
+    u"h:mm:ss",                                        // 33
     kShortDate,                                        // 34
     kShortDate,                                        // 35
     kShortDate,                                        // 36

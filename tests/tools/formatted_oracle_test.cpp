@@ -1,8 +1,9 @@
-// The shown text of number cells with a number format other than General, over corpus
-// files, against what Excel saved as CSV (../shared/corpus/expected) where there is such
-// a file, and against Gnumeric's formatted CSV (ssconvert -O format=preserve). Every
-// difference must be in kKnownDifferences with its reason. Gnumeric's output is kept in
-// the build folder, so only the first run converts.
+// The shown text of number cells with a number format other than General, over the
+// corpus, against what Excel saved as CSV (../shared/corpus/expected) where there is such
+// a file, else against Gnumeric's formatted CSV (ssconvert -O format=preserve) and
+// LibreOffice's CSV "as shown". Every difference must be in kKnownDifferences with its
+// reason. The other programs' output is kept in the build folder, so only the first run
+// converts (a minute or two).
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -25,8 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 
 // Where another program shows a cell differently from us, and why. `program` is "excel"
-// (the CSV Excel for Mac saved) or "gnumeric"; `cell` is "FILE RnCn" for one cell or
-// empty for every cell whose format string is `format` (or holds it, when `part`).
+// (the CSV Excel for Mac saved), "gnumeric" or "libreoffice" (or several, space-separated);
+// `cell` is "FILE RnCn" for one cell, "FILE" for a file or empty for every cell whose format
+// string is `format` (or holds it, when `part`).
 struct KnownDifference {
   const char* program;
   const char* cell;
@@ -47,32 +49,53 @@ constexpr KnownDifference kKnownDifferences[] = {
      "leave it out"},
     {"gnumeric", "", "?/", true,
      "Gnumeric pads a fraction with spaces to line it up; Excel shows 123456 1/8"},
-    {"gnumeric", "", "@", false,
-     "Gnumeric shows a number under @ with all its binary digits; Excel shows it in General"},
+    {"gnumeric libreoffice", "", "@", false,
+     "they show a number under @ with more digits; Excel shows it in General"},
     {"gnumeric", "", "0.000000000000000", false,
      "Gnumeric shows digits past the 15 significant ones Excel keeps"},
     {"gnumeric", "", "##;##;\"\"", false,
      "Gnumeric shows 0 in the first section; the third section (empty) is zero's"},
     {"gnumeric", "poi__angelo.edu_content_files_19555-nsse-2011-multiyear-benchmark.xls", ".0",
      true, "Gnumeric leaves out the integer digits of a format without integer placeholders"},
-    {"gnumeric", "edr__Test_git_issue321.xls", "", true,
+    {"gnumeric libreoffice", "edr__Test_git_issue321.xls", "", true,
      "567.9499999999999 is 567.950000000000 to 15 digits, which Excel rounds up to 568.0; "
-     "Gnumeric rounds the binary value down (here and in other cells)"},
+     "they round the binary value down (here and in other cells)"},
     {"gnumeric", "tika__testEXCEL_labels-govdocs-515858.xls", "", true,
      "201.215 rounds half away from zero to 201.22 in Excel; Gnumeric rounds the binary "
      "value down"},
-    {"gnumeric", "edr__Test_git_issue_283_TimeSpan.xls", "", true,
+    {"gnumeric libreoffice", "edr__Test_git_issue_283_TimeSpan.xls", "", true,
      "serial 0 is 1900-01-00 and 60 is 1900-02-29 in Excel; Gnumeric shows 1899-12-31 and "
-     "nothing"},
-    {"gnumeric", "edr__Test_git_issue_375_ixfe_rowmap.xls", "", true,
-     "the format is one NUL character, which Gnumeric does not show"},
-    {"gnumeric", "edr__Test_git_issue_368_formats.xls", "\" 0.00", true,
-     "Gnumeric shows these formats (a quoted number, a space, 0.00) in General"},
+     "nothing, LibreOffice 1899-12-30 and 1900-02-28"},
+    {"libreoffice", "poi__external_name.xls", "dd;\"\";\"\"", false,
+     "serial 1 is 1900-01-01 in Excel, 1899-12-31 in LibreOffice"},
+    {"gnumeric libreoffice", "edr__Test_git_issue_375_ixfe_rowmap.xls", "", true,
+     "the format is one NUL character, which they do not show"},
+    {"gnumeric libreoffice", "edr__Test_git_issue_368_formats.xls", "\" 0.00", true,
+     "they show these formats (a quoted number, a space, 0.00) in General"},
+    {"libreoffice", "edr__StringContinuationAfterCharacterData.xls", "[$-411]", true,
+     "LibreOffice shows e and ggg in the Japanese era the locale tag asks for; we do not "
+     "use the locale"},
+    {"libreoffice", "edr__Test_Row1217NotRead.xls", "[$-1010c0a]", true,
+     "LibreOffice uses the tag's Spanish decimal comma; we do not use the locale"},
+    {"libreoffice", "edr__Test_Issue_11642_ValuesNotLoaded.xls", "_z_\u0142", true,
+     "LibreOffice makes _x as wide as x in spaces; we and Excel's CSV give one space"},
+    {"libreoffice", "edr__as3xls_BIFF2.xls", "", true,
+     "LibreOffice does not use the 1904 date system of this BIFF2 file"},
+    {"libreoffice", "parseexcel__FmtTest.xls", "_(* \\(", true,
+     "LibreOffice shows the accounting format's negative section with a minus sign instead "
+     "of its parentheses"},
+    {"gnumeric", "parseexcel__Test2000J.xls", "h:mm", true,
+     "built-in ids 32 and 33, East Asian times of day: Gnumeric shows the serial"},
+    {"libreoffice", "parseexcel__Test2000J.xls", "h:mm", false,
+     "built-in id 32 (hours and minutes in every East Asian locale): LibreOffice adds seconds"},
+    {"libreoffice", "tika__jxl.xls", "\"$\"#,##0.00_);[Red]", true,
+     "LibreOffice shows these cells without their format"},
 };
 
 bool known(const std::string& program, const std::string& place, const std::string& format) {
   for (const KnownDifference& d : kKnownDifferences) {
-    if (program != d.program) continue;
+    if ((" " + std::string(d.program) + " ").find(" " + program + " ") == std::string::npos)
+      continue;
     std::string cell = d.cell;
     if (!cell.empty() && place != cell && place.rfind(cell + " ", 0) != 0) continue;
     if (d.part ? format.find(d.format) != std::string::npos : format == d.format) return true;
@@ -185,6 +208,25 @@ fs::path gnumericCsv(const fs::path& file) {
   return dir;
 }
 
+// LibreOffice's CSV "as shown" of every sheet of the files, made by one soffice run into
+// the build folder the first time (FILE-SHEET.csv); empty when soffice is missing.
+fs::path libreOfficeCsv(const std::vector<fs::path>& files) {
+  fs::path dir = fs::path(KELDA_BINARY_DIR) / "oracle_cache" / "libreoffice";
+  if (fs::exists(dir / "done")) return dir;
+  if (runShell("command -v soffice >/dev/null").exitCode != 0) return {};
+  fs::create_directories(dir);
+  // Field separator, quote, UTF-8, first line 1, no column types, language, quote texts,
+  // detect numbers, save as shown, ..., every sheet.
+  std::string command =
+      "timeout 900 soffice -env:UserInstallation=file://" + (dir / "profile").string() +
+      " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,"
+      "false,false,-1' --outdir " +
+      shellQuoted(dir.string());
+  for (const fs::path& file : files) command += " " + shellQuoted(file.string());
+  if (runShell(command + " >/dev/null 2>&1").exitCode == 0) std::ofstream(dir / "done") << "";
+  return dir;
+}
+
 bool validUtf8(const std::string& s) {
   for (size_t i = 0; i < s.size();) {
     unsigned char c = s[i];
@@ -197,18 +239,31 @@ bool validUtf8(const std::string& s) {
   return true;
 }
 
-TEST(FormattedOracle, NumberFormatsMatchExcelAndGnumeric) {
+fs::path excelCsv(const std::string& name) {
+  fs::path excel = corpusDir() / "expected" / name / "excel2016";
+  return fs::exists(excel) ? excel : corpusDir() / "expected" / name / "excel2011";
+}
+
+TEST(FormattedOracle, NumberFormatsMatchExcelGnumericAndLibreOffice) {
   if (corpusFiles().empty()) GTEST_SKIP() << "no corpus";
   bool gnumeric = runShell("command -v ssconvert >/dev/null").exitCode == 0;
-  std::map<std::string, int> compared;
-  int misaligned = 0;
+  // The files we read that Excel's CSV does not cover go to LibreOffice.
+  std::vector<fs::path> readable, others;
   for (const fs::path& file : corpusFiles()) {
-    std::string name = file.filename().string();
     Ref<CKeldaCtrl> ctl = make<CKeldaCtrl>();
     if (tools::readWorkbook(*ctl, file.string())) continue;  // encrypted or damaged
+    readable.push_back(file);
+    if (!fs::exists(excelCsv(file.filename().string()))) others.push_back(file);
+  }
+  fs::path libreOffice = libreOfficeCsv(others);
+  std::map<std::string, int> compared;
+  int misaligned = 0;
+  for (const fs::path& file : readable) {
+    std::string name = file.filename().string();
+    Ref<CKeldaCtrl> ctl = make<CKeldaCtrl>();
+    tools::readWorkbook(*ctl, file.string());
     const CXLSReadWrite& book = ctl->workbook();
-    fs::path excel = corpusDir() / "expected" / name / "excel2016";
-    if (!fs::exists(excel)) excel = corpusDir() / "expected" / name / "excel2011";
+    fs::path excel = excelCsv(name);
     fs::path gnumericDir = gnumeric ? gnumericCsv(file) : fs::path();
     for (size_t s = 0; s < book.worksheets.size(); ++s) {
       std::vector<FormattedCell> cells = formattedCells(book, *book.worksheets.at(s));
@@ -217,12 +272,17 @@ TEST(FormattedOracle, NumberFormatsMatchExcelAndGnumeric) {
         oracles["excel"] = parseCsv(readFile(excel / (std::to_string(s) + ".csv")));
       else if (gnumeric && fs::exists(gnumericDir / (std::to_string(s) + ".csv")))
         oracles["gnumeric"] = parseCsv(readFile(gnumericDir / (std::to_string(s) + ".csv")));
-      if (oracles.count("gnumeric") &&
-          !textsAligned(book, *book.worksheets.at(s), oracles["gnumeric"])) {
-        ++misaligned;
-        oracles.erase("gnumeric");
-      }
-      // Excel's CSV starts at the used range, Gnumeric's at A1.
+      fs::path lo = libreOffice /
+                    (file.stem().string() + "-" + toUtf8(book.worksheets.at(s)->Name()) + ".csv");
+      if (!oracles.count("excel") && !libreOffice.empty() && fs::exists(lo))
+        oracles["libreoffice"] = parseCsv(readFile(lo));
+      for (const char* program : {"gnumeric", "libreoffice"})
+        if (oracles.count(program) &&
+            !textsAligned(book, *book.worksheets.at(s), oracles[program])) {
+          ++misaligned;
+          oracles.erase(program);
+        }
+      // Excel's CSV starts at the used range, the others' at A1.
       const CWorksheet& sheet = *book.worksheets.at(s);
       for (const auto& [program, rows] : oracles) {
         bool used = program == "excel";
@@ -230,7 +290,7 @@ TEST(FormattedOracle, NumberFormatsMatchExcelAndGnumeric) {
         size_t left = used ? size_t(sheet.UsedFirstCol()) : 0;
         for (const FormattedCell& c : cells) {
           if (c.row < top || c.col < left) continue;
-          // Excel and Gnumeric computed the formulas again as they loaded the file.
+          // The other programs computed the formulas again as they loaded the file.
           if (c.formula) continue;
           std::string theirs = plainMinus(cellAt(rows, c.row - top, c.col - left));
           if (!validUtf8(theirs)) continue;  // Excel for Mac's 8-bit CSV text
@@ -246,9 +306,9 @@ TEST(FormattedOracle, NumberFormatsMatchExcelAndGnumeric) {
   }
   EXPECT_GT(compared["excel"], 0);
   std::printf(
-      "formatted numbers compared: %d with Excel, %d with Gnumeric (%d sheets where "
-      "Gnumeric's texts stand elsewhere left out)\n",
-      compared["excel"], compared["gnumeric"], misaligned);
+      "formatted numbers compared: %d with Excel, %d with Gnumeric, %d with LibreOffice (%d "
+      "sheets where a program's texts stand elsewhere left out)\n",
+      compared["excel"], compared["gnumeric"], compared["libreoffice"], misaligned);
 }
 
 }  // namespace
