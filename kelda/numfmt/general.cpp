@@ -45,11 +45,13 @@ void appendGeneral(double value, std::string& out) {
     return;
   }
   if (value < 0) out += '-';
-  Decimal d = toDecimal(value);
-  if (d.zero()) {
-    out += '0';
+  // Whole numbers of up to 11 digits show as they are.
+  double magnitude = std::fabs(value);
+  if (magnitude < 1e11 && magnitude == std::floor(magnitude)) {
+    appendInteger(out, uint64_t(magnitude));
     return;
   }
+  Decimal d = toDecimal(value);
   int exponent = d.point - 1;
   Decimal scientific = d;
   roundToSignificant(scientific, 6);
