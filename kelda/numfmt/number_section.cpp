@@ -171,7 +171,9 @@ void appendScientific(const Section& s, double value, std::string& out) {
   }
 }
 
-// The fraction nearest to x in [0, 1) with a denominator up to maxDenominator, by
+constexpr int64_t kNumeratorLimit = INT64_MAX / 4;
+
+// The fraction nearest to x (>= 0) with a denominator up to maxDenominator, by
 // continued fractions and the best semiconvergent.
 void nearestFraction(double x, int64_t maxDenominator, int64_t& numerator, int64_t& denominator) {
   int64_t p0 = 0, q0 = 1, p1 = 1, q1 = 0;
@@ -181,6 +183,7 @@ void nearestFraction(double x, int64_t maxDenominator, int64_t& numerator, int64
     if (whole > double(INT64_MAX / 4)) break;
     int64_t a = int64_t(whole);
     if (q1 != 0 && a > (maxDenominator - q0) / q1) break;
+    if (p1 != 0 && a > (kNumeratorLimit - p0) / p1) break;
     int64_t q2 = q0 + a * q1;
     if (q2 > maxDenominator) break;
     int64_t p2 = p0 + a * p1;
@@ -195,6 +198,7 @@ void nearestFraction(double x, int64_t maxDenominator, int64_t& numerator, int64
   }
   // The semiconvergent with the largest denominator allowed.
   int64_t k = (maxDenominator - q0) / q1;
+  if (p1 > 0 && k > (kNumeratorLimit - p0) / p1) k = (kNumeratorLimit - p0) / p1;
   int64_t ps = p0 + k * p1, qs = q0 + k * q1;
   double errorConvergent = std::fabs(x - double(p1) / double(q1));
   double errorSemi = std::fabs(x - double(ps) / double(qs));
@@ -217,18 +221,26 @@ void appendFraction(const Section& s, double value, bool minus, std::string& out
     if (t.code == Code::Denominator || (t.code == Code::Digit && t.area != Area::Integer))
       fractionEnd = i;
   }
-  // Past 2^53 a double has no fraction: the number is its own numerator over 1.
+  int64_t limit = 1;
+  for (int i = 0; i < s.denominatorPlaces && i < 9; ++i) limit *= 10;
+  // Past 2^53 a double has no fraction. An improper fraction whose numerator would pass
+  // 2^53 shows the number times its fixed denominator (or over 1) from the decimal digits.
   constexpr double kWhole = 9007199254740992.0;
-  double whole = mixed || value >= kWhole ? std::floor(value) : 0;
+  bool huge = value >= kWhole || (!mixed && value * double(fixed > 0 ? fixed : limit) >= kWhole);
+  double whole = mixed || huge ? std::floor(value) : 0;
   int64_t numerator = 0, denominator = 1;
-  if (value < kWhole) {
+  std::string hugeNumerator;
+  if (huge && !mixed) {
+    denominator = fixed > 0 ? fixed : 1;
+    Decimal n = toDecimal(std::floor(value * double(denominator) + 0.5));
+    roundToPlaces(n, 0);
+    hugeNumerator = integerDigits(n);
+  } else if (!huge) {
     double part = value - whole;
     if (fixed > 0) {
       denominator = fixed;
       numerator = int64_t(std::floor(part * double(denominator) + 0.5));
     } else {
-      int64_t limit = 1;
-      for (int i = 0; i < s.denominatorPlaces && i < 9; ++i) limit *= 10;
       nearestFraction(part, limit > 1 ? limit - 1 : 1, numerator, denominator);
     }
     if (mixed && numerator >= denominator) {
@@ -239,15 +251,15 @@ void appendFraction(const Section& s, double value, bool minus, std::string& out
   // A mixed number without a fraction shows its whole part (at least 0) and blanks
   // where the fraction would be.
   bool showFraction = !mixed || numerator != 0;
-  if (minus && (whole != 0 || numerator != 0)) out += '-';
+  if (minus && (whole != 0 || numerator != 0 || !hugeNumerator.empty())) out += '-';
   Decimal wholeDigits = toDecimal(whole);
   roundToPlaces(wholeDigits, 0);
   std::string integerText = integerPart(wholeDigits);
   if (integerText.empty() && !showFraction) integerText.push_back('0');
   IntegerWriter integer(integerText, s.integerPlaces, s.grouping);
   std::string numeratorText;
-  if (!mixed && value >= kWhole)
-    numeratorText = integerDigits(wholeDigits);
+  if (!hugeNumerator.empty())
+    numeratorText = hugeNumerator;
   else if (!mixed || numerator != 0)
     appendInteger(numeratorText, uint64_t(numerator));
   IntegerWriter numeratorWriter(numeratorText, s.numeratorPlaces, false);
