@@ -4,7 +4,8 @@
 # With SCALES (for example 0.25,0.5,1) it then measures how Kelda's read grows with the
 # workloads (bench/SCALING.md). ONLY=xml measures instead the XML Spreadsheet 2003 export
 # beside LibreOffice's (bench/XML_EXPORT.md; one LibreOffice run takes many minutes); give
-# SCALES as "" to reach it.
+# SCALES as "" to reach it. ONLY=cat measures `kelda cat --formatted` of W1 beside
+# `kelda cat` (bench/CAT_FORMATTED.md).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
@@ -35,6 +36,11 @@ if [ "$only" = xml ]; then
   exec /usr/bin/python3 "$here/peers/run.py" --kelda "$build/bench/kelda_peer" \
     --classes "$out/classes" --out "$out" --rounds "$rounds" --scale "$scale" --only xml \
     --xslt-limits "$out/xslt_limits.so" --markdown "$here/XML_EXPORT.md"
+fi
+if [ "$only" = cat ]; then
+  exec /usr/bin/python3 "$here/peers/run.py" --kelda "$build/bench/kelda_peer" \
+    --classes "$out/classes" --out "$out" --rounds "$rounds" --scale "$scale" --only cat \
+    --tool "$build/tools/kelda" --markdown "$here/CAT_FORMATTED.md"
 fi
 /usr/bin/python3 "$here/peers/run.py" --kelda "$build/bench/kelda_peer" --freexl "$out/read_freexl" \
   --classes "$out/classes" --out "$out" --rounds "$rounds" --scale "$scale" \

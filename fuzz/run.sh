@@ -20,6 +20,7 @@ seeds_of() {
     sst_fuzzer) echo sst ;;
     annotations_fuzzer) echo annotations ;;
     xml_read_fuzzer) echo xml ;;
+    numfmt_fuzzer) echo numfmt ;;
     *) echo workbook ;;
   esac
 }
@@ -27,6 +28,7 @@ dict_of() {
   case $1 in
     compound_file_fuzzer) echo "$here/compound.dict" ;;
     xml_read_fuzzer) echo "$here/xml.dict" ;;
+    numfmt_fuzzer) echo "$here/numfmt.dict" ;;
     *) echo "$here/biff.dict" ;;
   esac
 }

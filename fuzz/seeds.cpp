@@ -4,6 +4,8 @@
 //   sst/          an SST record with its CONTINUE records, as they appear in the stream
 //   annotations/  per sheet, its HLINK, NOTE, OBJ, TXO records with the MSODRAWING and
 //                 CONTINUE records around them
+//   numfmt/       each BIFF8 FORMAT record's string as numfmt_fuzzer reads it: a flags
+//                 byte, a date serial, the string in UTF-16LE
 // Usage: fuzz_seeds OUTPUT-FOLDER FILE...
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +24,7 @@ namespace fs = std::filesystem;
 constexpr size_t kMaxSeed = 128 * 1024;
 
 constexpr uint16_t kBof = 0x0809, kEof = 0x000A, kContinue = 0x003C, kSst = 0x00FC;
+constexpr uint16_t kFormat = 0x041E;
 constexpr uint16_t kAnnotations[] = {0x01B8 /*HLINK*/, 0x001C /*NOTE*/,       0x005D /*OBJ*/,
                                      0x01B6 /*TXO*/,   0x00EC /*MSODRAWING*/, kContinue};
 
@@ -38,10 +41,29 @@ bool isAnnotation(uint16_t number) {
   return false;
 }
 
-// Walks the records of a workbook stream and saves the SST runs and each sheet's annotations.
+// A BIFF8 FORMAT record (id, character count, option flags, characters) as a numfmt seed:
+// flags 0, the serial 45292.75 (2024-01-01 18:00), the string in UTF-16LE.
+std::string formatSeed(const std::string& record) {
+  if (record.size() < 4 + 5) return {};
+  auto byte = [&](size_t i) { return static_cast<uint8_t>(record[4 + i]); };
+  size_t count = byte(2) | byte(3) << 8;
+  bool wide = (byte(4) & 1) != 0;
+  if (4 + 5 + count * (wide ? 2 : 1) > record.size()) return {};
+  std::string seed(1, '\0');
+  double serial = 45292.75;
+  seed.append(reinterpret_cast<const char*>(&serial), sizeof serial);
+  for (size_t i = 0; i < count; ++i) {
+    seed += static_cast<char>(wide ? byte(5 + 2 * i) : byte(5 + i));
+    seed += static_cast<char>(wide ? byte(6 + 2 * i) : 0);
+  }
+  return seed;
+}
+
+// Walks the records of a workbook stream and saves the SST runs, each sheet's annotations
+// and the number formats.
 void saveRecordSeeds(const fs::path& out, const std::string& name, const std::string& stream) {
   std::string sst, annotations;
-  int sheet = -1, ssts = 0;
+  int sheet = -1, ssts = 0, formats = 0;
   uint16_t previous = 0;
   for (size_t at = 0; at + 4 <= stream.size();) {
     auto byte = [&](size_t i) { return static_cast<uint8_t>(stream[at + i]); };
@@ -65,6 +87,8 @@ void saveRecordSeeds(const fs::path& out, const std::string& name, const std::st
       save(out / "annotations", name + "." + std::to_string(sheet), annotations);
     } else if (isAnnotation(number)) {
       annotations += record;
+    } else if (number == kFormat) {
+      save(out / "numfmt", name + "." + std::to_string(formats++), formatSeed(record));
     }
     previous = number;
   }

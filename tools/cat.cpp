@@ -12,11 +12,9 @@
 namespace kelda::tools {
 namespace {
 
-constexpr OptionSpec kOptions[] = {{"sheet", 0, true},
-                                   {"format", 0, true},
-                                   {"dates", 0, false},
-                                   {"codepage", 0, true},
-                                   {"help", 'h', false}};
+constexpr OptionSpec kOptions[] = {{"sheet", 0, true},    {"format", 0, true},
+                                   {"dates", 0, false},   {"formatted", 0, false},
+                                   {"codepage", 0, true}, {"help", 'h', false}};
 
 // The sheets to show: the one named (by name first, then by zero-based index) or all.
 std::vector<const CWorksheet*> chosenSheets(const CXLSReadWrite& book, const Arguments& args) {
@@ -44,7 +42,11 @@ int runCat(const Arguments& args) {
   auto ctl = openWorkbook(args.operands()[0]);
   const CXLSReadWrite& book = ctl->workbook();
   std::vector<const CWorksheet*> sheets = chosenSheets(book, args);
-  CellText text(book, args.has("dates"));
+  if (args.has("dates") && args.has("formatted"))
+    fail(kUsage, "cat: give --dates or --formatted, not both");
+  CellText text(book, args.has("formatted") ? CellText::Mode::Formatted
+                      : args.has("dates")   ? CellText::Mode::Dates
+                                            : CellText::Mode::Values);
   // One sheet is a plain table; several are each headed by their name (in JSON, an
   // array of {"name", "rows"} objects).
   bool headed = sheets.size() != 1;
@@ -69,8 +71,8 @@ int runCat(const Arguments& args) {
 
 const Command kCatCommand{
     "cat", "the cell values of a sheet as CSV, TSV or JSON",
-    "usage: kelda cat FILE [--sheet NAME|INDEX] [--format csv|tsv|json] [--dates]\n"
-    "                 [--codepage N]\n"
+    "usage: kelda cat FILE [--sheet NAME|INDEX] [--format csv|tsv|json]\n"
+    "                 [--dates | --formatted] [--codepage N]\n"
     "\n"
     "Prints the values of the cells from A1 to the last used row and column, every\n"
     "row with the same number of fields: texts, numbers in the shortest form that\n"
@@ -87,6 +89,10 @@ const Command kCatCommand{
     "                 or an elapsed time ([h]:mm: 36:00:00), in the workbook's 1900 or\n"
     "                 1904 date system; a serial without such a date (1900 serials\n"
     "                 below 61, negatives) stays a number\n"
+    "  --formatted    every cell as the spreadsheet shows it, through its number\n"
+    "                 format: 12.50%, 1,234.00, 3/15/2024, (45.00), 1 1/4; General\n"
+    "                 numbers in at most 11 characters; built-in formats as en-US\n"
+    "                 shows them (in JSON every value is then a string)\n"
     "  --codepage N   code page of 8-bit text in BIFF2-BIFF7 files without a CODEPAGE\n"
     "                 record (default 1252)\n",
     kOptions, runCat};

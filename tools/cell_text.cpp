@@ -15,9 +15,10 @@ std::string errorText(uint8_t code) {
   return name.empty() ? "#ERR" + integerText(code) : std::string(name);
 }
 
-CellText::CellText(const CXLSReadWrite& book, bool dates)
+CellText::CellText(const CXLSReadWrite& book, Mode mode)
     : book_(book), system1904_(book.dateSystem1904) {
-  if (!dates) return;
+  if (mode == Mode::Formatted) shown_ = std::make_unique<ShownText>(book);
+  if (mode != Mode::Dates) return;
   dateFormats_.resize(book.cellFormats.size());
   for (size_t i = 0; i < dateFormats_.size(); ++i) {
     int32_t id = book.cellFormats.at(i)->NumberFormatIndex();
@@ -29,6 +30,16 @@ CellText::CellText(const CXLSReadWrite& book, bool dates)
 
 CellText::Value CellText::operator()(const CWorksheet& sheet, const StoredCellRef& cell) const {
   const CellValue v = CellValue::of(cell.type(), cell.value());
+  if (shown_ && v.kind != CellValue::Kind::Unreadable) {
+    // The shown text of every kind but the empty ones, booleans and errors keeping their kind.
+    Value shown{Kind::Text, {}};
+    shown_->append(cell.type(), cell.value(), cell.formatIndex(), shown.text);
+    if (v.kind == CellValue::Kind::Boolean) shown.kind = Kind::Boolean;
+    if (v.kind == CellValue::Kind::Error) shown = {Kind::Error, errorText(v.errorCode)};
+    if (v.kind == CellValue::Kind::None || v.kind == CellValue::Kind::Blank)
+      shown = {Kind::Empty, {}};
+    return shown;
+  }
   switch (v.kind) {
     case CellValue::Kind::Number: {
       size_t format = size_t(cell.formatIndex());

@@ -3,12 +3,16 @@
 // shared strings, numbers in their shortest form, TRUE and FALSE, errors as
 // "#N/A" and so on; formula kinds by their cached result. With dates on, a number
 // whose cell format has a date or time number format is shown as ISO 8601 text of
-// the parts the format shows (see serial_date.h).
+// the parts the format shows (see serial_date.h). With formatted on, every cell
+// shows the text it shows in the application (kelda/model/shown_text.h), numbers
+// as texts.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "kelda/model/cell_store.h"
+#include "kelda/model/shown_text.h"
 #include "tools/date_format.h"
 
 namespace kelda {
@@ -26,7 +30,8 @@ class CellText {
     std::string text;  // UTF-8
   };
 
-  CellText(const CXLSReadWrite& book, bool dates);
+  enum class Mode { Values, Dates, Formatted };
+  CellText(const CXLSReadWrite& book, Mode mode);
   // The text of a cell of `sheet`; throws kelda::Error naming the sheet and the cell when its
   // value is not of its kind's form.
   Value operator()(const CWorksheet& sheet, const StoredCellRef& cell) const;
@@ -35,6 +40,7 @@ class CellText {
   const CXLSReadWrite& book_;
   bool system1904_;
   std::vector<DateParts> dateFormats_;  // by cell-format index; empty when dates are off
+  std::unique_ptr<ShownText> shown_;    // when formatted
 };
 
 // "#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"; "#ERR" and the

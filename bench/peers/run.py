@@ -11,6 +11,9 @@ the time of the write alone ("in-process" on stderr), and the ratio of those.
     run.py --kelda BUILD/bench/kelda_peer --out DIR [--rounds N] [--scale S] [--markdown FILE]
     run.py --kelda ... --out DIR --scales 0.25,0.5,1    Kelda's read of W1 and W2 at each scale
     run.py --kelda ... --out DIR --only xml             the XML Spreadsheet 2003 export alone
+    run.py --kelda ... --out DIR --only cat --tool BUILD/tools/kelda
+                                                        kelda cat of W1 with and without
+                                                        --formatted
 """
 import argparse
 import datetime
@@ -146,6 +149,47 @@ def xml_export(args, java, header):
     return lines
 
 
+def cat_formatted(args, java, header):
+    """`kelda cat` of the POI-written W1 beside `kelda cat --formatted` (every number through
+    its number format, General for W1's cells, instead of the shortest round-trip form), each
+    writing its CSV to a file. Both outputs must hold W1's rows of 20 fields; the rounds
+    alternate the order as in main()."""
+    if not args.tool:
+        raise SystemExit("run.py: --only cat needs --tool (the kelda command)")
+    src = poi_files(java, args.out, args.scale, ("w1",))["w1"]
+    rows = int(65536 * args.scale)
+    out = os.path.join(args.out, "cat.csv")
+    jobs = {"kelda cat": [], "kelda cat --formatted": ["--formatted"]}
+
+    def run(extra):
+        shell = "exec %s cat %s %s > %s" % (args.tool, " ".join(extra), src, out)
+        return measure(["/bin/sh", "-c", shell])
+
+    for extra in jobs.values():
+        run(extra)  # warm-up
+    results = {}
+    for rnd in range(args.rounds):
+        for name in (list(jobs) if rnd % 2 == 0 else list(reversed(jobs))):
+            wall, cpu, rss, _, _ = run(jobs[name])
+            with open(out, newline="") as f:
+                lines = f.read().split("\r\n")[:-1]
+            if len(lines) != rows or any(line.count(",") != 19 for line in lines):
+                raise RuntimeError(f"{name} of W1 gave {len(lines)} rows")
+            results.setdefault(name, []).append((wall, cpu, rss, os.path.getsize(out)))
+    plain = results["kelda cat"]
+    lines = header + ["### kelda cat --formatted", "",
+                      "W1 (.xls written by POI, 65,536 rows of 20 numbers in General) as CSV "
+                      "to a file. Ratio = the run's time / plain cat's, same round.", "",
+                      "| command | wall s | cpu s | peak RSS MB | CSV MB | ÷ kelda cat, wall |",
+                      "|---|---|---|---|---|---|"]
+    for name, runs in results.items():
+        ratio = "%.3f" % statistics.median(a[0] / b[0] for a, b in zip(runs, plain))
+        lines.append("| %s | %.3f | %.3f | %.0f | %.1f | %s |" % (
+            name, statistics.median(r[0] for r in runs), statistics.median(r[1] for r in runs),
+            max(r[2] for r in runs), runs[0][3] / 1e6, ratio))
+    return lines + [""]
+
+
 def scales(args, java, header):
     """Kelda's read of W1 (cells) and W2 (cells and distinct strings) at several scales:
     medians, and the growth between scales (linear growth gives time and memory ratios equal
@@ -195,7 +239,9 @@ def main():
     ap.add_argument("--scale", type=float, default=1.0)
     ap.add_argument("--markdown")
     ap.add_argument("--scales", help="comma-separated scales: measure only Kelda's read scaling")
-    ap.add_argument("--only", choices=["xml"], help="xml: measure only the XML export")
+    ap.add_argument("--only", choices=["xml", "cat"],
+                    help="xml: measure only the XML export; cat: kelda cat --formatted")
+    ap.add_argument("--tool", help="the kelda command, for --only cat")
     ap.add_argument("--xslt-limits",
                     help="xslt_limits.so, preloaded into LibreOffice for the xml export")
     args = ap.parse_args()
@@ -211,6 +257,9 @@ def main():
         return
     if args.only == "xml":
         emit(xml_export(args, java, header), args.markdown)
+        return
+    if args.only == "cat":
+        emit(cat_formatted(args, java, header), args.markdown)
         return
 
     # Inputs: POI writes NUMBER records, xlwt RK/MULRK, Kelda its own choice.

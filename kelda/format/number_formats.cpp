@@ -124,6 +124,10 @@ void CNumberFormats::setById(size_t id, std::u16string format) {
   formats_[id] = std::move(format);
 }
 
+std::u16string_view CNumberFormats::defaultFormat(size_t id) {
+  return id < std::size(kBuiltIn) ? kBuiltIn[id] : std::u16string_view();
+}
+
 void CNumberFormats::loadDefaults() {
   formats_.assign(std::begin(kBuiltIn), std::end(kBuiltIn));
   formats_.resize(kDefaultCount);

@@ -49,6 +49,8 @@ class CNumberFormats final : public automation::Object, public automation::EnumS
   void setById(size_t id, std::u16string format);
   // Drops everything and loads the 176 default entries.
   void loadDefaults();
+  // The string a new workbook holds at an id (empty for ids without one).
+  static std::u16string_view defaultFormat(size_t id);
 
   // ---- enumeration ----
   int32_t enumCount() const override { return Count(); }

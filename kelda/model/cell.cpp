@@ -2,6 +2,9 @@
 
 #include "kelda/ids.h"
 #include "kelda/model/cells.h"
+#include "kelda/model/shown_text.h"
+#include "kelda/model/worksheet.h"
+#include "kelda/platform/automation/bstr.h"
 
 namespace kelda {
 
@@ -40,6 +43,15 @@ uint8_t CCell::Type() const {
 }
 Variant CCell::Value() const {
   return fields().value;
+}
+
+std::u16string CCell::Text() const {
+  // A view's workbook: the cells' owner is the worksheet, which knows its workbook.
+  const CXLSReadWrite* book = nullptr;
+  if (store_ && cells_) {
+    if (auto* sheet = dynamic_cast<const CWorksheet*>(cells_->owner())) book = sheet->workbook();
+  }
+  return fromUtf8(shownText(book, fields()));
 }
 
 void CCell::SetFormatIndex(int32_t value) {
@@ -83,6 +95,7 @@ const automation::DispatchTable& CCell::dispatchTable() const {
           prop<&CCell::Col, &CCell::SetCol>(2, u"Col"),
           prop<&CCell::Type, &CCell::SetType>(3, u"Type"),
           prop<&CCell::Value, &CCell::SetValue>(4, u"Value"),
+          readOnly<&CCell::Text>(5, u"Text"),
       });
   return table;
 }

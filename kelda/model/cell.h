@@ -1,6 +1,7 @@
 #pragma once
 // One cell as an automation object ("Kelda.Cell.NEW"): format index, row, column,
-// kind and value, all plain stored values with no check and no side effect.
+// kind and value, all plain stored values with no check and no side effect, and the
+// text the cell shows, read only.
 //
 // A cell a host creates owns its fields. A cell handed out by Cells.Item is a view
 // of the stored cell: reading and assigning go to the store. When the stored cell
@@ -30,6 +31,9 @@ class CCell final : public automation::SafeObject {
   void SetType(uint8_t value);
   automation::Variant Value() const;
   void SetValue(const automation::Variant& value);
+  // The text the cell shows (as Range.Text gives it; see shown_text.h), read only. A
+  // cell that is no view of a stored cell shows numbers in General and texts as nothing.
+  std::u16string Text() const;
 
   // All five fields (for a view, those of the stored cell).
   CellFields fields() const;

@@ -100,6 +100,9 @@ TEST(Command, CatFormats) {
        "[\n  [0.1, null, \"a, \\\"b\\\"\"],\n  [null, false, null],\n  [\"#DIV/0!\", null, "
        "null]\n]\n"},
       {"--sheet 'Second, too'", "1e+20\r\n"},
+      // General shows 1e+20 in scientific form; numbers become strings in JSON.
+      {"--sheet 1 --formatted", "1E+20\r\n"},
+      {"--sheet 1 --formatted --format json", "[\n  [\"1E+20\"]\n]\n"},
       {"",
        "# First\r\n0.1,,\"a, \"\"b\"\"\"\r\n,FALSE,\r\n#DIV/0!,,\r\n\r\n# Second, "
        "too\r\n1e+20\r\n"},

@@ -144,5 +144,21 @@ TEST(Corpus, BatchConvertSummarizesAndFailsHonestly) {
   }
 }
 
+// --formatted on a file of date formats: each cell as Excel shows it, but for the
+// built-in short date (id 14), which en-US Windows shows as m/d/yyyy and Excel for Mac
+// saved as m/d/yy. --dates and --formatted do not go together.
+TEST(Corpus, CatFormattedShowsCellsAsTheirFormatsDo) {
+  std::filesystem::path file = corpusDir() / "poi__DateFormats.xls";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no corpus";
+  ToolRun run = runTool("cat --formatted --sheet 0 " + shellQuoted(file.string()));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.out,
+            "US date,10-Aug-07\r\nUS date,8/10/07\r\nUK date,8/10/2007\r\n"
+            "UK date,\"Friday, August 10, 2007\"\r\nUK date,10/08/07\r\n");
+  std::string excel = readFile(corpusDir() / "expected/poi__DateFormats.xls/excel2016/0.csv");
+  EXPECT_EQ(run.out.substr(0, 35), excel.substr(0, 35));  // the two rows before id 14
+  EXPECT_EQ(runTool("cat --formatted --dates " + shellQuoted(file.string())).exitCode, 1);
+}
+
 }  // namespace
 }  // namespace kelda::test
