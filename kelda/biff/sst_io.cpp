@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kelda/biff/codecs.h"
+#include "kelda/biff/records.h"
 
 namespace kelda::biff {
 namespace {
@@ -52,7 +53,7 @@ class RecordCursor {
   // Moves into the record after the current one when it is a CONTINUE; false (staying at the
   // end of the current record) when it is another record or the stream ends.
   bool nextContinue() {
-    if (data_.size() - end_ < 4 || u16At(data_, end_) != kRecordContinue) return false;
+    if (data_.size() - end_ < 4 || u16At(data_, end_) != rec::kContinue) return false;
     enter(end_);
     return true;
   }
@@ -61,7 +62,7 @@ class RecordCursor {
   size_t bytesInChain() const {
     size_t total = left();
     size_t at = end_;
-    while (data_.size() - at >= 4 && u16At(data_, at) == kRecordContinue) {
+    while (data_.size() - at >= 4 && u16At(data_, at) == rec::kContinue) {
       size_t length = std::min<size_t>(u16At(data_, at + 2), data_.size() - at - 4);
       total += length;
       at += 4 + length;

@@ -1,13 +1,10 @@
 #pragma once
-// The shared string table in a workbook stream: one SST record (0x00FC) and the CONTINUE
-// records (0x003C) that carry on its data.
+// The shared string table in a workbook stream: one SST record and the CONTINUE records that
+// carry on its data.
 #include "kelda/biff/xls_stream.h"
 #include "kelda/model/shared_strings.h"
 
 namespace kelda::biff {
-
-constexpr uint16_t kRecordSST = 0x00FC;
-constexpr uint16_t kRecordContinue = 0x003C;
 
 // Reads the SST record whose header is at the stream's position, and its CONTINUE records,
 // appending every string to `sst` as it is (duplicates included) and setting its total

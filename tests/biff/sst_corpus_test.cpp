@@ -1,6 +1,7 @@
 // The shared string tables of the corpus: read in full, and written back to the same strings.
 #include <gtest/gtest.h>
 
+#include "kelda/biff/records.h"
 #include "kelda/biff/sst_io.h"
 #include "kelda/biff/writer/emit.h"
 #include "tests/support/paths.h"
@@ -8,16 +9,14 @@
 namespace kelda::biff {
 namespace {
 
-constexpr uint16_t kRecordFilePass = 0x002F;
-
 // The position of the first SST record's header, or npos (also when the file is encrypted).
 size_t findSST(std::string_view data) {
   size_t at = 0;
   while (data.size() - at >= 4) {
     uint16_t number = uint16_t(uint8_t(data[at]) | uint8_t(data[at + 1]) << 8);
     size_t length = size_t(uint8_t(data[at + 2]) | uint8_t(data[at + 3]) << 8);
-    if (number == kRecordSST) return at;
-    if (number == kRecordFilePass) break;
+    if (number == rec::kSst) return at;
+    if (number == rec::kFilePass) break;
     at += 4 + std::min(length, data.size() - at - 4);
   }
   return std::string_view::npos;

@@ -6,15 +6,13 @@
 #include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/reader/text.h"
 #include "kelda/biff/reader/xls_read.h"
+#include "kelda/biff/records.h"
 #include "kelda/model/cell_store.h"
 #include "kelda/model/workbook.h"
 
 namespace kelda::biff {
 
 namespace {
-
-constexpr uint16_t kIxfe = 0x0044;
-constexpr uint16_t kContinue = 0x003C;
 
 // The BIFF2 cell layout (three attribute bytes after row and column) belongs to
 // the BIFF2 record numbers; a BIFF3 cell record met in a BIFF2 file keeps its own.
@@ -37,7 +35,8 @@ struct CellHead {
   if (xf != 63 || rd.previousHeader() == r.offset) return xf;
   auto s = rd.stream();
   size_t at = rd.previousHeader();
-  if (s.size() - at >= 6 && (s[at] | s[at + 1] << 8) == kIxfe && (s[at + 2] | s[at + 3] << 8) >= 2)
+  if (s.size() - at >= 6 && (s[at] | s[at + 1] << 8) == rec::kIxfe &&
+      (s[at + 2] | s[at + 3] << 8) >= 2)
     xf = uint16_t(s[at + 4] | s[at + 5] << 8);
   return xf;
 }
@@ -148,17 +147,17 @@ namespace {
 // Records that belong to the formula before them and are passed over with it.
 bool ownedByFormula(int32_t number, int version) {
   switch (number) {
-    case 0x00BC:
-    case 0x04BC:
-      return version >= 4;  // SHRFMLA
-    case 0x0221:
-      return version >= 2;  // ARRAY
-    case 0x0021:
-    case 0x0037:
-      return version == 1;  // ARRAY, TABLE of BIFF2
-    case 0x0036:
-    case 0x0236:
-      return true;  // TABLE
+    case rec::kShrFmlaBiff5:
+    case rec::kShrFmla:
+      return version >= 4;
+    case rec::kArray:
+      return version >= 2;
+    case rec::kArrayBiff2:
+    case rec::kTable2Biff2:
+      return version == 1;
+    case rec::kTableBiff2:
+    case rec::kTable:
+      return true;
     default:
       return false;
   }
@@ -169,26 +168,26 @@ bool ownedByFormula(int32_t number, int version) {
 // CONTINUE records; in BIFF8 each starts with an option-flags byte of its own.
 bool formulaText(CXLSRead& rd, std::u16string& text) {
   const int32_t number = rd.peekNumber();
-  if (number != 0x0207 && number != 0x0007) return false;
+  if (number != rec::kString && number != rec::kStringBiff2) return false;
   const Record s = rd.next();
-  if (number == 0x0007) {
+  if (number == rec::kStringBiff2) {
     text = rd.text8(s.bytes(1, s.u8(0)));
     return true;
   }
   const size_t count = s.u16(0);
   if (rd.version() >= 6) {
     text = decodeUnicode(s, 2, count);
-    while (text.size() < count && rd.peekNumber() == kContinue)
+    while (text.size() < count && rd.peekNumber() == rec::kContinue)
       text += decodeUnicode(rd.next(), 0, count - text.size());
     return true;
   }
   const auto first = s.bytes(2, count);
-  if (first.size() == count || rd.peekNumber() != kContinue) {
+  if (first.size() == count || rd.peekNumber() != rec::kContinue) {
     text = rd.text8(first);
     return true;
   }
   std::vector<uint8_t> bytes(first.begin(), first.end());
-  while (bytes.size() < count && rd.peekNumber() == kContinue) {
+  while (bytes.size() < count && rd.peekNumber() == rec::kContinue) {
     auto more = rd.next().bytes(0, count - bytes.size());
     bytes.insert(bytes.end(), more.begin(), more.end());
   }

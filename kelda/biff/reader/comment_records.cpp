@@ -7,6 +7,7 @@
 
 #include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/reader/xls_read.h"
+#include "kelda/biff/records.h"
 #include "kelda/drawing/comment.h"
 #include "kelda/model/worksheet.h"
 
@@ -14,10 +15,7 @@ namespace kelda::biff {
 
 namespace {
 
-constexpr uint16_t kNote = 0x001C;
-constexpr uint16_t kContinue = 0x003C;
-constexpr uint16_t kMsoDrawing = 0x00EC;
-constexpr uint16_t kTxo = 0x01B6;
+// OBJ subrecords.
 constexpr uint16_t kCommonObjectData = 0x0015;
 constexpr uint16_t kNoteStructure = 0x000D;
 
@@ -36,18 +34,18 @@ bool nextIs(CXLSRead& rd, uint16_t number, Record& into) {
 // or a CONTINUE when an earlier drawing record of the sheet overflowed.
 std::u16string noteText(CXLSRead& rd) {
   Record r;
-  if (!nextIs(rd, kMsoDrawing, r) && !nextIs(rd, kContinue, r)) return {};
-  if (!nextIs(rd, kTxo, r)) return {};
+  if (!nextIs(rd, rec::kMsoDrawing, r) && !nextIs(rd, rec::kContinue, r)) return {};
+  if (!nextIs(rd, rec::kTxo, r)) return {};
   const size_t length = r.u16(10);
   std::u16string text;
-  while (text.size() < length && nextIs(rd, kContinue, r)) {
+  while (text.size() < length && nextIs(rd, rec::kContinue, r)) {
     const bool wide = r.u8(0) != 0;
     auto chars = r.from(1);
     const size_t n = std::min(length - text.size(), wide ? chars.size() / 2 : chars.size());
     for (size_t i = 0; i < n; ++i)
       text += wide ? char16_t(chars[2 * i] | chars[2 * i + 1] << 8) : char16_t(chars[i]);
   }
-  if (length != 0) nextIs(rd, kContinue, r);
+  if (length != 0) nextIs(rd, rec::kContinue, r);
   return text;
 }
 
@@ -86,7 +84,7 @@ void onNote(CXLSRead& rd, const Record& r) {
   std::vector<uint8_t> bytes(first.begin(), first.end());
   remaining -= first.size();
   // A longer text goes on in NOTE records whose row is 0xFFFF.
-  while (remaining > 0 && rd.peekNumber() == kNote) {
+  while (remaining > 0 && rd.peekNumber() == rec::kNote) {
     const size_t resume = rd.tell();
     const Record more = rd.next();
     if (more.u16(0) != 0xFFFF) {

@@ -7,14 +7,13 @@
 #include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/reader/text.h"
 #include "kelda/biff/reader/xls_read.h"
+#include "kelda/biff/records.h"
 #include "kelda/format/palette.h"
 #include "kelda/model/workbook.h"
 
 namespace kelda::biff {
 
 namespace {
-
-constexpr uint16_t kFontColor = 0x0045;
 
 // The two-bit orientation of BIFF4-BIFF7 XF records as a rotation code.
 uint8_t rotationOf(uint32_t orientation) {
@@ -130,7 +129,7 @@ void onFont(CXLSRead& rd, const Record& r) {
   if (version == 1) {
     font->SetName(rd.text8(r.bytes(5, r.u8(4))));
     // The colour of a BIFF2 font is in the FONTCOLOR record after it.
-    if (rd.peekNumber() == kFontColor) font->SetColorIndex(rd.next().u16(0));
+    if (rd.peekNumber() == rec::kFontColor) font->SetColorIndex(rd.next().u16(0));
   } else {
     font->SetColorIndex(r.u16(4));
     if (version <= 3)

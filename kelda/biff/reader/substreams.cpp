@@ -5,15 +5,14 @@
 #include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/reader/text.h"
 #include "kelda/biff/reader/xls_read.h"
+#include "kelda/biff/records.h"
 #include "kelda/model/workbook.h"
 
 namespace kelda::biff {
 
 namespace {
 
-constexpr uint16_t kEof = 0x000A;
-constexpr uint16_t kDv = 0x01BE;
-
+// BOF substream types.
 enum : uint16_t { kWorksheet = 0x0010, kChart = 0x0020, kMacroSheet = 0x0040, kModule = 0x0006 };
 
 bool isSpace(char16_t c) {
@@ -29,7 +28,7 @@ std::u16string trimmed(std::u16string s) {
 // Discards records up to and including the next EOF.
 void skipSubstream(CXLSRead& rd) {
   while (rd.peekNumber() >= 0) {
-    if (rd.next().number == kEof) return;
+    if (rd.next().number == rec::kEof) return;
   }
 }
 
@@ -89,7 +88,7 @@ void onSst(CXLSRead& rd, const Record& r) {
 
 void onDval(CXLSRead& rd, const Record& r) {
   // Data validation is not kept: its DV records are passed over.
-  for (uint32_t n = r.u32(14); n > 0 && rd.peekNumber() == kDv; --n) rd.next();
+  for (uint32_t n = r.u32(14); n > 0 && rd.peekNumber() == rec::kDv; --n) rd.next();
 }
 
 }  // namespace kelda::biff

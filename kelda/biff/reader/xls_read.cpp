@@ -3,7 +3,8 @@
 #include <string>
 
 #include "kelda/biff/codecs.h"
-#include "kelda/biff/reader/dispatch.h"
+#include "kelda/biff/reader/handler_table.h"
+#include "kelda/biff/records.h"
 #include "kelda/biff/sst_io.h"
 #include "kelda/model/workbook.h"
 #include "kelda/platform/automation/bstr.h"
@@ -24,13 +25,6 @@ std::u16string baseName(const std::u16string& path) {
   size_t dot = name.rfind(u'.');
   if (dot != std::u16string::npos) name.erase(dot);
   return name;
-}
-
-std::string hex4(uint32_t v) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string s = "0x0000";
-  for (int i = 0; i < 4; ++i) s[5 - i] = digits[(v >> (4 * i)) & 0xF];
-  return s;
 }
 
 }  // namespace
@@ -123,7 +117,7 @@ ReadResult CXLSRead::readStream(CXLSStream& stream, const std::u16string& path) 
 }
 
 void CXLSRead::run() {
-  const size_t maxLength = version_ >= 6 ? 8224 : 2080;
+  const size_t maxLength = maxRecordData(version_);
   const int family = familyOf(version_);
   while (!stopped_ && stream_.size() - pos_ >= 4) {
     const uint32_t header = uint32_t(pos_);

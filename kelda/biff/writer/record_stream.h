@@ -26,12 +26,12 @@
 #include <string_view>
 #include <utility>
 
+#include "kelda/biff/records.h"
+
 namespace kelda::biff {
 
 // The largest data a BIFF8 record may carry.
-constexpr size_t kMaxRecordData = 8224;
-// CONTINUE: the record that carries the rest of a record longer than kMaxRecordData.
-constexpr uint16_t kContinueRecord = 0x003C;
+constexpr size_t kMaxRecordData = maxRecordData(6);
 
 static_assert(std::endian::native == std::endian::little, "records are built in place");
 
