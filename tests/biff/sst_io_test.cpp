@@ -19,17 +19,13 @@ std::vector<std::u16string> entries(const CSST& sst) {
   return all;
 }
 
-// Reads the SST at the start of `bytes`; returns the table and where the stream was left.
+// Reads the SST at the start of `bytes`; returns the table and where the reader was left.
 std::pair<CSST, uint64_t> readFrom(const std::string& bytes) {
-  CXLSStream stream;
-  // openBytes wants a BOF first; the table starts right after it.
-  std::string withBof = RecordBuilder().bof8(0x0005).str();
-  size_t start = withBof.size();
-  EXPECT_EQ(stream.openBytes(withBof + bytes), 6);
-  stream.seek(int64_t(start), CXLSStream::kSeekSet);
+  RecordReader in({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, 6);
   CSST sst;
-  readSST(stream, sst);
-  return {std::move(sst), stream.tell() - start};
+  const Record first = in.next();
+  readSST(in, first, sst);
+  return {std::move(sst), in.tell()};
 }
 
 // The SST and CONTINUE records the writer makes of `sst`.

@@ -33,7 +33,7 @@ struct CellHead {
     return formatOfAttributes(rd, r);
   uint16_t xf = r.u8(4) & 0x3F;
   if (xf != 63 || rd.previousHeader() == r.offset) return xf;
-  auto s = rd.stream();
+  auto s = rd.records().stream();
   size_t at = rd.previousHeader();
   if (s.size() - at >= 6 && (s[at] | s[at + 1] << 8) == rec::kIxfe &&
       (s[at + 2] | s[at + 3] << 8) >= 2)
@@ -167,31 +167,32 @@ bool ownedByFormula(int32_t number, int version) {
 // next record is not one (it is then left for the driver). A long text goes on in
 // CONTINUE records; in BIFF8 each starts with an option-flags byte of its own.
 bool formulaText(CXLSRead& rd, std::u16string& text) {
-  const int32_t number = rd.peekNumber();
+  RecordReader& in = rd.records();
+  const int32_t number = in.peekNumber();
   if (number != rec::kString && number != rec::kStringBiff2) return false;
-  const Record s = rd.next();
+  const Record s = in.next();
   if (number == rec::kStringBiff2) {
     text = rd.text8(s.bytes(1, s.u8(0)));
     return true;
   }
   const size_t count = s.u16(0);
+  ContinuedData data(in, s, 2);
+  bool whole;
   if (rd.version() >= 6) {
-    text = decodeUnicode(s, 2, count);
-    while (text.size() < count && rd.peekNumber() == rec::kContinue)
-      text += decodeUnicode(rd.next(), 0, count - text.size());
-    return true;
+    text.clear();
+    const bool wide = data.left() > 0 && (data.u8() & 1);
+    whole = data.chars(text, count, wide);
+  } else {
+    std::vector<uint8_t> joined;
+    const auto bytes = data.bytes(count, joined);
+    text = rd.text8(bytes);
+    whole = bytes.size() == count;
   }
-  const auto first = s.bytes(2, count);
-  if (first.size() == count || rd.peekNumber() != rec::kContinue) {
-    text = rd.text8(first);
-    return true;
-  }
-  std::vector<uint8_t> bytes(first.begin(), first.end());
-  while (bytes.size() < count && rd.peekNumber() == rec::kContinue) {
-    auto more = rd.next().bytes(0, count - bytes.size());
-    bytes.insert(bytes.end(), more.begin(), more.end());
-  }
-  text = rd.text8(bytes);
+  if (!whole)
+    rd.report(
+        s, Severity::Warning,
+        "holds " + std::to_string(text.size()) + " of " + std::to_string(count) + " characters",
+        "the formula's text is cut short");
   return true;
 }
 
@@ -201,7 +202,7 @@ void onFormula(CXLSRead& rd, const Record& r) {
   const CellHead h = head(rd, r);
   rd.sheet(r);
   const size_t at = biff2Layout(rd, r) ? 7 : 6;
-  if (ownedByFormula(rd.peekNumber(), rd.version())) rd.next();
+  if (ownedByFormula(rd.records().peekNumber(), rd.version())) rd.records().next();
   if (r.u16(at + 6) != 0xFFFF) {
     putNumber(rd, r, h, xlCellTypeNumberFormula, r.f64(at));
     return;

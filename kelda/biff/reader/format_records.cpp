@@ -129,7 +129,8 @@ void onFont(CXLSRead& rd, const Record& r) {
   if (version == 1) {
     font->SetName(rd.text8(r.bytes(5, r.u8(4))));
     // The colour of a BIFF2 font is in the FONTCOLOR record after it.
-    if (rd.peekNumber() == rec::kFontColor) font->SetColorIndex(rd.next().u16(0));
+    if (rd.records().peekNumber() == rec::kFontColor)
+      font->SetColorIndex(rd.records().next().u16(0));
   } else {
     font->SetColorIndex(r.u16(4));
     if (version <= 3)
@@ -222,7 +223,8 @@ void onStyle(CXLSRead& rd, const Record& r) {
   if (r.u16(0) & 0x8000) {
     const uint8_t id = r.u8(2);
     if (id >= styles.size())
-      rd.fail(r, ("built-in style number " + std::to_string(id) + " is out of range").c_str());
+      rd.fail(r, FormatError::Kind::OutOfRange, "0 to " + std::to_string(styles.size() - 1),
+              "built-in style number " + std::to_string(id));
     styles.updateBuiltIn(id, xf, r.u8(3));
   } else {
     styles.appendUser(

@@ -123,4 +123,13 @@ static_assert(std::size(kEntries) < 255);
 constexpr std::array<uint8_t, kNumbers> kSlots = makeSlots();
 const HandlerEntry* const kHandlerEntries = kEntries;
 
+bool isCellRecord(uint16_t number) {
+  const HandlerEntry* e = findHandler(number);
+  if (!e) return false;
+  for (Handler cell : {onBlank, onInteger, onNumber, onRk, onMulRk, onMulBlank, onLabel, onLabelSst,
+                       onBoolErr, onFormula})
+    if (e->handler == cell) return true;
+  return false;
+}
+
 }  // namespace kelda::biff

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "kelda/biff/reader/record.h"
+#include "kelda/biff/record.h"
 #include "kelda/biff/records.h"
 
 namespace kelda::biff {
@@ -31,5 +31,8 @@ inline const HandlerEntry* findHandler(uint16_t number) {
   if (number >= kNumbers || kSlots[number] == 0) return nullptr;
   return &kHandlerEntries[kSlots[number] - 1];
 }
+
+// True for the records that hold cells (what a skipped one loses).
+bool isCellRecord(uint16_t number);
 
 }  // namespace kelda::biff

@@ -128,7 +128,8 @@ void onHlink(CXLSRead& rd, const Record& r) {
   }
   if (flags & kHasLocation && locationFound) h.subAddress = p.string();
 
-  if (rd.peekNumber() == rec::kHlinkTooltip) h.screenTip = utf16UpToNull(rd.next().from(10));
+  if (rd.records().peekNumber() == rec::kHlinkTooltip)
+    h.screenTip = utf16UpToNull(rd.records().next().from(10));
   sheet.hyperlinks().append(make<CHyperlink>(std::move(h)));
 }
 

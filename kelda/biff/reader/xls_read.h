@@ -1,23 +1,26 @@
 #pragma once
 // CXLSRead: turns one BIFF2-BIFF8 workbook stream into the workbook of a control.
-// It walks the records once, front to back, and hands each record it knows to the
-// handler of its family (see dispatch.h); everything else is skipped.
+// It walks the records once, front to back, through one RecordReader, and hands each
+// record it knows to the handler of its family (see handler_table.h); everything else is
+// skipped. A record too long for its version or too short for its handler is skipped too,
+// and said so in the result's diagnostics.
 //
 //   CXLSRead reader(book);
 //   ReadResult r = reader.read(u"/data/q1.xls");   // book.fileName is not changed
 //   if (!r) std::puts(r.message.c_str());
 //
 // Errors that end a read halfway (a sheet record outside a sheet, a sheet without
-// a name, a built-in style number out of range) are thrown as kelda::Error with
-// E_INVALIDARG and a message naming the record and its stream offset; what was read
-// before stays in the workbook.
+// a name, a built-in style number out of range) are thrown as biff::FormatError (a
+// kelda::Error with E_INVALIDARG) naming the record and its stream offset; what was read
+// before stays in the workbook, and diagnostics() holds what the read met until then.
 #include <cstdint>
-#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "kelda/biff/reader/record.h"
+#include "kelda/biff/format_error.h"
+#include "kelda/biff/record.h"
+#include "kelda/biff/record_reader.h"
 #include "kelda/biff/xls_stream.h"
 #include "kelda/platform/automation/com.h"
 #include "kelda/platform/diagnostics.h"
@@ -42,12 +45,9 @@ enum class ReadOutcome : uint8_t {
 
 struct ReadResult {
   ReadOutcome outcome = ReadOutcome::Read;
-  HRESULT error = S_OK;  // for Failed
-  // One sentence saying why, empty when the file was read. It does not name the file: the
-  // caller, who gave the path, does ("q1.xls: no such file").
-  std::string message;
-  XLSContainer container = XLSContainer::None;  // where the workbook stream was found
-  Diagnostics diagnostics;                      // what the read met and went past
+  HRESULT error = S_OK;       // for Failed
+  std::string message;        // one sentence saying why, empty when the file was read
+  Diagnostics diagnostics{};  // what the read met that did not stop it
   explicit operator bool() const { return outcome == ReadOutcome::Read; }
 };
 
@@ -57,14 +57,9 @@ class CXLSRead {
   CXLSRead(const CXLSRead&) = delete;
   CXLSRead& operator=(const CXLSRead&) = delete;
 
-  // Opens the file (compound document or plain BIFF file) once and reads it; a BIFF2-BIFF4
-  // worksheet file's one sheet is named after the path.
+  // Opens the file (compound document or plain BIFF file) and reads it.
   ReadResult read(const std::u16string& path);
-  // The same through a stream of the caller's, which afterwards tells more about a file that
-  // was not read (CXLSStream::refusedBytes).
-  ReadResult read(const std::u16string& path, CXLSStream& stream);
-  // Reads a workbook stream that is open for reading; the one sheet of a BIFF2-BIFF4
-  // worksheet file is named after the workbook's FileName.
+  // Reads a workbook stream that is open for reading.
   ReadResult readStream(CXLSStream& stream);
   // Reads the bytes of a workbook stream (tests, benchmarks).
   ReadResult readBytes(std::string bytes);
@@ -77,26 +72,23 @@ class CXLSRead {
   CWorksheet& sheet(const Record& r);
   // Its cell store (kept at hand: every cell record asks for it).
   CCellStorage& cells(const Record& r) {
-    if (!cells_) fail(r, "a sheet record outside a sheet");
+    if (!cells_) outsideSheet(r);
     return *cells_;
   }
-  // Throws E_INVALIDARG naming the record and its offset.
-  [[noreturn]] void fail(const Record& r, const char* what) const;
+  // Throws FormatError naming the record and its offset.
+  [[noreturn]] void fail(const Record& r, FormatError::Kind kind, std::string expected,
+                         std::string found) const;
 
-  // The stream after the current record.
-  size_t tell() const { return pos_; }
-  void seek(size_t pos) { pos_ = pos < stream_.size() ? pos : stream_.size(); }
-  std::span<const uint8_t> stream() const { return stream_; }
-  // The number of the next record, or -1 at the end of the stream.
-  int32_t peekNumber() const;
-  // Consumes the next record (its data cut to what the stream holds).
-  Record next();
+  // The records: handlers that own the records after theirs read them from here.
+  RecordReader& records() { return in_; }
   // Where the previous dispatched record's header began.
   uint32_t previousHeader() const { return previous_; }
-
-  // Hands the stream to the shared string table's reader at the SST record's
-  // header and goes on after what it consumed.
-  void readSharedStrings(const Record& sst);
+  // What the read met so far.
+  Diagnostics& diagnostics() { return diagnostics_; }
+  // Adds a diagnostic about record `r`.
+  void report(const Record& r, Severity severity, std::string found, std::string done) {
+    in_.report(r, severity, std::move(found), std::move(done));
+  }
 
   // 8-bit text of BIFF2-BIFF7 files, in the file's code page.
   std::u16string text8(std::span<const uint8_t> bytes) const;
@@ -116,8 +108,6 @@ class CXLSRead {
 
   // The substream walk.
   std::vector<std::u16string>& sheetNames() { return sheetNames_; }
-  // The name of the one sheet of a file without BOUNDSHEET records: the file's base name.
-  const std::u16string& singleSheetName() const { return singleSheetName_; }
   int32_t sheetIndex() const { return sheetIndex_; }
   // Moves to the next sheet name and appends its worksheet.
   void beginSheet(const Record& r);
@@ -133,17 +123,16 @@ class CXLSRead {
 
  private:
   void run();
-  ReadResult readStream(CXLSStream& stream, const std::u16string& path);
+  [[noreturn]] void outsideSheet(const Record& r) const;
+  [[gnu::cold]] void skipped(const Record& r, size_t expected);
 
   CXLSReadWrite& book_;
-  CXLSStream* file_ = nullptr;  // the stream being read
-  std::span<const uint8_t> stream_;
-  size_t pos_ = 0;
+  RecordReader in_;
+  Diagnostics diagnostics_;
   uint32_t previous_ = 0;
   int version_ = 0;
   uint32_t codePage_ = 0;  // 0: the process-wide page
   std::vector<std::u16string> sheetNames_;
-  std::u16string singleSheetName_;
   int32_t sheetIndex_ = -1;
   bool insideSheet_ = false;
   bool stopped_ = false;
