@@ -9,10 +9,10 @@ void RecordReader::report(const Record& r, Severity severity, std::string found,
                      int64_t(r.offset), std::move(found), std::move(done)});
 }
 
-void RecordReader::cutShort(const Record& r) const {
-  report(r, Severity::Warning,
-         "declares " + std::to_string(r.length) + " bytes, the stream ends after " +
-             std::to_string(r.size()),
+void RecordReader::cutShort(uint16_t number, uint16_t length, size_t at, size_t available) const {
+  report({number, length, uint32_t(at), stream_.subspan(at + 4, available)}, Severity::Warning,
+         "declares " + std::to_string(length) + " bytes, the stream ends after " +
+             std::to_string(available),
          "read as far as it goes");
 }
 

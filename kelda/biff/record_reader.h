@@ -64,14 +64,15 @@ class RecordReader {
       pos_ = stream_.size();
       return {0, 0, uint32_t(pos_), {}};
     }
-    Record r{le16(pos_), le16(pos_ + 2), uint32_t(pos_), {}};
-    pos_ += 4;
-    const size_t available = std::min<size_t>(r.length, stream_.size() - pos_);
-    r.data = stream_.subspan(pos_, available);
-    pos_ += available;
-    if (available < r.length) [[unlikely]]
-      cutShort(r);
-    return r;
+    // The record is made in one go at the end: built field by field and then copied, it
+    // costs a stalled load per record.
+    const size_t at = pos_;
+    const uint16_t number = le16(at), length = le16(at + 2);
+    const size_t available = std::min<size_t>(length, stream_.size() - at - 4);
+    pos_ = at + 4 + available;
+    if (available < length) [[unlikely]]
+      cutShort(number, length, at, available);
+    return {number, length, uint32_t(at), stream_.subspan(at + 4, available)};
   }
 
   // Adds a diagnostic about record `r`.
@@ -80,7 +81,8 @@ class RecordReader {
 
  private:
   uint16_t le16(size_t at) const { return uint16_t(stream_[at] | stream_[at + 1] << 8); }
-  [[gnu::cold, gnu::noinline]] void cutShort(const Record& r) const;
+  [[gnu::cold, gnu::noinline]] void cutShort(uint16_t number, uint16_t length, size_t at,
+                                             size_t available) const;
 
   std::span<const uint8_t> stream_;
   size_t pos_ = 0;

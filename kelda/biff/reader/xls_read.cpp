@@ -89,10 +89,7 @@ void CXLSRead::run() {
   while (!stopped_ && !in_.atEnd()) {
     const Record r = in_.next();
     if (r.length > maxLength) [[unlikely]] {  // too long for this version: skipped unread
-      report(r, Severity::Warning,
-             "declares " + std::to_string(r.length) + " bytes, at most " +
-                 std::to_string(maxLength) + " allowed",
-             "skipped");
+      tooLong(r);
       continue;
     }
     if (const HandlerEntry* e = findHandler(r.number)) {
@@ -103,6 +100,13 @@ void CXLSRead::run() {
     }
     previous_ = r.offset;
   }
+}
+
+void CXLSRead::tooLong(const Record& r) {
+  report(r, Severity::Warning,
+         "declares " + std::to_string(r.length) + " bytes, at most " +
+             std::to_string(in_.maxLength()) + " allowed",
+         "skipped");
 }
 
 void CXLSRead::skipped(const Record& r, size_t expected) {

@@ -124,7 +124,8 @@ class CXLSRead {
  private:
   void run();
   [[noreturn]] void outsideSheet(const Record& r) const;
-  [[gnu::cold]] void skipped(const Record& r, size_t expected);
+  [[gnu::cold, gnu::noinline]] void tooLong(const Record& r);
+  [[gnu::cold, gnu::noinline]] void skipped(const Record& r, size_t expected);
 
   CXLSReadWrite& book_;
   RecordReader in_;
