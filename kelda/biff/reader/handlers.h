@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "kelda/biff/record.h"
+#include "kelda/biff/record_reader.h"
 
 namespace kelda::biff {
 

@@ -5,6 +5,7 @@
 
 #include "kelda/biff/codecs.h"
 #include "kelda/biff/reader/handler_table.h"
+#include "kelda/biff/record_reader.h"
 #include "kelda/biff/records.h"
 #include "kelda/biff/sst_io.h"
 #include "kelda/model/workbook.h"
@@ -52,8 +53,9 @@ ReadResult CXLSRead::readStream(CXLSStream& stream) {
             "the first record (" + hex4(data.size() >= 2 ? data[0] | data[1] << 8 : 0) +
                 ") is not the BOF of a known BIFF version"};
   }
-  in_ = RecordReader(data, version_, &diagnostics_,
-                     stream.container() == XLSContainer::CompoundBook ? "Book" : "Workbook");
+  RecordReader records(data, version_, &diagnostics_,
+                       stream.container() == XLSContainer::CompoundBook ? "Book" : "Workbook");
+  in_ = &records;
   sheetNames_.clear();
   sheetIndex_ = -1;
   insideSheet_ = false;
@@ -73,7 +75,7 @@ ReadResult CXLSRead::readStream(CXLSStream& stream) {
     book_.numberFormats.Clear();
   struct Detach {
     CXLSRead& rd;
-    ~Detach() { rd.in_ = RecordReader(); }
+    ~Detach() { rd.in_ = nullptr; }
   } detach{*this};
   run();
   ReadResult result;
@@ -84,10 +86,11 @@ ReadResult CXLSRead::readStream(CXLSStream& stream) {
 }
 
 void CXLSRead::run() {
-  const size_t maxLength = in_.maxLength();
+  RecordReader& in = *in_;
+  const size_t maxLength = in.maxLength();
   const int family = familyOf(version_);
-  while (!stopped_ && !in_.atEnd()) {
-    const Record r = in_.next();
+  while (!stopped_ && !in.atEnd()) {
+    const Record r = in.next();
     if (r.length > maxLength) [[unlikely]] {  // too long for this version: skipped unread
       tooLong(r);
       continue;
@@ -102,10 +105,14 @@ void CXLSRead::run() {
   }
 }
 
+void CXLSRead::report(const Record& r, Severity severity, std::string found, std::string done) {
+  in_->report(r, severity, std::move(found), std::move(done));
+}
+
 void CXLSRead::tooLong(const Record& r) {
   report(r, Severity::Warning,
          "declares " + std::to_string(r.length) + " bytes, at most " +
-             std::to_string(in_.maxLength()) + " allowed",
+             std::to_string(in_->maxLength()) + " allowed",
          "skipped");
 }
 

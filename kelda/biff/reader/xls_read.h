@@ -20,7 +20,6 @@
 
 #include "kelda/biff/format_error.h"
 #include "kelda/biff/record.h"
-#include "kelda/biff/record_reader.h"
 #include "kelda/biff/xls_stream.h"
 #include "kelda/platform/automation/com.h"
 #include "kelda/platform/diagnostics.h"
@@ -32,6 +31,8 @@ class CCellStorage;
 }  // namespace kelda
 
 namespace kelda::biff {
+
+class RecordReader;
 
 // Why a read ended as it did.
 enum class ReadOutcome : uint8_t {
@@ -80,15 +81,13 @@ class CXLSRead {
                          std::string found) const;
 
   // The records: handlers that own the records after theirs read them from here.
-  RecordReader& records() { return in_; }
+  RecordReader& records() { return *in_; }
   // Where the previous dispatched record's header began.
   uint32_t previousHeader() const { return previous_; }
   // What the read met so far.
   Diagnostics& diagnostics() { return diagnostics_; }
   // Adds a diagnostic about record `r`.
-  void report(const Record& r, Severity severity, std::string found, std::string done) {
-    in_.report(r, severity, std::move(found), std::move(done));
-  }
+  void report(const Record& r, Severity severity, std::string found, std::string done);
 
   // 8-bit text of BIFF2-BIFF7 files, in the file's code page.
   std::u16string text8(std::span<const uint8_t> bytes) const;
@@ -128,7 +127,7 @@ class CXLSRead {
   [[gnu::cold, gnu::noinline]] void skipped(const Record& r, size_t expected);
 
   CXLSReadWrite& book_;
-  RecordReader in_;
+  RecordReader* in_ = nullptr;  // the records of the stream being read
   Diagnostics diagnostics_;
   uint32_t previous_ = 0;
   int version_ = 0;
