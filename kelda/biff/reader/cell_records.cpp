@@ -1,6 +1,8 @@
 // Cell values: one cell per record (several for MULRK and MULBLANK), straight into
 // the current sheet's cell store. Formulas keep only their cached result.
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kelda/biff/reader/handlers.h"
@@ -45,10 +47,23 @@ inline CellHead head(CXLSRead& rd, const Record& r) {
   return {r.u16(0), r.u16(2), biff2Layout(rd, r) ? biff2Xf(rd, r) : r.u16(4)};
 }
 
+// Says that `count` cells from column `col` on lie beyond the grid's last column.
+[[gnu::cold, gnu::noinline]] void beyondTheGrid(CXLSRead& rd, const Record& r, size_t col,
+                                                size_t count) {
+  rd.report(r, Severity::Warning,
+            count == 1 ? "column " + std::to_string(col) + " lies beyond the last column (255)"
+                       : std::to_string(count) + " cells from column " + std::to_string(col) +
+                             " lie beyond the last column (255)",
+            count == 1 ? "cell skipped" : "cells skipped");
+}
+
 // The cell store of the current sheet, or null for a column beyond the grid.
 CCellStorage* storeFor(CXLSRead& rd, const Record& r, uint32_t col) {
   CCellStorage& cells = rd.cells(r);
-  return col <= 0xFF ? &cells : nullptr;
+  if (col <= 0xFF) [[likely]]
+    return &cells;
+  beyondTheGrid(rd, r, col, 1);
+  return nullptr;
 }
 
 void put(CXLSRead& rd, const Record& r, const CellHead& h, uint8_t type, VARTYPE vt,
@@ -102,21 +117,27 @@ void onRk(CXLSRead& rd, const Record& r) {
 void onMulRk(CXLSRead& rd, const Record& r) {
   const uint16_t row = r.u16(0), first = r.u16(2);
   const size_t n = r.size() >= 6 ? (r.size() - 6) / 6 : 0;
-  if (n == 0 || first > 0xFF) return;
+  if (n == 0) return;
+  if (first > 0xFF) return beyondTheGrid(rd, r, first, n);
   CCellStorage& cells = rd.cells(r);
-  for (size_t i = 0; i < n && first + i <= 0xFF; ++i) {
+  const size_t inGrid = std::min<size_t>(n, 0x100 - first);
+  for (size_t i = 0; i < inGrid; ++i) {
     const size_t at = 4 + 6 * i;
     cells.putDouble(row, uint8_t(first + i), r.u16(at), xlCellTypeFloat, rkValue(r.u32(at + 2)));
   }
+  if (inGrid < n) beyondTheGrid(rd, r, first + inGrid, n - inGrid);
 }
 
 void onMulBlank(CXLSRead& rd, const Record& r) {
   const uint16_t row = r.u16(0), first = r.u16(2);
   const size_t n = r.size() >= 6 ? (r.size() - 6) / 2 : 0;
-  if (n == 0 || first > 0xFF) return;
+  if (n == 0) return;
+  if (first > 0xFF) return beyondTheGrid(rd, r, first, n);
   CCellStorage& cells = rd.cells(r);
-  for (size_t i = 0; i < n && first + i <= 0xFF; ++i)
+  const size_t inGrid = std::min<size_t>(n, 0x100 - first);
+  for (size_t i = 0; i < inGrid; ++i)
     cells.putScalar(row, uint8_t(first + i), r.u16(4 + 2 * i), xlCellTypeBlank, VT_EMPTY, 0);
+  if (inGrid < n) beyondTheGrid(rd, r, first + inGrid, n - inGrid);
 }
 
 void onLabel(CXLSRead& rd, const Record& r) {

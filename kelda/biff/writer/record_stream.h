@@ -15,8 +15,8 @@
 // the writer, reported as E_UNEXPECTED naming the record.
 //
 //   RecordStream out;
-//   out.record(0x0042, 2, [](RecordWriter& r) { r.u16(1200); });  // CODEPAGE
-//   out.u16Record(0x0022, 0);                                     // DATEMODE
+//   out.record(rec::kCodePage, 2, [](RecordWriter& r) { r.u16(1200); });
+//   out.u16Record(rec::kDateMode, 0);
 #include <algorithm>
 #include <bit>
 #include <cstdint>
