@@ -1,8 +1,8 @@
 // `kelda dump FILE`: the record stream of a workbook, one record a line, with the fields the
 // reader knows of the common records; the tool to reach for when a file reads wrong.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -165,7 +165,7 @@ const char* errorText(uint8_t code) {
 // The walk: what the fields of one record depend on from the records before it.
 class Dump {
  public:
-  Dump(int version, uint32_t codePage) : version_(version), codePage_(codePage) {}
+  explicit Dump(int version) : version_(version) {}
 
   // The sheet name of a BOUNDSHEET record.
   std::u16string boundSheetName(const Record& r) const {
@@ -396,12 +396,37 @@ class Dump {
   }
 
   int version_;
-  uint32_t codePage_;
+  uint32_t codePage_ = 0;  // 0: the process-wide page
   bool encrypted_ = false;
   uint32_t fonts_ = 0;
   uint32_t xfs_ = 0;
   uint32_t formats_ = 0;
 };
+
+// The line that begins the substream of the sheet at `index`: == sheet 1 "Data" (worksheet).
+std::string sheetLine(uint16_t type, size_t index, const std::vector<std::u16string>& names) {
+  std::string line = "== sheet ";
+  appendNumber(line, index);
+  if (index < names.size()) {
+    line += ' ';
+    appendText(line, names[index]);
+  }
+  line += " (";
+  line += substreamKind(type);
+  line += ')';
+  return line;
+}
+
+// Whether the sheet at `index` is the one --sheet names: by name when a sheet has that name,
+// else by zero-based index.
+bool isChosen(const std::string& wanted, const std::vector<std::u16string>& names, size_t index) {
+  const std::u16string name = fromUtf8(wanted);
+  if (std::find(names.begin(), names.end(), name) != names.end())
+    return index < names.size() && names[index] == name;
+  size_t number = 0;
+  auto [end, ec] = std::from_chars(wanted.data(), wanted.data() + wanted.size(), number);
+  return ec == std::errc() && end == wanted.data() + wanted.size() && number == index;
+}
 
 // The record numbers --records names: names from the catalogue or numbers (0x00FD), commas
 // between them.
@@ -463,7 +488,7 @@ int runDump(const Arguments& args) {
   std::vector<std::u16string> sheetNames;
   bool sheetFound = false;
 
-  Dump dump(stream.version(), 0);
+  Dump dump(stream.version());
   std::string hidden;      // the fields of a record not shown
   int depth = 0;           // substreams open (an embedded chart is one inside a sheet)
   int32_t sheet = -1;      // the top-level sheet substream being walked
@@ -478,35 +503,9 @@ int runDump(const Arguments& args) {
       const uint16_t type = r.u16(2);
       inGlobals = type == 0x0005 || type == 0x0100;
       if (!inGlobals) ++sheet;
-      boundary = "== ";
-      if (inGlobals) {
-        boundary += "globals";
-      } else {
-        boundary += "sheet ";
-        appendNumber(boundary, uint32_t(sheet));
-        if (size_t(sheet) < sheetNames.size()) {
-          boundary += ' ';
-          appendText(boundary, sheetNames[size_t(sheet)]);
-        }
-        boundary += " (";
-        boundary += substreamKind(type);
-        boundary += ')';
-      }
+      boundary = inGlobals ? "== globals" : sheetLine(type, size_t(sheet), sheetNames);
       if (oneSheet) {
-        shown = false;
-        if (!inGlobals) {
-          const std::u16string name = fromUtf8(wanted);
-          bool byName = false;
-          for (const auto& n : sheetNames) byName = byName || n == name;
-          if (byName) {
-            shown = size_t(sheet) < sheetNames.size() && sheetNames[size_t(sheet)] == name;
-          } else {
-            size_t index = 0;
-            auto [end, ec] = std::from_chars(wanted.data(), wanted.data() + wanted.size(), index);
-            shown =
-                ec == std::errc() && end == wanted.data() + wanted.size() && index == size_t(sheet);
-          }
-        }
+        shown = !inGlobals && isChosen(wanted, sheetNames, size_t(sheet));
         sheetFound = sheetFound || shown;
       }
     } else if (bof) {
