@@ -9,12 +9,15 @@ namespace kelda::biff {
 namespace {
 
 // A handler and the minimum data lengths the catalogue gives its record.
+// (Found by value: a sanitizer build does not take pointer tests as constant.)
 constexpr HandlerEntry entry(uint16_t number, Handler handler) {
-  const RecordKind* kind = findRecordKind(number);
-  if (!kind) throw "a handled record is missing from the catalogue";  // fails the build
-  return {number,
-          {kind->minLength[0], kind->minLength[1], kind->minLength[2], kind->minLength[3]},
-          handler};
+  for (const RecordKind& kind : recordKinds()) {
+    if (kind.number == number)
+      return {number,
+              {kind.minLength[0], kind.minLength[1], kind.minLength[2], kind.minLength[3]},
+              handler};
+  }
+  throw "a handled record is missing from the catalogue";  // fails the build
 }
 
 constexpr HandlerEntry kEntries[] = {
