@@ -15,8 +15,9 @@
 //     }
 //   }
 //
-// A record whose header declares more data than the stream holds gives what is there (and a
-// diagnostic). Nothing here reads outside the stream.
+// A record whose header declares more data than the stream holds gives what is there, and a
+// diagnostic (unless it also declares more than its version allows: the record loop reports
+// that, and skips it). Nothing here reads outside the stream.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -70,7 +71,7 @@ class RecordReader {
     const uint16_t number = le16(at), length = le16(at + 2);
     const size_t available = std::min<size_t>(length, stream_.size() - at - 4);
     pos_ = at + 4 + available;
-    if (available < length) [[unlikely]]
+    if (available < length && length <= maxLength()) [[unlikely]]
       cutShort(number, length, at, available);
     return {number, length, uint32_t(at), stream_.subspan(at + 4, available)};
   }

@@ -44,6 +44,15 @@ TEST(ReadDiagnostics, SkippedAndShortenedRecordsAreReported) {
        },
        false,
        {"LABEL", 0x0204, "declares 3000 bytes, at most 2080 allowed", "skipped"}},
+      {"too long, and cut off by the end of the stream",
+       6,
+       [](RecordBuilder& b) {
+         size_t at = b.str().size();
+         b.header(0x00E0, 9000).zeros(100);
+         return at;
+       },
+       true,
+       {"XF", 0x00E0, "declares 9000 bytes, at most 8224 allowed", "skipped"}},
       {"a cell shorter than its fields",
        6,
        [](RecordBuilder& b) {
