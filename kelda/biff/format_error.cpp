@@ -27,7 +27,7 @@ std::string sentence(FormatError::Kind kind, uint16_t record, uint64_t offset,
 
 FormatError::FormatError(Kind kind, uint16_t record, uint64_t offset, std::string expected,
                          std::string found)
-    : Error(status::kInvalidArg, sentence(kind, record, offset, expected, found)),
+    : Error(ErrorKind::Data, status::kInvalidArg, sentence(kind, record, offset, expected, found)),
       kind_(kind),
       record_(record),
       offset_(offset),

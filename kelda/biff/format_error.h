@@ -1,8 +1,8 @@
 #pragma once
 // The error that ends a read when a workbook stream breaks its own structure: what kind of
 // fault, in which record (number and name), at which stream offset, what the record should
-// have held and what it held. It is a kelda::Error with E_INVALIDARG, so hosts see it as
-// before; its message names the record by name:
+// have held and what it held. It is a kelda::Error of kind Data with E_INVALIDARG, so hosts
+// see it as before; its message names the record by name:
 //   "STYLE record 0x0293 at offset 44: built-in style number 12 is out of range (0 to 9)"
 #include <cstdint>
 #include <string>

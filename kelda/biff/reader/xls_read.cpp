@@ -1,6 +1,5 @@
 #include "kelda/biff/reader/xls_read.h"
 
-#include <filesystem>
 #include <string>
 
 #include "kelda/biff/codecs.h"
@@ -14,34 +13,60 @@
 
 namespace kelda::biff {
 
+namespace {
+
+// The file's base name: after the last "/" or "\\", without the part from the last full stop on.
+std::u16string baseName(const std::u16string& path) {
+  size_t slash = path.find_last_of(u"/\\");
+  std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
+  size_t dot = name.rfind(u'.');
+  if (dot != std::u16string::npos) name.erase(dot);
+  return name;
+}
+
+}  // namespace
+
 CXLSRead::CXLSRead(CXLSReadWrite& book) : book_(book) {}
 
 ReadResult CXLSRead::read(const std::u16string& path) {
-  const std::string file = toUtf8(path);
-  book_.fileFormat = 0;
   CXLSStream stream;
-  if (stream.open(file) == 0) {
+  return read(path, stream);
+}
+
+ReadResult CXLSRead::read(const std::u16string& path, CXLSStream& stream) {
+  book_.fileFormat = 0;
+  if (stream.open(toUtf8(path)) == 0) {
     // A stream was found but its first record is not a known BOF; otherwise the
     // file is missing or is no workbook container at all.
-    std::error_code ec;
     const ReadOutcome why = stream.container() != XLSContainer::None ? ReadOutcome::UnrecognisedBof
-                            : std::filesystem::is_regular_file(file, ec) ? ReadOutcome::NotWorkbook
-                                                                         : ReadOutcome::NoSuchFile;
-    return {why, S_OK, stream.lastError()};
+                            : stream.openError() == XLSOpenError::Unreadable
+                                ? ReadOutcome::NoSuchFile
+                                : ReadOutcome::NotWorkbook;
+    ReadResult result{why, S_OK, stream.reason(), stream.container(), {}};
+    result.diagnostics.append(std::move(stream.diagnostics()));
+    return result;
   }
-  return readStream(stream);
+  return readStream(stream, path);
 }
 
 ReadResult CXLSRead::readBytes(std::string bytes) {
   CXLSStream stream;
   if (stream.openBytes(std::move(bytes)) == 0) {
     book_.fileFormat = 0;
-    return {ReadOutcome::UnrecognisedBof, S_OK, stream.lastError()};
+    return {ReadOutcome::UnrecognisedBof, S_OK, stream.lastError(), stream.container(), {}};
   }
   return readStream(stream);
 }
 
 ReadResult CXLSRead::readStream(CXLSStream& stream) {
+  return readStream(stream, book_.fileName);
+}
+
+ReadResult CXLSRead::readStream(CXLSStream& stream, const std::u16string& path) {
+  ReadResult result;
+  result.container = stream.container();
+  result.diagnostics.append(std::move(stream.diagnostics()));
+  singleSheetName_ = baseName(path);
   const std::string_view bytes = stream.data();
   const std::span<const uint8_t> data{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
   previous_ = 0;
@@ -49,9 +74,10 @@ ReadResult CXLSRead::readStream(CXLSStream& stream) {
   book_.fileFormat = version_;
   diagnostics_.clear();
   if (version_ == 0) {
-    return {ReadOutcome::UnrecognisedBof, S_OK,
-            "the first record (" + hex4(data.size() >= 2 ? data[0] | data[1] << 8 : 0) +
-                ") is not the BOF of a known BIFF version"};
+    result.outcome = ReadOutcome::UnrecognisedBof;
+    result.message = "the first record (" + hex4(data.size() >= 2 ? data[0] | data[1] << 8 : 0) +
+                     ") is not the BOF of a known BIFF version";
+    return result;
   }
   RecordReader records(data, version_, &diagnostics_,
                        stream.container() == XLSContainer::CompoundBook ? "Book" : "Workbook");
@@ -78,9 +104,11 @@ ReadResult CXLSRead::readStream(CXLSStream& stream) {
     ~Detach() { rd.in_ = nullptr; }
   } detach{*this};
   run();
-  ReadResult result;
-  if (outcome_ == ReadOutcome::Encrypted) result = {outcome_, S_OK, "the workbook is encrypted"};
-  result.diagnostics = std::move(diagnostics_);
+  if (outcome_ == ReadOutcome::Encrypted) {
+    result.outcome = outcome_;
+    result.message = "the workbook is encrypted";
+  }
+  result.diagnostics.append(std::move(diagnostics_));
   diagnostics_.clear();
   return result;
 }

@@ -46,9 +46,12 @@ enum class ReadOutcome : uint8_t {
 
 struct ReadResult {
   ReadOutcome outcome = ReadOutcome::Read;
-  HRESULT error = S_OK;       // for Failed
-  std::string message;        // one sentence saying why, empty when the file was read
-  Diagnostics diagnostics{};  // what the read met that did not stop it
+  HRESULT error = S_OK;  // for Failed
+  // One sentence saying why, empty when the file was read. It does not name the file: the
+  // caller, who gave the path, does ("q1.xls: no such file").
+  std::string message;
+  XLSContainer container = XLSContainer::None;  // where the workbook stream was found
+  Diagnostics diagnostics;                      // what the read met and went past
   explicit operator bool() const { return outcome == ReadOutcome::Read; }
 };
 
@@ -58,9 +61,14 @@ class CXLSRead {
   CXLSRead(const CXLSRead&) = delete;
   CXLSRead& operator=(const CXLSRead&) = delete;
 
-  // Opens the file (compound document or plain BIFF file) and reads it.
+  // Opens the file (compound document or plain BIFF file) once and reads it; a BIFF2-BIFF4
+  // worksheet file's one sheet is named after the path.
   ReadResult read(const std::u16string& path);
-  // Reads a workbook stream that is open for reading.
+  // The same through a stream of the caller's, which afterwards tells more about a file that
+  // was not read (CXLSStream::refusedBytes).
+  ReadResult read(const std::u16string& path, CXLSStream& stream);
+  // Reads a workbook stream that is open for reading; the one sheet of a BIFF2-BIFF4
+  // worksheet file is named after the workbook's FileName.
   ReadResult readStream(CXLSStream& stream);
   // Reads the bytes of a workbook stream (tests, benchmarks).
   ReadResult readBytes(std::string bytes);
@@ -107,6 +115,8 @@ class CXLSRead {
 
   // The substream walk.
   std::vector<std::u16string>& sheetNames() { return sheetNames_; }
+  // The name of the one sheet of a file without BOUNDSHEET records: the file's base name.
+  const std::u16string& singleSheetName() const { return singleSheetName_; }
   int32_t sheetIndex() const { return sheetIndex_; }
   // Moves to the next sheet name and appends its worksheet.
   void beginSheet(const Record& r);
@@ -122,6 +132,7 @@ class CXLSRead {
 
  private:
   void run();
+  ReadResult readStream(CXLSStream& stream, const std::u16string& path);
   [[noreturn]] void outsideSheet(const Record& r) const;
   [[gnu::cold, gnu::noinline]] void tooLong(const Record& r);
   [[gnu::cold, gnu::noinline]] void skipped(const Record& r, size_t expected);
@@ -133,6 +144,7 @@ class CXLSRead {
   int version_ = 0;
   uint32_t codePage_ = 0;  // 0: the process-wide page
   std::vector<std::u16string> sheetNames_;
+  std::u16string singleSheetName_;
   int32_t sheetIndex_ = -1;
   bool insideSheet_ = false;
   bool stopped_ = false;
