@@ -7,6 +7,7 @@
 #include "kelda/biff/codecs.h"
 #include "kelda/biff/sst_io.h"
 #include "kelda/biff/writer/emit.h"
+#include "kelda/biff/xls_stream.h"
 #include "kelda/platform/codepage/codepage.h"
 
 namespace {
@@ -81,9 +82,11 @@ void BM_ReadSST(benchmark::State& state) {
   for (auto _ : state) {
     kelda::CXLSStream stream;
     stream.openBytes(bytes);
-    stream.seek(8, kelda::CXLSStream::kSeekSet);
+    const std::string_view data = stream.data();
+    kelda::biff::RecordReader in({reinterpret_cast<const uint8_t*>(data.data()), data.size()}, 6);
+    in.seek(8);
     kelda::CSST table;
-    kelda::biff::readSST(stream, table);
+    kelda::biff::readSST(in, in.next(), table);
     benchmark::DoNotOptimize(table.size());
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(sst.size()));

@@ -14,6 +14,7 @@
 #include <iterator>
 #include <string>
 
+#include "kelda/biff/records.h"
 #include "kelda/platform/storage/compound_file.h"
 
 namespace {
@@ -23,10 +24,8 @@ namespace fs = std::filesystem;
 // Larger inputs slow every fuzz iteration more than they add coverage.
 constexpr size_t kMaxSeed = 128 * 1024;
 
-constexpr uint16_t kBof = 0x0809, kEof = 0x000A, kContinue = 0x003C, kSst = 0x00FC;
-constexpr uint16_t kFormat = 0x041E;
-constexpr uint16_t kAnnotations[] = {0x01B8 /*HLINK*/, 0x001C /*NOTE*/,       0x005D /*OBJ*/,
-                                     0x01B6 /*TXO*/,   0x00EC /*MSODRAWING*/, kContinue};
+using namespace kelda::biff::rec;
+constexpr uint16_t kAnnotations[] = {kHlink, kNote, kObj, kTxo, kMsoDrawing, kContinue};
 
 void save(const fs::path& folder, const std::string& name, const std::string& bytes) {
   if (bytes.empty() || bytes.size() > kMaxSeed) return;

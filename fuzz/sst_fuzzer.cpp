@@ -16,12 +16,12 @@ const std::string kBof("\x09\x08\x10\x00\x00\x06\x05\x00\xBB\x0D\xCC\x07\0\0\0\0
 
 // Reads the table that starts right after the BOF of `bytes`; `end` gets the position after it.
 kelda::CSST readAfterBof(const std::string& bytes, uint64_t* end) {
-  kelda::CXLSStream stream;
-  if (stream.openBytes(bytes) != 6) std::abort();
-  stream.seek(static_cast<int64_t>(kBof.size()), kelda::CXLSStream::kSeekSet);
+  kelda::biff::RecordReader in({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, 6);
+  in.seek(kBof.size());
   kelda::CSST sst;
-  kelda::biff::readSST(stream, sst);
-  *end = stream.tell();
+  const kelda::biff::Record first = in.next();
+  kelda::biff::readSST(in, first, sst);
+  *end = in.tell();
   return sst;
 }
 

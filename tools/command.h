@@ -41,6 +41,7 @@ extern const Command kInfoCommand;
 extern const Command kCatCommand;
 extern const Command kConvertCommand;
 extern const Command kXmlCommand;
+extern const Command kDumpCommand;
 extern const Command kDemoCommand;
 
 }  // namespace kelda::tools

@@ -11,8 +11,8 @@
 namespace kelda::tools {
 
 std::span<const Command* const> commands() {
-  static const Command* const kAll[] = {&kInfoCommand, &kCatCommand, &kConvertCommand, &kXmlCommand,
-                                        &kDemoCommand};
+  static const Command* const kAll[] = {&kInfoCommand, &kCatCommand,  &kConvertCommand,
+                                        &kXmlCommand,  &kDumpCommand, &kDemoCommand};
   return kAll;
 }
 

@@ -3,13 +3,11 @@
 #include <array>
 #include <charconv>
 
+#include "kelda/biff/records.h"
+
 namespace kelda::biff {
 namespace {
 
-constexpr uint16_t kBOF2 = 0x0009;
-constexpr uint16_t kBOF3 = 0x0209;
-constexpr uint16_t kBOF4 = 0x0409;
-constexpr uint16_t kBOF5 = 0x0809;
 constexpr uint16_t kBIFF5Version = 0x0500;
 constexpr uint16_t kBIFF8Version = 0x0600;
 constexpr uint16_t kFirstExcel95Year = 1994;
@@ -30,18 +28,6 @@ struct Probe {
   uint16_t buildYear() const { return u16(10); }
 };
 
-std::string hex4(uint16_t value) {
-  char text[8] = {'0', 'x', '0', '0', '0', '0'};
-  char digits[4];
-  auto end = std::to_chars(digits, digits + 4, value, 16).ptr;
-  size_t n = size_t(end - digits);
-  for (size_t i = 0; i < n; ++i) {
-    char c = digits[i];
-    text[6 - n + i] = c >= 'a' ? char(c - 'a' + 'A') : c;
-  }
-  return std::string(text, 6);
-}
-
 std::string decimal(size_t value) {
   char digits[24];
   return std::string(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
@@ -52,13 +38,13 @@ std::string decimal(size_t value) {
 XlExcelVersion versionFromFirstBytes(std::string_view first) {
   Probe probe(first);
   switch (probe.record()) {
-    case kBOF2:
+    case rec::kBofBiff2:
       return xlExcel21;
-    case kBOF3:
+    case rec::kBofBiff3:
       return xlExcel30;
-    case kBOF4:
+    case rec::kBofBiff4:
       return xlExcel40;
-    case kBOF5:
+    case rec::kBof:
       break;
     default:
       return xlExcelUnknown;
@@ -78,7 +64,7 @@ std::string unknownVersionReason(std::string_view first) {
     return "the stream is too short for a record header (" + decimal(first.size()) + " bytes)";
   }
   Probe probe(first);
-  if (probe.record() == kBOF5) {
+  if (probe.record() == rec::kBof) {
     return "the first record is a BOF of unknown version " + hex4(probe.bofVersion()) +
            " (expected 0x0500 or 0x0600)";
   }

@@ -1,7 +1,5 @@
 #include "kelda/biff/xls_stream.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -12,18 +10,12 @@
 #include <system_error>
 
 #include "kelda/biff/version.h"
-#include "kelda/platform/automation/error.h"
 #include "kelda/platform/storage/compound_file.h"
-#include "kelda/platform/storage/compound_writer.h"
 
 namespace kelda {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A compound file keeps stream sizes below 2 GB.
-constexpr uint64_t kLargestStream = 0x7FFFFFFF;
-constexpr uint8_t kFirstWritableVersion = biff::xlExcel50;
 
 std::string systemMessage(int error) {
   return std::error_code(error, std::generic_category()).message();
@@ -53,7 +45,6 @@ uint8_t CXLSStream::fail(XLSOpenError error, std::string reason, std::string sen
   lastError_ = std::move(sentence);
   release();
   position_ = 0;
-  mode_ = Mode::Closed;
   version_ = 0;
   return 0;
 }
@@ -66,7 +57,6 @@ uint8_t CXLSStream::decideVersion() {
     return fail(XLSOpenError::UnknownVersion, "not a workbook: " + why, why);
   }
   position_ = 0;
-  mode_ = Mode::Reading;
   return version_;
 }
 
@@ -150,37 +140,9 @@ uint8_t CXLSStream::openBytes(std::string bytes) {
   return decideVersion();
 }
 
-bool CXLSStream::create(const std::string& path, uint8_t version) {
-  close();
-  auto refuse = [this](std::string why) {
-    fail(std::move(why));
-    return false;
-  };
-  if (version < kFirstWritableVersion) {
-    return refuse("no workbook stream can be written for a version below 4 (xlExcel50)");
-  }
-  std::error_code ec;
-  fs::path target(path);
-  fs::path folder = target.parent_path();
-  if (folder.empty()) folder = ".";
-  if (!fs::is_directory(folder, ec)) return refuse("the folder of " + path + " does not exist");
-  if (fs::is_directory(target, ec)) return refuse(path + " is a folder");
-  if (::access(folder.c_str(), W_OK) != 0) {
-    return refuse("cannot write in the folder of " + path + ": " + systemMessage(errno));
-  }
-  mode_ = Mode::Writing;
-  version_ = version;
-  container_ = version == kFirstWritableVersion ? XLSContainer::CompoundBook
-                                                : XLSContainer::CompoundWorkbook;
-  streamName_ = version == kFirstWritableVersion ? u"Book" : u"Workbook";
-  path_ = path;
-  position_ = 0;
-  return true;
-}
-
 size_t CXLSStream::read(void* buffer, size_t n) {
   const std::string_view bytes = data();
-  if (mode_ == Mode::Closed || position_ >= bytes.size()) return 0;
+  if (position_ >= bytes.size()) return 0;
   n = std::min<uint64_t>(n, bytes.size() - position_);
   std::memcpy(buffer, bytes.data() + position_, n);
   position_ += n;
@@ -218,47 +180,16 @@ uint64_t CXLSStream::seek(int64_t offset, int origin) {
   return position_;
 }
 
-size_t CXLSStream::write(const void* buffer, size_t n) {
-  if (mode_ != Mode::Writing) {
-    throw Error(STG_E_ACCESSDENIED, "the workbook stream is not open for writing");
-  }
-  if (n == 0) return 0;
-  if (position_ > kLargestStream || n > kLargestStream - position_) {
-    throw Error(STG_E_MEDIUMFULL, "the workbook stream would grow past 2 GB");
-  }
-  size_t end = size_t(position_) + n;
-  if (end > bytes_.size()) bytes_.resize(end);
-  std::memcpy(bytes_.data() + position_, buffer, n);
-  position_ = end;
-  return n;
-}
-
-void CXLSStream::writeHeader(uint16_t number, uint16_t length) {
-  const uint8_t header[4] = {uint8_t(number), uint8_t(number >> 8), uint8_t(length),
-                             uint8_t(length >> 8)};
-  write(header, sizeof header);
-}
-
-void CXLSStream::commit() {
-  if (mode_ != Mode::Writing) {
-    throw Error(STG_E_ACCESSDENIED, "the workbook stream is not open for writing");
-  }
-  storage::writeCompoundFile(path_, streamName_, bytes_);
-}
-
 void CXLSStream::close() {
   refused_.close();
   openError_ = XLSOpenError::None;
   reason_.clear();
   lastError_.clear();
   diagnostics_.clear();
-  mode_ = Mode::Closed;
   container_ = XLSContainer::None;
   version_ = 0;
   release();
   position_ = 0;
-  path_.clear();
-  streamName_.clear();
 }
 
 }  // namespace kelda

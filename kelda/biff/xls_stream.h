@@ -5,13 +5,9 @@
 // whole file when it is a plain BIFF file) and decides its BIFF version from the first record.
 // The file is read into memory; the stream is its bytes in place when they are contiguous
 // (always for a plain file), else its pieces moved together there, or one copy of them when
-// they do not lie in order. read/seek/tell then work on those bytes, and
-// data() hands the whole stream to readers that walk records without copying.
-//
-// Writing: create() starts an empty stream in memory; write/seek/tell build it (the writer
-// seeks back to patch lengths and offsets); commit() writes the compound file in one go,
-// atomically (the old file stays as it was when that fails). Nothing reaches the disk before
-// commit.
+// they do not lie in order. read/seek/tell then work on those bytes, and data() hands the
+// whole stream to the record reader (biff::RecordReader), which walks records without
+// copying. Workbooks are written by the writer (CXLSWrite), not through this class.
 //
 // The layer knows nothing of records beyond the 4-byte header (number, data length, both
 // 16-bit little-endian); it never splits or joins CONTINUE records.
@@ -74,43 +70,25 @@ class CXLSStream {
   // Uses `bytes` as a plain stream (tests, fuzzing, streams already in memory); as open().
   uint8_t openBytes(std::string bytes);
 
-  // Starts a new stream for a compound file at `path`: "Book" for version 4, "Workbook"
-  // above. Returns false (lastError() says why) for a version below 4, a folder that does not
-  // exist, a path that is a folder, or a folder we may not write to.
-  bool create(const std::string& path, uint8_t version);
-
   // Copies up to n bytes from the position on; returns how many (0 at the end).
   size_t read(void* buffer, size_t n);
   // read(four, 4): a record header.
   size_t readHeader(void* four);
   // Moves to offset from the start (origin 0), the position (1) or the end (2) and returns
   // the new position. A target before the start gives 0; an unknown origin leaves the
-  // position. A position past the end reads nothing; writing there fills the gap with zeros.
+  // position. A position past the end reads nothing.
   uint64_t seek(int64_t offset, int origin);
   uint64_t tell() const { return position_; }
 
-  // Writes n bytes at the position (stream opened by create); returns n. Throws
-  // kelda::Error: STG_E_ACCESSDENIED when the stream is not open for writing,
-  // STG_E_MEDIUMFULL when it would grow past what a compound file holds (2 GB).
-  size_t write(const void* buffer, size_t n);
-  // Writes a record header.
-  void writeHeader(uint16_t number, uint16_t length);
-  // Writes the compound file holding the stream to the path given to create, replacing the
-  // file there atomically. Throws kelda::Error (STG_E_*) when that fails, or
-  // STG_E_ACCESSDENIED when the stream is not open for writing.
-  void commit();
-
-  // Drops the stream and forgets the file. A stream written but not committed is lost.
+  // Drops the stream and forgets the file.
   void close();
 
-  // The whole stream (for reading; while writing, what has been written so far).
-  std::string_view data() const {
-    return mode_ == Mode::Writing ? std::string_view(bytes_) : view_;
-  }
+  // The whole stream.
+  std::string_view data() const { return view_; }
   XLSContainer container() const { return container_; }
   // The version the last open decided (0 when none).
   uint8_t version() const { return version_; }
-  // Why the last open or create failed, naming the path; empty after a success.
+  // Why the last open failed, naming the path; empty after a success.
   const std::string& lastError() const { return lastError_; }
   // The same without the path, for a caller that names the file itself ("no such file",
   // "not a workbook: it holds no Workbook or Book stream").
@@ -124,7 +102,6 @@ class CXLSStream {
   std::string_view refusedBytes() const { return refused_.bytes(); }
 
  private:
-  enum class Mode : uint8_t { Closed, Reading, Writing };
   uint8_t openCompound(const std::string& path);
   uint8_t decideVersion();
   uint8_t fail(std::string why);
@@ -132,20 +109,16 @@ class CXLSStream {
   // Drops the bytes and whatever holds them.
   void release();
 
-  Mode mode_ = Mode::Closed;
   XLSContainer container_ = XLSContainer::None;
   uint8_t version_ = 0;
   // What a stream open for reading is held in: the plain file read, the compound file whose
-  // bytes hold the stream in place, or bytes of our own (a copy, openBytes, the stream
-  // being written).
+  // bytes hold the stream in place, or bytes of our own (a copy, openBytes).
   storage::LoadedFile plain_;
   storage::LoadedFile refused_;  // a plain file that holds no BIFF stream
   std::unique_ptr<storage::CompoundFile> compound_;
   std::string bytes_;
   std::string_view view_;  // the stream open for reading
   uint64_t position_ = 0;
-  std::string path_;           // the file to commit to
-  std::u16string streamName_;  // the stream to commit
   std::string lastError_;
   std::string reason_;
   XLSOpenError openError_ = XLSOpenError::None;

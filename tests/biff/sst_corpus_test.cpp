@@ -1,14 +1,18 @@
 // The shared string tables of the corpus: read in full, and written back to the same strings.
 #include <gtest/gtest.h>
 
+#include "kelda/biff/records.h"
 #include "kelda/biff/sst_io.h"
 #include "kelda/biff/writer/emit.h"
+#include "kelda/biff/xls_stream.h"
 #include "tests/support/paths.h"
 
 namespace kelda::biff {
 namespace {
 
-constexpr uint16_t kRecordFilePass = 0x002F;
+std::span<const uint8_t> bytesOf(std::string_view s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
 
 // The position of the first SST record's header, or npos (also when the file is encrypted).
 size_t findSST(std::string_view data) {
@@ -16,8 +20,8 @@ size_t findSST(std::string_view data) {
   while (data.size() - at >= 4) {
     uint16_t number = uint16_t(uint8_t(data[at]) | uint8_t(data[at + 1]) << 8);
     size_t length = size_t(uint8_t(data[at + 2]) | uint8_t(data[at + 3]) << 8);
-    if (number == kRecordSST) return at;
-    if (number == kRecordFilePass) break;
+    if (number == rec::kSst) return at;
+    if (number == rec::kFilePass) break;
     at += 4 + std::min(length, data.size() - at - 4);
   }
   return std::string_view::npos;
@@ -35,9 +39,11 @@ TEST(SSTCorpusTest, ReadsEveryTableAndWritesItBack) {
     std::string_view counts = stream.data().substr(at + 8, 4);
     uint32_t unique = uint32_t(uint8_t(counts[0]) | uint8_t(counts[1]) << 8 |
                                uint8_t(counts[2]) << 16 | uint32_t(uint8_t(counts[3])) << 24);
-    stream.seek(int64_t(at), CXLSStream::kSeekSet);
+    RecordReader records(bytesOf(stream.data()), 6);
+    records.seek(at);
     CSST sst;
-    readSST(stream, sst);
+    const Record first = records.next();
+    readSST(records, first, sst);
     EXPECT_EQ(sst.size(), unique);
     ++tables;
 
@@ -46,9 +52,11 @@ TEST(SSTCorpusTest, ReadsEveryTableAndWritesItBack) {
     writeSST(out, sst);
     CXLSStream in;
     ASSERT_EQ(in.openBytes(out.take()), 6);
-    in.seek(8, CXLSStream::kSeekSet);
+    RecordReader again(bytesOf(in.data()), 6);
+    again.seek(8);
     CSST back;
-    readSST(in, back);
+    const Record written = again.next();
+    readSST(again, written, back);
     ASSERT_EQ(back.size(), sst.size());
     for (size_t i = 0; i < sst.size(); ++i) ASSERT_EQ(back.Get(int64_t(i)), sst.Get(int64_t(i)));
     EXPECT_EQ(back.totalReferences(), sst.totalReferences());

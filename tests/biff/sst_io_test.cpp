@@ -1,6 +1,7 @@
 // Reading and writing the shared string table (SST and CONTINUE records).
 #include <gtest/gtest.h>
 
+#include "kelda/biff/records.h"
 #include "kelda/biff/sst_io.h"
 #include "kelda/biff/writer/emit.h"
 #include "kelda/platform/automation/error.h"
@@ -18,17 +19,13 @@ std::vector<std::u16string> entries(const CSST& sst) {
   return all;
 }
 
-// Reads the SST at the start of `bytes`; returns the table and where the stream was left.
+// Reads the SST at the start of `bytes`; returns the table and where the reader was left.
 std::pair<CSST, uint64_t> readFrom(const std::string& bytes) {
-  CXLSStream stream;
-  // openBytes wants a BOF first; the table starts right after it.
-  std::string withBof = RecordBuilder().bof8(0x0005).str();
-  size_t start = withBof.size();
-  EXPECT_EQ(stream.openBytes(withBof + bytes), 6);
-  stream.seek(int64_t(start), CXLSStream::kSeekSet);
+  RecordReader in({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, 6);
   CSST sst;
-  readSST(stream, sst);
-  return {std::move(sst), stream.tell() - start};
+  const Record first = in.next();
+  readSST(in, first, sst);
+  return {std::move(sst), in.tell()};
 }
 
 // The SST and CONTINUE records the writer makes of `sst`.
@@ -88,7 +85,7 @@ size_t headersInWholeRecords(const std::vector<Record>& all) {
 
 TEST(SSTReadTest, ReadsStringsAsTheyAreWithTheirCounts) {
   RecordBuilder r;
-  r.begin(kRecordSST).u32(9).u32(5);
+  r.begin(rec::kSst).u32(9).u32(5);
   r.string16(u"abc", true);
   r.string16(u"\u20ACuro");
   r.u16(2).u8(0x08).u16(2).bytes("rt").zeros(8);   // rich text, 2 runs
@@ -110,7 +107,7 @@ TEST(SSTReadTest, FollowsStringsAcrossContinueRecords) {
     std::string records;
     std::vector<std::u16string> strings;
   };
-  auto sst = [](uint32_t n) { return std::move(RecordBuilder().begin(kRecordSST).u32(n).u32(n)); };
+  auto sst = [](uint32_t n) { return std::move(RecordBuilder().begin(rec::kSst).u32(n).u32(n)); };
   const Case cases[] = {
       {"compressed, 4 then 6",
        sst(1)
@@ -118,7 +115,7 @@ TEST(SSTReadTest, FollowsStringsAcrossContinueRecords) {
            .u8(0)
            .bytes("abcd")
            .end()
-           .begin(kRecordContinue)
+           .begin(rec::kContinue)
            .u8(0)
            .bytes("efghij")
            .end()
@@ -130,7 +127,7 @@ TEST(SSTReadTest, FollowsStringsAcrossContinueRecords) {
            .u8(1)
            .utf16(u"abcd")
            .end()
-           .begin(kRecordContinue)
+           .begin(rec::kContinue)
            .u8(1)
            .utf16(u"efghij")
            .end()
@@ -142,7 +139,7 @@ TEST(SSTReadTest, FollowsStringsAcrossContinueRecords) {
            .u8(0)
            .bytes("abcd")
            .end()
-           .begin(kRecordContinue)
+           .begin(rec::kContinue)
            .u8(1)
            .utf16(u"ef\u4E00hij")
            .end()
@@ -155,7 +152,7 @@ TEST(SSTReadTest, FollowsStringsAcrossContinueRecords) {
            .utf16(u"a")
            .u8('!')
            .end()
-           .begin(kRecordContinue)
+           .begin(rec::kContinue)
            .u8(0)
            .bytes("bcd")
            .end()
@@ -167,21 +164,21 @@ TEST(SSTReadTest, FollowsStringsAcrossContinueRecords) {
            .u8(0)
            .bytes("ab")
            .end()
-           .begin(kRecordContinue)
+           .begin(rec::kContinue)
            .u8(1)
            .utf16(u"cd")
            .end()
-           .begin(kRecordContinue)
+           .begin(rec::kContinue)
            .u8(0)
            .bytes("ef")
            .end()
            .str(),
        {u"abcdef"}},
       {"header at the start of a CONTINUE carries no option byte",
-       sst(2).string16(u"ab", true).end().begin(kRecordContinue).string16(u"cd").end().str(),
+       sst(2).string16(u"ab", true).end().begin(rec::kContinue).string16(u"cd").end().str(),
        {u"ab", u"cd"}},
       {"two stray bytes at a record's end",
-       sst(2).string16(u"ab", true).u16(0).end().begin(kRecordContinue).string16(u"cd").end().str(),
+       sst(2).string16(u"ab", true).u16(0).end().begin(rec::kContinue).string16(u"cd").end().str(),
        {u"ab", u"cd"}},
       {"runs continued",
        sst(2)
@@ -191,7 +188,7 @@ TEST(SSTReadTest, FollowsStringsAcrossContinueRecords) {
            .bytes("x")
            .zeros(5)
            .end()
-           .begin(kRecordContinue)
+           .begin(rec::kContinue)
            .zeros(3)
            .string16(u"y", true)
            .end()
@@ -205,10 +202,10 @@ TEST(SSTReadTest, FollowsStringsAcrossContinueRecords) {
            .bytes("x")
            .zeros(2)
            .end()
-           .begin(kRecordContinue)
+           .begin(rec::kContinue)
            .zeros(4)
            .end()
-           .begin(kRecordContinue)
+           .begin(rec::kContinue)
            .zeros(4)
            .string16(u"y", true)
            .end()
@@ -220,9 +217,9 @@ TEST(SSTReadTest, FollowsStringsAcrossContinueRecords) {
            .u8(0)
            .bytes("a")
            .end()
-           .begin(kRecordContinue)
+           .begin(rec::kContinue)
            .end()
-           .begin(kRecordContinue)
+           .begin(rec::kContinue)
            .u8(0)
            .bytes("b")
            .end()
@@ -245,15 +242,15 @@ TEST(SSTReadTest, EndsTheTableWhereTheRecordsEnd) {
     size_t consumed;  // where the stream is left, from the SST header
   };
   RecordBuilder cut;
-  cut.begin(kRecordSST).u32(3).u32(3).string16(u"one", true).u16(10).u8(0).bytes("tw").end();
+  cut.begin(rec::kSst).u32(3).u32(3).string16(u"one", true).u16(10).u8(0).bytes("tw").end();
   size_t cutEnd = cut.size();
   cut.record(0x00FD, {1, 2, 3});  // LABELSST where a CONTINUE was due
   RecordBuilder claimed;
-  claimed.begin(kRecordSST).u32(4000000000u).u32(4000000000u).string16(u"a").string16(u"b").end();
+  claimed.begin(rec::kSst).u32(4000000000u).u32(4000000000u).string16(u"a").string16(u"b").end();
   RecordBuilder fewer;  // fewer strings claimed than there are
-  fewer.begin(kRecordSST).u32(1).u32(1).string16(u"a").string16(u"b").end();
+  fewer.begin(rec::kSst).u32(1).u32(1).string16(u"a").string16(u"b").end();
   RecordBuilder runsCut;
-  runsCut.begin(kRecordSST)
+  runsCut.begin(rec::kSst)
       .u32(2)
       .u32(2)
       .string16(u"a")
@@ -264,11 +261,11 @@ TEST(SSTReadTest, EndsTheTableWhereTheRecordsEnd) {
       .zeros(4)
       .end();
   RecordBuilder headerCut;
-  headerCut.begin(kRecordSST).u32(2).u32(2).string16(u"a").u16(1).u8(0x0C).u16(0).end();
+  headerCut.begin(rec::kSst).u32(2).u32(2).string16(u"a").u16(1).u8(0x0C).u16(0).end();
   RecordBuilder truncated;
-  truncated.header(kRecordSST, 200).u32(2).u32(2).string16(u"a").u16(50).u8(0).bytes("bc");
+  truncated.header(rec::kSst, 200).u32(2).u32(2).string16(u"a").u16(50).u8(0).bytes("bc");
   RecordBuilder noCounts;
-  noCounts.record(kRecordSST, {1, 0, 0});
+  noCounts.record(rec::kSst, {1, 0, 0});
   const Case cases[] = {
       {"missing CONTINUE", cut.str(), {u"one"}, cutEnd},
       {"counts claim more strings", claimed.str(), {u"a", u"b"}, claimed.size()},
@@ -291,20 +288,20 @@ TEST(SSTWriteTest, WritesRecordsByteForByte) {
   sst.Add(u"ab");
   sst.Add(u"cdefgh");
   std::string expected = RecordBuilder()
-                             .begin(kRecordSST)
+                             .begin(rec::kSst)
                              .u32(2)
                              .u32(2)
                              .u16(2)
                              .u8(1)
                              .end()
-                             .begin(kRecordContinue)
+                             .begin(rec::kContinue)
                              .u8(1)
                              .utf16(u"ab")
                              .u16(6)
                              .u8(1)
                              .utf16(u"cd")
                              .end()
-                             .begin(kRecordContinue)
+                             .begin(rec::kContinue)
                              .u8(1)
                              .utf16(u"efgh")
                              .end()
@@ -323,13 +320,13 @@ TEST(SSTWriteTest, SplitsThreeThousandShortStringsWithoutSplittingAHeader) {
   std::string bytes = writtenBytes(sst);
   auto all = records(bytes);
   ASSERT_GT(all.size(), 1u);
-  EXPECT_EQ(all[0].number, kRecordSST);
+  EXPECT_EQ(all[0].number, rec::kSst);
   EXPECT_EQ(all[0].data.substr(4, 4), "\xB8\x0B\0\0"sv);  // cstUnique 3000
   for (size_t i = 0; i < all.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_LE(all[i].data.size(), 8224u);
     if (i > 0) {
-      EXPECT_EQ(all[i].number, kRecordContinue);
+      EXPECT_EQ(all[i].number, rec::kContinue);
     }
   }
   EXPECT_EQ(headersInWholeRecords(all), 3000u);
@@ -349,7 +346,7 @@ TEST(SSTWriteTest, ContinuesALongStringAfterAnOptionByte) {
   // 8 bytes of counts, the 3-byte header, then 4106 whole characters (8213 bytes free).
   EXPECT_EQ(all[0].data.size(), 8u + 3u + 2u * 4106u);
   EXPECT_EQ(all[0].data.substr(8, 3), "\x88\x13\x01"sv);
-  EXPECT_EQ(all[1].number, kRecordContinue);
+  EXPECT_EQ(all[1].number, rec::kContinue);
   EXPECT_EQ(all[1].data.size(), 1u + 2u * (5000u - 4106u));
   EXPECT_EQ(all[1].data[0], '\x01');
   auto [back, consumed] = readFrom(bytes);

@@ -1,4 +1,4 @@
-// CXLSStream: finding the workbook stream, deciding its version, reading and writing bytes.
+// CXLSStream: finding the workbook stream, deciding its version, reading its bytes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -119,7 +119,6 @@ TEST(XLSStreamTest, SeeksFromEachOriginAndStopsAtTheEnds) {
   EXPECT_EQ(stream.seek(INT64_MAX, CXLSStream::kSeekSet), uint64_t(INT64_MAX));
   EXPECT_EQ(stream.read(buffer, 8), 0u);
   EXPECT_EQ(stream.seek(5, 7), uint64_t(INT64_MAX));  // unknown origin: position kept
-  EXPECT_THROW(stream.write("x", 1), Error);          // open for reading
 }
 
 TEST(XLSStreamTest, OpensPlainFiles) {
@@ -251,64 +250,6 @@ TEST(XLSStreamTest, ReadsAStreamWhoseSectorsAreScattered) {
     ASSERT_EQ(in.open((dir / "scattered.xls").string()), 6) << in.lastError();
     EXPECT_TRUE(in.data() == stream);
   }
-}
-
-TEST(XLSStreamTest, WritesACompoundFileOnlyAtCommit) {
-  fs::path dir = test::scratchDir("xls_stream_write");
-  fs::path path = dir / "out.xls";
-  writeFile(path, "an old plain file");
-  CXLSStream stream;
-  ASSERT_TRUE(stream.create(path.string(), 7));
-  EXPECT_EQ(stream.container(), XLSContainer::CompoundWorkbook);
-  stream.writeHeader(0x0809, 4);
-  stream.write("\x00\x06\x05\x00", 4);
-  stream.writeHeader(0x0085, 2);
-  uint64_t patch = stream.tell();
-  stream.write("??", 2);
-  EXPECT_EQ(stream.seek(patch, CXLSStream::kSeekSet), patch);
-  stream.write("ok", 2);
-  stream.seek(0, CXLSStream::kSeekEnd);
-  stream.writeHeader(0x000A, 0);
-  EXPECT_EQ(test::readFile(path), "an old plain file");  // nothing before commit
-  stream.commit();
-  stream.close();
-
-  std::string expected = "\x09\x08\x04\x00\x00\x06\x05\x00\x85\x00\x02\x00ok\x0A\x00\x00\x00"s;
-  auto file = storage::CompoundFile::openFile(path.string());
-  ASSERT_TRUE(file);
-  ASSERT_EQ(file->rootEntries().size(), 1u);
-  EXPECT_EQ(file->rootEntries()[0].name, u"Workbook");
-  EXPECT_EQ(file->readStream(u"Workbook"), expected);
-  CXLSStream reader;
-  EXPECT_EQ(reader.open(path.string()), 6);
-  EXPECT_EQ(reader.data(), expected);
-}
-
-TEST(XLSStreamTest, WritesABookStreamForVersion4AndFillsGapsWithZeros) {
-  fs::path path = test::scratchDir("xls_stream_book") / "book.xls";
-  CXLSStream stream;
-  ASSERT_TRUE(stream.create(path.string(), 4));
-  EXPECT_EQ(stream.container(), XLSContainer::CompoundBook);
-  stream.seek(3, CXLSStream::kSeekSet);
-  stream.write("x", 1);
-  EXPECT_EQ(stream.data(), "\0\0\0x"sv);
-  stream.commit();
-  auto file = storage::CompoundFile::openFile(path.string());
-  ASSERT_TRUE(file);
-  EXPECT_EQ(file->readStream(u"Book"), "\0\0\0x"s);
-}
-
-TEST(XLSStreamTest, RefusesToCreateWhatCannotBeWritten) {
-  fs::path dir = test::scratchDir("xls_stream_refuse_create");
-  CXLSStream stream;
-  EXPECT_FALSE(stream.create((dir / "old.xls").string(), 3));
-  EXPECT_NE(stream.lastError().find("below 4"), std::string::npos);
-  EXPECT_FALSE(stream.create((dir / "no" / "such" / "folder.xls").string(), 7));
-  EXPECT_NE(stream.lastError().find("does not exist"), std::string::npos);
-  EXPECT_FALSE(stream.create(dir.string(), 7));
-  EXPECT_THROW(stream.write("x", 1), Error);
-  EXPECT_THROW(stream.commit(), Error);
-  EXPECT_FALSE(fs::exists(dir / "old.xls"));
 }
 
 // The corpus files open from the container the manifest names, with the version it names,

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 
+#include "kelda/biff/records.h"
 #include "kelda/control/control.h"
 #include "kelda/platform/storage/compound_writer.h"
 #include "tests/hostile/contained.h"
@@ -17,9 +18,7 @@ namespace {
 
 using biff::ReadOutcome;
 
-constexpr uint16_t kBoundSheet = 0x0085, kSst = 0x00FC, kContinue = 0x003C, kLabel = 0x0204,
-                   kMulRk = 0x00BD, kMulBlank = 0x00BE, kDval = 0x01B2, kNote = 0x001C,
-                   kHlink = 0x01B8, kNumber = 0x0203;
+using namespace biff::rec;
 
 // Globals with the given records and one BOUNDSHEET, then one worksheet holding `sheet`.
 std::string workbook(const std::function<void(RecordBuilder&)>& globals,

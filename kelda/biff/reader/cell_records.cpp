@@ -1,20 +1,20 @@
 // Cell values: one cell per record (several for MULRK and MULBLANK), straight into
 // the current sheet's cell store. Formulas keep only their cached result.
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/reader/text.h"
 #include "kelda/biff/reader/xls_read.h"
+#include "kelda/biff/records.h"
 #include "kelda/model/cell_store.h"
 #include "kelda/model/workbook.h"
 
 namespace kelda::biff {
 
 namespace {
-
-constexpr uint16_t kIxfe = 0x0044;
-constexpr uint16_t kContinue = 0x003C;
 
 // The BIFF2 cell layout (three attribute bytes after row and column) belongs to
 // the BIFF2 record numbers; a BIFF3 cell record met in a BIFF2 file keeps its own.
@@ -35,9 +35,10 @@ struct CellHead {
     return formatOfAttributes(rd, r);
   uint16_t xf = r.u8(4) & 0x3F;
   if (xf != 63 || rd.previousHeader() == r.offset) return xf;
-  auto s = rd.stream();
+  auto s = rd.records().stream();
   size_t at = rd.previousHeader();
-  if (s.size() - at >= 6 && (s[at] | s[at + 1] << 8) == kIxfe && (s[at + 2] | s[at + 3] << 8) >= 2)
+  if (s.size() - at >= 6 && (s[at] | s[at + 1] << 8) == rec::kIxfe &&
+      (s[at + 2] | s[at + 3] << 8) >= 2)
     xf = uint16_t(s[at + 4] | s[at + 5] << 8);
   return xf;
 }
@@ -46,10 +47,23 @@ inline CellHead head(CXLSRead& rd, const Record& r) {
   return {r.u16(0), r.u16(2), biff2Layout(rd, r) ? biff2Xf(rd, r) : r.u16(4)};
 }
 
+// Says that `count` cells from column `col` on lie beyond the grid's last column.
+[[gnu::cold, gnu::noinline]] void beyondTheGrid(CXLSRead& rd, const Record& r, size_t col,
+                                                size_t count) {
+  rd.report(r, Severity::Warning,
+            count == 1 ? "column " + std::to_string(col) + " lies beyond the last column (255)"
+                       : std::to_string(count) + " cells from column " + std::to_string(col) +
+                             " lie beyond the last column (255)",
+            count == 1 ? "cell skipped" : "cells skipped");
+}
+
 // The cell store of the current sheet, or null for a column beyond the grid.
 CCellStorage* storeFor(CXLSRead& rd, const Record& r, uint32_t col) {
   CCellStorage& cells = rd.cells(r);
-  return col <= 0xFF ? &cells : nullptr;
+  if (col <= 0xFF) [[likely]]
+    return &cells;
+  beyondTheGrid(rd, r, col, 1);
+  return nullptr;
 }
 
 void put(CXLSRead& rd, const Record& r, const CellHead& h, uint8_t type, VARTYPE vt,
@@ -103,21 +117,27 @@ void onRk(CXLSRead& rd, const Record& r) {
 void onMulRk(CXLSRead& rd, const Record& r) {
   const uint16_t row = r.u16(0), first = r.u16(2);
   const size_t n = r.size() >= 6 ? (r.size() - 6) / 6 : 0;
-  if (n == 0 || first > 0xFF) return;
+  if (n == 0) return;
+  if (first > 0xFF) return beyondTheGrid(rd, r, first, n);
   CCellStorage& cells = rd.cells(r);
-  for (size_t i = 0; i < n && first + i <= 0xFF; ++i) {
+  const size_t inGrid = std::min<size_t>(n, 0x100 - first);
+  for (size_t i = 0; i < inGrid; ++i) {
     const size_t at = 4 + 6 * i;
     cells.putDouble(row, uint8_t(first + i), r.u16(at), xlCellTypeFloat, rkValue(r.u32(at + 2)));
   }
+  if (inGrid < n) beyondTheGrid(rd, r, first + inGrid, n - inGrid);
 }
 
 void onMulBlank(CXLSRead& rd, const Record& r) {
   const uint16_t row = r.u16(0), first = r.u16(2);
   const size_t n = r.size() >= 6 ? (r.size() - 6) / 2 : 0;
-  if (n == 0 || first > 0xFF) return;
+  if (n == 0) return;
+  if (first > 0xFF) return beyondTheGrid(rd, r, first, n);
   CCellStorage& cells = rd.cells(r);
-  for (size_t i = 0; i < n && first + i <= 0xFF; ++i)
+  const size_t inGrid = std::min<size_t>(n, 0x100 - first);
+  for (size_t i = 0; i < inGrid; ++i)
     cells.putScalar(row, uint8_t(first + i), r.u16(4 + 2 * i), xlCellTypeBlank, VT_EMPTY, 0);
+  if (inGrid < n) beyondTheGrid(rd, r, first + inGrid, n - inGrid);
 }
 
 void onLabel(CXLSRead& rd, const Record& r) {
@@ -148,17 +168,17 @@ namespace {
 // Records that belong to the formula before them and are passed over with it.
 bool ownedByFormula(int32_t number, int version) {
   switch (number) {
-    case 0x00BC:
-    case 0x04BC:
-      return version >= 4;  // SHRFMLA
-    case 0x0221:
-      return version >= 2;  // ARRAY
-    case 0x0021:
-    case 0x0037:
-      return version == 1;  // ARRAY, TABLE of BIFF2
-    case 0x0036:
-    case 0x0236:
-      return true;  // TABLE
+    case rec::kShrFmlaBiff5:
+    case rec::kShrFmla:
+      return version >= 4;
+    case rec::kArray:
+      return version >= 2;
+    case rec::kArrayBiff2:
+    case rec::kTable2Biff2:
+      return version == 1;
+    case rec::kTableBiff2:
+    case rec::kTable:
+      return true;
     default:
       return false;
   }
@@ -168,31 +188,32 @@ bool ownedByFormula(int32_t number, int version) {
 // next record is not one (it is then left for the driver). A long text goes on in
 // CONTINUE records; in BIFF8 each starts with an option-flags byte of its own.
 bool formulaText(CXLSRead& rd, std::u16string& text) {
-  const int32_t number = rd.peekNumber();
-  if (number != 0x0207 && number != 0x0007) return false;
-  const Record s = rd.next();
-  if (number == 0x0007) {
+  RecordReader& in = rd.records();
+  const int32_t number = in.peekNumber();
+  if (number != rec::kString && number != rec::kStringBiff2) return false;
+  const Record s = in.next();
+  if (number == rec::kStringBiff2) {
     text = rd.text8(s.bytes(1, s.u8(0)));
     return true;
   }
   const size_t count = s.u16(0);
+  ContinuedData data(in, s, 2);
+  bool whole;
   if (rd.version() >= 6) {
-    text = decodeUnicode(s, 2, count);
-    while (text.size() < count && rd.peekNumber() == kContinue)
-      text += decodeUnicode(rd.next(), 0, count - text.size());
-    return true;
+    text.clear();
+    const bool wide = data.left() > 0 && (data.u8() & 1);
+    whole = data.chars(text, count, wide);
+  } else {
+    std::vector<uint8_t> joined;
+    const auto bytes = data.bytes(count, joined);
+    text = rd.text8(bytes);
+    whole = bytes.size() == count;
   }
-  const auto first = s.bytes(2, count);
-  if (first.size() == count || rd.peekNumber() != kContinue) {
-    text = rd.text8(first);
-    return true;
-  }
-  std::vector<uint8_t> bytes(first.begin(), first.end());
-  while (bytes.size() < count && rd.peekNumber() == kContinue) {
-    auto more = rd.next().bytes(0, count - bytes.size());
-    bytes.insert(bytes.end(), more.begin(), more.end());
-  }
-  text = rd.text8(bytes);
+  if (!whole)
+    rd.report(
+        s, Severity::Warning,
+        "holds " + std::to_string(text.size()) + " of " + std::to_string(count) + " characters",
+        "the formula's text is cut short");
   return true;
 }
 
@@ -202,7 +223,7 @@ void onFormula(CXLSRead& rd, const Record& r) {
   const CellHead h = head(rd, r);
   rd.sheet(r);
   const size_t at = biff2Layout(rd, r) ? 7 : 6;
-  if (ownedByFormula(rd.peekNumber(), rd.version())) rd.next();
+  if (ownedByFormula(rd.records().peekNumber(), rd.version())) rd.records().next();
   if (r.u16(at + 6) != 0xFFFF) {
     putNumber(rd, r, h, xlCellTypeNumberFormula, r.f64(at));
     return;

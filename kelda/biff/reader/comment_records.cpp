@@ -7,6 +7,7 @@
 
 #include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/reader/xls_read.h"
+#include "kelda/biff/records.h"
 #include "kelda/drawing/comment.h"
 #include "kelda/model/worksheet.h"
 
@@ -14,18 +15,15 @@ namespace kelda::biff {
 
 namespace {
 
-constexpr uint16_t kNote = 0x001C;
-constexpr uint16_t kContinue = 0x003C;
-constexpr uint16_t kMsoDrawing = 0x00EC;
-constexpr uint16_t kTxo = 0x01B6;
+// OBJ subrecords.
 constexpr uint16_t kCommonObjectData = 0x0015;
 constexpr uint16_t kNoteStructure = 0x000D;
 
 // Consumes the next record when it has the number expected; a record of another
 // number is left for the driver.
-bool nextIs(CXLSRead& rd, uint16_t number, Record& into) {
-  if (rd.peekNumber() != number) return false;
-  into = rd.next();
+bool nextIs(RecordReader& in, uint16_t number, Record& into) {
+  if (in.peekNumber() != number) return false;
+  into = in.next();
   return true;
 }
 
@@ -35,19 +33,23 @@ bool nextIs(CXLSRead& rd, uint16_t number, Record& into) {
 // read so far is kept when a record is missing. The box's drawing is an MSODRAWING,
 // or a CONTINUE when an earlier drawing record of the sheet overflowed.
 std::u16string noteText(CXLSRead& rd) {
+  RecordReader& in = rd.records();
   Record r;
-  if (!nextIs(rd, kMsoDrawing, r) && !nextIs(rd, kContinue, r)) return {};
-  if (!nextIs(rd, kTxo, r)) return {};
+  if (!nextIs(in, rec::kMsoDrawing, r) && !nextIs(in, rec::kContinue, r)) return {};
+  if (!nextIs(in, rec::kTxo, r)) return {};
   const size_t length = r.u16(10);
   std::u16string text;
-  while (text.size() < length && nextIs(rd, kContinue, r)) {
-    const bool wide = r.u8(0) != 0;
-    auto chars = r.from(1);
-    const size_t n = std::min(length - text.size(), wide ? chars.size() / 2 : chars.size());
-    for (size_t i = 0; i < n; ++i)
-      text += wide ? char16_t(chars[2 * i] | chars[2 * i + 1] << 8) : char16_t(chars[i]);
+  if (length == 0) return text;
+  // The TXO holds none of the characters: they start in the CONTINUE after it.
+  ContinuedData chars(in, r, r.size());
+  if (chars.chars(text, length, false)) {
+    chars.nextRecord();  // the formatting runs
+  } else {
+    rd.report(
+        r, Severity::Warning,
+        "holds " + std::to_string(text.size()) + " of " + std::to_string(length) + " characters",
+        "the comment's text is cut short");
   }
-  if (length != 0) nextIs(rd, kContinue, r);
   return text;
 }
 
@@ -86,17 +88,23 @@ void onNote(CXLSRead& rd, const Record& r) {
   std::vector<uint8_t> bytes(first.begin(), first.end());
   remaining -= first.size();
   // A longer text goes on in NOTE records whose row is 0xFFFF.
-  while (remaining > 0 && rd.peekNumber() == kNote) {
-    const size_t resume = rd.tell();
-    const Record more = rd.next();
+  RecordReader& in = rd.records();
+  while (remaining > 0 && in.peekNumber() == rec::kNote) {
+    const size_t resume = in.tell();
+    const Record more = in.next();
     if (more.u16(0) != 0xFFFF) {
-      rd.seek(resume);
+      in.seek(resume);
       break;
     }
     auto part = more.bytes(6, std::min<size_t>(more.u16(4), remaining));
     bytes.insert(bytes.end(), part.begin(), part.end());
     remaining -= part.size();
   }
+  if (remaining > 0)
+    rd.report(r, Severity::Warning,
+              "holds " + std::to_string(bytes.size()) + " of " +
+                  std::to_string(bytes.size() + remaining) + " bytes of text",
+              "the comment's text is cut short");
   std::u16string text = rd.text8(bytes);
   sheet.comments().append(make<CComment>(std::move(text), r.u16(0), r.u16(2) & 0xFF));
 }

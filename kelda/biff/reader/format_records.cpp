@@ -7,14 +7,13 @@
 #include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/reader/text.h"
 #include "kelda/biff/reader/xls_read.h"
+#include "kelda/biff/records.h"
 #include "kelda/format/palette.h"
 #include "kelda/model/workbook.h"
 
 namespace kelda::biff {
 
 namespace {
-
-constexpr uint16_t kFontColor = 0x0045;
 
 // The two-bit orientation of BIFF4-BIFF7 XF records as a rotation code.
 uint8_t rotationOf(uint32_t orientation) {
@@ -130,7 +129,8 @@ void onFont(CXLSRead& rd, const Record& r) {
   if (version == 1) {
     font->SetName(rd.text8(r.bytes(5, r.u8(4))));
     // The colour of a BIFF2 font is in the FONTCOLOR record after it.
-    if (rd.peekNumber() == kFontColor) font->SetColorIndex(rd.next().u16(0));
+    if (rd.records().peekNumber() == rec::kFontColor)
+      font->SetColorIndex(rd.records().next().u16(0));
   } else {
     font->SetColorIndex(r.u16(4));
     if (version <= 3)
@@ -223,7 +223,8 @@ void onStyle(CXLSRead& rd, const Record& r) {
   if (r.u16(0) & 0x8000) {
     const uint8_t id = r.u8(2);
     if (id >= styles.size())
-      rd.fail(r, ("built-in style number " + std::to_string(id) + " is out of range").c_str());
+      rd.fail(r, FormatError::Kind::OutOfRange, "0 to " + std::to_string(styles.size() - 1),
+              "built-in style number " + std::to_string(id));
     styles.updateBuiltIn(id, xf, r.u8(3));
   } else {
     styles.appendUser(

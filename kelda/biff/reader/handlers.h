@@ -4,7 +4,8 @@
 // its followers, those records from the reader) into the workbook.
 #include <cstdint>
 
-#include "kelda/biff/reader/record.h"
+#include "kelda/biff/record.h"
+#include "kelda/biff/record_reader.h"
 
 namespace kelda::biff {
 

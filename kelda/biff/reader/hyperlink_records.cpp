@@ -6,14 +6,13 @@
 
 #include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/reader/xls_read.h"
+#include "kelda/biff/records.h"
 #include "kelda/drawing/hyperlink.h"
 #include "kelda/model/worksheet.h"
 
 namespace kelda::biff {
 
 namespace {
-
-constexpr uint16_t kHlinkTooltip = 0x0800;
 
 using ClassId = std::array<uint8_t, 16>;
 constexpr ClassId kUrlMoniker = {0xE0, 0xC9, 0xEA, 0x79, 0xF9, 0xBA, 0xCE, 0x11,
@@ -129,7 +128,8 @@ void onHlink(CXLSRead& rd, const Record& r) {
   }
   if (flags & kHasLocation && locationFound) h.subAddress = p.string();
 
-  if (rd.peekNumber() == kHlinkTooltip) h.screenTip = utf16UpToNull(rd.next().from(10));
+  if (rd.records().peekNumber() == rec::kHlinkTooltip)
+    h.screenTip = utf16UpToNull(rd.records().next().from(10));
   sheet.hyperlinks().append(make<CHyperlink>(std::move(h)));
 }
 

@@ -5,15 +5,15 @@
 #include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/reader/text.h"
 #include "kelda/biff/reader/xls_read.h"
+#include "kelda/biff/records.h"
+#include "kelda/biff/sst_io.h"
 #include "kelda/model/workbook.h"
 
 namespace kelda::biff {
 
 namespace {
 
-constexpr uint16_t kEof = 0x000A;
-constexpr uint16_t kDv = 0x01BE;
-
+// BOF substream types.
 enum : uint16_t { kWorksheet = 0x0010, kChart = 0x0020, kMacroSheet = 0x0040, kModule = 0x0006 };
 
 bool isSpace(char16_t c) {
@@ -28,8 +28,9 @@ std::u16string trimmed(std::u16string s) {
 
 // Discards records up to and including the next EOF.
 void skipSubstream(CXLSRead& rd) {
-  while (rd.peekNumber() >= 0) {
-    if (rd.next().number == kEof) return;
+  RecordReader& in = rd.records();
+  while (!in.atEnd()) {
+    if (in.next().number == rec::kEof) return;
   }
 }
 
@@ -84,12 +85,13 @@ void onFilePass(CXLSRead& rd, const Record&) {
 }
 
 void onSst(CXLSRead& rd, const Record& r) {
-  rd.readSharedStrings(r);
+  readSST(rd.records(), r, rd.book().worksheets.sharedStrings());
 }
 
 void onDval(CXLSRead& rd, const Record& r) {
   // Data validation is not kept: its DV records are passed over.
-  for (uint32_t n = r.u32(14); n > 0 && rd.peekNumber() == kDv; --n) rd.next();
+  for (uint32_t n = r.u32(14); n > 0 && rd.records().peekNumber() == rec::kDv; --n)
+    rd.records().next();
 }
 
 }  // namespace kelda::biff

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "kelda/biff/reader/record.h"
+#include "kelda/biff/record.h"
 
 namespace kelda::biff {
 

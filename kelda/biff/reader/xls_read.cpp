@@ -3,7 +3,9 @@
 #include <string>
 
 #include "kelda/biff/codecs.h"
-#include "kelda/biff/reader/dispatch.h"
+#include "kelda/biff/reader/handler_table.h"
+#include "kelda/biff/record_reader.h"
+#include "kelda/biff/records.h"
 #include "kelda/biff/sst_io.h"
 #include "kelda/model/workbook.h"
 #include "kelda/platform/automation/bstr.h"
@@ -13,10 +15,6 @@ namespace kelda::biff {
 
 namespace {
 
-uint16_t le16(std::span<const uint8_t> s, size_t at) {
-  return at + 1 < s.size() ? uint16_t(s[at] | s[at + 1] << 8) : 0;
-}
-
 // The file's base name: after the last "/" or "\\", without the part from the last full stop on.
 std::u16string baseName(const std::u16string& path) {
   size_t slash = path.find_last_of(u"/\\");
@@ -24,13 +22,6 @@ std::u16string baseName(const std::u16string& path) {
   size_t dot = name.rfind(u'.');
   if (dot != std::u16string::npos) name.erase(dot);
   return name;
-}
-
-std::string hex4(uint32_t v) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string s = "0x0000";
-  for (int i = 0; i < 4; ++i) s[5 - i] = digits[(v >> (4 * i)) & 0xF];
-  return s;
 }
 
 }  // namespace
@@ -77,19 +68,20 @@ ReadResult CXLSRead::readStream(CXLSStream& stream, const std::u16string& path) 
   result.diagnostics.append(std::move(stream.diagnostics()));
   singleSheetName_ = baseName(path);
   const std::string_view bytes = stream.data();
-  file_ = &stream;
-  stream_ = {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
-  pos_ = 0;
+  const std::span<const uint8_t> data{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
   previous_ = 0;
   version_ = stream.version();
   book_.fileFormat = version_;
+  diagnostics_.clear();
   if (version_ == 0) {
-    file_ = nullptr;
     result.outcome = ReadOutcome::UnrecognisedBof;
-    result.message =
-        "the first record (" + hex4(le16(stream_, 0)) + ") is not the BOF of a known BIFF version";
+    result.message = "the first record (" + hex4(data.size() >= 2 ? data[0] | data[1] << 8 : 0) +
+                     ") is not the BOF of a known BIFF version";
     return result;
   }
+  RecordReader records(data, version_, &diagnostics_,
+                       stream.container() == XLSContainer::CompoundBook ? "Book" : "Workbook");
+  in_ = &records;
   sheetNames_.clear();
   sheetIndex_ = -1;
   insideSheet_ = false;
@@ -109,64 +101,69 @@ ReadResult CXLSRead::readStream(CXLSStream& stream, const std::u16string& path) 
     book_.numberFormats.Clear();
   struct Detach {
     CXLSRead& rd;
-    ~Detach() {
-      rd.file_ = nullptr;
-      rd.stream_ = {};
-    }
+    ~Detach() { rd.in_ = nullptr; }
   } detach{*this};
   run();
   if (outcome_ == ReadOutcome::Encrypted) {
     result.outcome = outcome_;
     result.message = "the workbook is encrypted";
   }
+  result.diagnostics.append(std::move(diagnostics_));
+  diagnostics_.clear();
   return result;
 }
 
 void CXLSRead::run() {
-  const size_t maxLength = version_ >= 6 ? 8224 : 2080;
+  RecordReader& in = *in_;
+  const size_t maxLength = in.maxLength();
   const int family = familyOf(version_);
-  while (!stopped_ && stream_.size() - pos_ >= 4) {
-    const uint32_t header = uint32_t(pos_);
-    const uint16_t number = le16(stream_, pos_), length = le16(stream_, pos_ + 2);
-    pos_ += 4;
-    const size_t available = std::min<size_t>(length, stream_.size() - pos_);
-    if (length > maxLength) {  // too long for this version: skipped unread
-      pos_ += available;
+  while (!stopped_ && !in.atEnd()) {
+    const Record r = in.next();
+    if (r.length > maxLength) [[unlikely]] {  // too long for this version: skipped unread
+      tooLong(r);
       continue;
     }
-    Record r{number, header, stream_.subspan(pos_, available)};
-    pos_ += available;
-    if (const HandlerEntry* e = findHandler(number); e && available >= e->minLength[family])
-      e->handler(*this, r);
-    previous_ = header;
+    if (const HandlerEntry* e = findHandler(r.number)) {
+      if (r.size() >= e->minLength[family]) [[likely]]
+        e->handler(*this, r);
+      else
+        skipped(r, e->minLength[family]);
+    }
+    previous_ = r.offset;
   }
 }
 
-int32_t CXLSRead::peekNumber() const {
-  return stream_.size() - pos_ >= 4 ? le16(stream_, pos_) : -1;
+void CXLSRead::report(const Record& r, Severity severity, std::string found, std::string done) {
+  in_->report(r, severity, std::move(found), std::move(done));
 }
 
-Record CXLSRead::next() {
-  if (stream_.size() - pos_ < 4) {
-    pos_ = stream_.size();
-    return {0, uint32_t(pos_), {}};
-  }
-  Record r{le16(stream_, pos_), uint32_t(pos_), {}};
-  const size_t length = le16(stream_, pos_ + 2);
-  pos_ += 4;
-  const size_t available = std::min(length, stream_.size() - pos_);
-  r.data = stream_.subspan(pos_, available);
-  pos_ += available;
-  return r;
+void CXLSRead::tooLong(const Record& r) {
+  report(r, Severity::Warning,
+         "declares " + std::to_string(r.length) + " bytes, at most " +
+             std::to_string(in_->maxLength()) + " allowed",
+         "skipped");
 }
 
-void CXLSRead::fail(const Record& r, const char* what) const {
-  throwDataError("record " + hex4(r.number) + " at offset " + std::to_string(r.offset) + ": " +
-                 what);
+void CXLSRead::skipped(const Record& r, size_t expected) {
+  // A cut-off record at the end of the stream has been reported already.
+  if (r.size() < r.length) return;
+  report(r, Severity::Warning,
+         "is " + std::to_string(r.size()) + " bytes, " + std::to_string(expected) + " expected",
+         isCellRecord(r.number) ? "cell skipped" : "record skipped");
+}
+
+void CXLSRead::fail(const Record& r, FormatError::Kind kind, std::string expected,
+                    std::string found) const {
+  throw FormatError(kind, r.number, r.offset, std::move(expected), std::move(found));
+}
+
+void CXLSRead::outsideSheet(const Record& r) const {
+  fail(r, FormatError::Kind::OutsideSheet, "a sheet's substream",
+       sheetIndex_ < 0 ? "the workbook globals" : "after the end of a sheet");
 }
 
 CWorksheet& CXLSRead::sheet(const Record& r) {
-  if (!current_) fail(r, "a sheet record outside a sheet");
+  if (!current_) outsideSheet(r);
   return *current_;
 }
 
@@ -176,16 +173,12 @@ void CXLSRead::beginSheet(const Record& r) {
   if (size_t(sheetIndex_) >= sheetNames_.size()) {
     current_ = nullptr;
     cells_ = nullptr;
-    fail(r, "a sheet BOF without a sheet name");
+    fail(r, FormatError::Kind::UnnamedSheet,
+         "at most " + std::to_string(sheetNames_.size()) + " sheets (the names in the globals)",
+         "sheet " + std::to_string(sheetIndex_ + 1));
   }
   current_ = &book_.worksheets.appendNew(sheetNames_[size_t(sheetIndex_)]);
   cells_ = &current_->cells().store();
-}
-
-void CXLSRead::readSharedStrings(const Record& sst) {
-  file_->seek(sst.offset, CXLSStream::kSeekSet);
-  readSST(*file_, book_.worksheets.sharedStrings());
-  seek(size_t(file_->tell()));
 }
 
 std::u16string CXLSRead::text8(std::span<const uint8_t> bytes) const {

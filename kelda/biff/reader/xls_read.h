@@ -1,23 +1,25 @@
 #pragma once
 // CXLSRead: turns one BIFF2-BIFF8 workbook stream into the workbook of a control.
-// It walks the records once, front to back, and hands each record it knows to the
-// handler of its family (see dispatch.h); everything else is skipped.
+// It walks the records once, front to back, through one RecordReader, and hands each
+// record it knows to the handler of its family (see handler_table.h); everything else is
+// skipped. A record too long for its version or too short for its handler is skipped too,
+// and said so in the result's diagnostics.
 //
 //   CXLSRead reader(book);
 //   ReadResult r = reader.read(u"/data/q1.xls");   // book.fileName is not changed
 //   if (!r) std::puts(r.message.c_str());
 //
 // Errors that end a read halfway (a sheet record outside a sheet, a sheet without
-// a name, a built-in style number out of range) are thrown as kelda::Error with
-// E_INVALIDARG and a message naming the record and its stream offset; what was read
-// before stays in the workbook.
+// a name, a built-in style number out of range) are thrown as biff::FormatError (a
+// kelda::Error with E_INVALIDARG) naming the record and its stream offset; what was read
+// before stays in the workbook, and diagnostics() holds what the read met until then.
 #include <cstdint>
-#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "kelda/biff/reader/record.h"
+#include "kelda/biff/format_error.h"
+#include "kelda/biff/record.h"
 #include "kelda/biff/xls_stream.h"
 #include "kelda/platform/automation/com.h"
 #include "kelda/platform/diagnostics.h"
@@ -29,6 +31,8 @@ class CCellStorage;
 }  // namespace kelda
 
 namespace kelda::biff {
+
+class RecordReader;
 
 // Why a read ended as it did.
 enum class ReadOutcome : uint8_t {
@@ -77,26 +81,21 @@ class CXLSRead {
   CWorksheet& sheet(const Record& r);
   // Its cell store (kept at hand: every cell record asks for it).
   CCellStorage& cells(const Record& r) {
-    if (!cells_) fail(r, "a sheet record outside a sheet");
+    if (!cells_) outsideSheet(r);
     return *cells_;
   }
-  // Throws E_INVALIDARG naming the record and its offset.
-  [[noreturn]] void fail(const Record& r, const char* what) const;
+  // Throws FormatError naming the record and its offset.
+  [[noreturn]] void fail(const Record& r, FormatError::Kind kind, std::string expected,
+                         std::string found) const;
 
-  // The stream after the current record.
-  size_t tell() const { return pos_; }
-  void seek(size_t pos) { pos_ = pos < stream_.size() ? pos : stream_.size(); }
-  std::span<const uint8_t> stream() const { return stream_; }
-  // The number of the next record, or -1 at the end of the stream.
-  int32_t peekNumber() const;
-  // Consumes the next record (its data cut to what the stream holds).
-  Record next();
+  // The records: handlers that own the records after theirs read them from here.
+  RecordReader& records() { return *in_; }
   // Where the previous dispatched record's header began.
   uint32_t previousHeader() const { return previous_; }
-
-  // Hands the stream to the shared string table's reader at the SST record's
-  // header and goes on after what it consumed.
-  void readSharedStrings(const Record& sst);
+  // What the read met so far.
+  Diagnostics& diagnostics() { return diagnostics_; }
+  // Adds a diagnostic about record `r`.
+  void report(const Record& r, Severity severity, std::string found, std::string done);
 
   // 8-bit text of BIFF2-BIFF7 files, in the file's code page.
   std::u16string text8(std::span<const uint8_t> bytes) const;
@@ -134,11 +133,13 @@ class CXLSRead {
  private:
   void run();
   ReadResult readStream(CXLSStream& stream, const std::u16string& path);
+  [[noreturn]] void outsideSheet(const Record& r) const;
+  [[gnu::cold, gnu::noinline]] void tooLong(const Record& r);
+  [[gnu::cold, gnu::noinline]] void skipped(const Record& r, size_t expected);
 
   CXLSReadWrite& book_;
-  CXLSStream* file_ = nullptr;  // the stream being read
-  std::span<const uint8_t> stream_;
-  size_t pos_ = 0;
+  RecordReader* in_ = nullptr;  // the records of the stream being read
+  Diagnostics diagnostics_;
   uint32_t previous_ = 0;
   int version_ = 0;
   uint32_t codePage_ = 0;  // 0: the process-wide page

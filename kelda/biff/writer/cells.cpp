@@ -9,8 +9,7 @@ namespace kelda::biff {
 
 namespace {
 
-constexpr uint16_t kBlank = 0x0201, kRk = 0x027E, kNumber = 0x0203, kLabelSst = 0x00FD,
-                   kBoolErr = 0x0205;
+using namespace rec;
 
 }  // namespace
 

@@ -9,7 +9,7 @@ ContinuedRecord::ContinuedRecord(RecordStream& out, uint16_t type, size_t limit)
 
 void ContinuedRecord::next() {
   out_.patch16(lengthAt_, uint16_t(used_));
-  lengthAt_ = out_.openHeader(kContinueRecord);
+  lengthAt_ = out_.openHeader(rec::kContinue);
   used_ = 0;
 }
 

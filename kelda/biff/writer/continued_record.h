@@ -4,7 +4,7 @@
 // Each record carries at most `limit` data bytes (kMaxRecordData unless a smaller
 // one is given).
 //
-//   ContinuedRecord group(out, 0x00EB);   // MSODRAWINGGROUP
+//   ContinuedRecord group(out, rec::kMsoDrawingGroup);
 //   group.bytes(p, n);                    // cut anywhere
 //   group.close();                        // patches the last length
 //

@@ -12,7 +12,7 @@ namespace kelda::biff {
 
 namespace {
 
-constexpr uint16_t kMsoDrawingGroup = 0x00EB, kMsoDrawing = 0x00EC, kObj = 0x005D;
+using namespace rec;
 constexpr uint16_t kDggContainer = 0xF000, kBStoreContainer = 0xF001, kDgContainer = 0xF002,
                    kSpgrContainer = 0xF003, kSpContainer = 0xF004, kDgg = 0xF006, kDg = 0xF008,
                    kSpgr = 0xF009, kSp = 0xF00A, kOpt = 0xF00B, kClientAnchor = 0xF010,

@@ -7,8 +7,7 @@ namespace kelda::biff {
 
 namespace {
 
-constexpr uint16_t kFont = 0x0031, kFormat = 0x041E, kXf = 0x00E0, kStyle = 0x0293,
-                   kPalette = 0x0092;
+using namespace rec;
 
 // The name of the default font as its two-byte code taken one byte per character,
 // as a file read with the wrong code page may hold it: written as the font it names.

@@ -12,11 +12,7 @@ namespace kelda::biff {
 
 namespace {
 
-constexpr uint16_t kBof = 0x0809, kEof = 0x000A, kWriteAccess = 0x005C, kFileSharing = 0x005B,
-                   kCodePage = 0x0042, kDsf = 0x0161, kTabId = 0x013D, kHideObj = 0x008D,
-                   kDateMode = 0x0022, kPrecision = 0x000E, kRefreshAll = 0x01B7,
-                   kBookBool = 0x00DA, kUseSelfs = 0x0160, kBoundSheet = 0x0085, kCountry = 0x008C,
-                   kWindow1 = 0x003D, kRecalcId = 0x01C1, kSst = 0x00FC;
+using namespace rec;
 
 // WRITEACCESS is always 112 bytes: the name's length, the UTF-16 flag, the name and
 // its zero unit as far as they fit, spaces after them.
@@ -111,7 +107,7 @@ void writeGlobals(WriteContext& ctx) {
   out.u16Record(kRefreshAll, 0);
   out.flagRecord(kBookBool, !book.saveLinkValues);
   writeFormatting(out, book);
-  out.flagRecord(kUseSelfs, book.acceptLabelsInFormulas);
+  out.flagRecord(kUsesElfs, book.acceptLabelsInFormulas);
   writeBoundSheets(ctx);
   out.record(kCountry, 4, [](RecordWriter& r) { r.u16(86).u16(86); });
   out.record(kRecalcId, 8, [](RecordWriter& r) { r.u16(kRecalcId).u16(0).u32(0x16960); });

@@ -13,7 +13,7 @@ namespace kelda::biff {
 
 namespace {
 
-constexpr uint16_t kHlink = 0x01B8, kHlinkTooltip = 0x0800;
+using namespace rec;
 
 // Option flags of the hyperlink object.
 constexpr uint32_t kHasMoniker = 0x001, kAbsolute = 0x002, kSiteGaveDisplayName = 0x004,

@@ -8,12 +8,7 @@ namespace kelda::biff {
 
 namespace {
 
-constexpr uint16_t kPrintHeaders = 0x002A, kPrintGridlines = 0x002B, kGuts = 0x0080,
-                   kWsBool = 0x0081, kHPageBreaks = 0x001B, kVPageBreaks = 0x001A, kHeader = 0x0014,
-                   kFooter = 0x0015, kHCenter = 0x0083, kVCenter = 0x0084, kLeftMargin = 0x0026,
-                   kRightMargin = 0x0027, kTopMargin = 0x0028, kBottomMargin = 0x0029,
-                   kSetup = 0x00A1, kColInfo = 0x007D, kRow = 0x0208, kWindow2 = 0x023E,
-                   kPane = 0x0041, kMergedCells = 0x00E5;
+using namespace rec;
 
 // "&L" left "&C" centre "&R" right, each only when not empty; no data bytes but a
 // zero length when all are empty.
@@ -67,7 +62,7 @@ void writePageLayout(RecordStream& out, const CWorksheet& sheet) {
   const auto& window = sheet.worksheetWindow().fields();
   out.flagRecord(kPrintHeaders, page.printHeadings);
   out.flagRecord(kPrintGridlines, page.printGridlines);
-  out.u16Record(0x0082, 1);  // GRIDSET
+  out.u16Record(kGridSet, 1);
   out.record(kGuts, 8, [&](RecordWriter& r) {
     r.u16(uint16_t(outline.rowOutlinesWidth)).u16(uint16_t(outline.columnOutlinesHeight));
     r.u16(uint16_t(outline.visibleRowLevels)).u16(uint16_t(outline.visibleColumnLevels));
@@ -79,10 +74,10 @@ void writePageLayout(RecordStream& out, const CWorksheet& sheet) {
       (page.printZoom ? 1 : 0) << 8 | (window.displayOutline ? 0x0C00 : 0) |
       (sheet.TransitionExpEval() ? 1 : 0) << 14 | (sheet.TransitionFormEntry() ? 1 : 0) << 15);
   out.u16Record(kWsBool, wsbool);
-  writeBreaks(out, kHPageBreaks, sheet.hPageBreaks(), [](const auto& b) {
+  writeBreaks(out, kHorizontalPageBreaks, sheet.hPageBreaks(), [](const auto& b) {
     return std::tuple{uint16_t(b.row), uint16_t(uint8_t(b.firstCol)), uint16_t(uint8_t(b.lastCol))};
   });
-  writeBreaks(out, kVPageBreaks, sheet.vPageBreaks(), [](const auto& b) {
+  writeBreaks(out, kVerticalPageBreaks, sheet.vPageBreaks(), [](const auto& b) {
     return std::tuple{uint16_t(uint8_t(b.col)), uint16_t(b.firstRow), uint16_t(b.lastRow)};
   });
   writeHeaderFooter(out, kHeader, page.leftHeader, page.centerHeader, page.rightHeader,
@@ -143,7 +138,7 @@ void writeSheetWindow(RecordStream& out, const CWorksheet& sheet, size_t positio
     r.u16(uint16_t(w.normalViewZoom)).u32(0);
   });
   if (sheet.Zoom() != 0 && sheet.Zoom() != 100)
-    out.record(0x00A0, 4, [&](RecordWriter& r) { r.u16(uint16_t(sheet.Zoom())).u16(100); });  // SCL
+    out.record(kScl, 4, [&](RecordWriter& r) { r.u16(uint16_t(sheet.Zoom())).u16(100); });
   if (pane.type == xlPaneNone) return;
   uint16_t x = 0, y = 0;
   if (pane.type == xlPaneSplit) {

@@ -8,14 +8,10 @@
 namespace kelda::biff {
 
 namespace {
-std::string hex16(uint16_t v) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string s = "0x0000";
-  for (int i = 0; i < 4; ++i) s[5 - i] = digits[(v >> (4 * i)) & 0xF];
-  return s;
-}
 [[noreturn]] void writerBug(uint16_t type, const std::string& what) {
-  throw Error(E_UNEXPECTED, "record " + hex16(type) + ": " + what);
+  const std::string_view name = recordName(type);
+  throw Error(E_UNEXPECTED, "record " + (name.empty() ? "" : std::string(name) + " (") +
+                                hex4(type) + (name.empty() ? "" : ")") + ": " + what);
 }
 }  // namespace
 

@@ -15,8 +15,8 @@
 // the writer, reported as E_UNEXPECTED naming the record.
 //
 //   RecordStream out;
-//   out.record(0x0042, 2, [](RecordWriter& r) { r.u16(1200); });  // CODEPAGE
-//   out.u16Record(0x0022, 0);                                     // DATEMODE
+//   out.record(rec::kCodePage, 2, [](RecordWriter& r) { r.u16(1200); });
+//   out.u16Record(rec::kDateMode, 0);
 #include <algorithm>
 #include <bit>
 #include <cstdint>
@@ -26,12 +26,12 @@
 #include <string_view>
 #include <utility>
 
+#include "kelda/biff/records.h"
+
 namespace kelda::biff {
 
 // The largest data a BIFF8 record may carry.
-constexpr size_t kMaxRecordData = 8224;
-// CONTINUE: the record that carries the rest of a record longer than kMaxRecordData.
-constexpr uint16_t kContinueRecord = 0x003C;
+constexpr size_t kMaxRecordData = maxRecordData(6);
 
 static_assert(std::endian::native == std::endian::little, "records are built in place");
 

@@ -8,11 +8,7 @@ namespace kelda::biff {
 
 namespace {
 
-constexpr uint16_t kCalcMode = 0x000D, kCalcCount = 0x000C, kRefMode = 0x000F, kIteration = 0x0011,
-                   kDelta = 0x0010, kSaveRecalc = 0x005F, kDefaultRowHeight = 0x0225,
-                   kProtect = 0x0012, kScenProtect = 0x00DD, kObjProtect = 0x0063,
-                   kPassword = 0x0013, kDefColWidth = 0x0055, kDimensions = 0x0200,
-                   kSelection = 0x001D, kEof = 0x000A;
+using namespace rec;
 
 void writeCalcSettings(RecordStream& out, const CXLSReadWrite& book) {
   out.u16Record(kCalcMode, uint16_t(book.calculation));

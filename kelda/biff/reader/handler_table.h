@@ -1,11 +1,12 @@
 #pragma once
-// The one table from record number to handler. Each entry names the shortest data
-// the handler's fixed fields need, per version family; a shorter record is
-// malformed and is skipped like an unknown one.
+// The one table from record number to handler. Each entry carries the shortest data the
+// handler's fixed fields need, per version family, as the record catalogue gives it; a shorter
+// record is malformed and is skipped (and said so in the read's diagnostics).
 #include <array>
 #include <cstdint>
 
-#include "kelda/biff/reader/record.h"
+#include "kelda/biff/record.h"
+#include "kelda/biff/records.h"
 
 namespace kelda::biff {
 
@@ -13,14 +14,9 @@ class CXLSRead;
 
 using Handler = void (*)(CXLSRead& reader, const Record& record);
 
-// Version families for the minimum lengths: BIFF2, BIFF3-BIFF4, BIFF5-BIFF7, BIFF8.
-inline int familyOf(int version) {
-  return version <= 1 ? 0 : version <= 3 ? 1 : version <= 5 ? 2 : 3;
-}
-
 struct HandlerEntry {
   uint16_t number;
-  uint8_t minLength[4];
+  uint8_t minLength[kFamilies];
   Handler handler;
 };
 
@@ -35,5 +31,8 @@ inline const HandlerEntry* findHandler(uint16_t number) {
   if (number >= kNumbers || kSlots[number] == 0) return nullptr;
   return &kHandlerEntries[kSlots[number] - 1];
 }
+
+// True for the records that hold cells (what a skipped one loses).
+bool isCellRecord(uint16_t number);
 
 }  // namespace kelda::biff

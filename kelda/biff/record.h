@@ -1,7 +1,8 @@
 #pragma once
-// One record of the workbook stream as a handler sees it: its number, where its
-// header began and its data. Every read is bounded by the data: a field the record
-// does not hold reads as zero, as if the record were followed by zero bytes.
+// One record of the workbook stream as a handler sees it: its number, the data length its
+// header declares, where its header began and its data (what the stream holds of it). Every
+// read is bounded by the data: a field the record does not hold reads as zero, as if the
+// record were followed by zero bytes.
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +14,7 @@ static_assert(std::endian::native == std::endian::little, "fields are loaded as 
 
 struct Record {
   uint16_t number = 0;
+  uint16_t length = 0;  // the data length in the header (more than data holds when cut short)
   uint32_t offset = 0;  // stream position of the record's header
   std::span<const uint8_t> data;
 
