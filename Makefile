@@ -91,14 +91,16 @@ install: deps $(RELEASE_BUILD)/CMakeCache.txt
 	cmake --install $(RELEASE_BUILD) --prefix $(PREFIX) --strip
 	@bash scripts/python-path-hint.sh "$(PREFIX)"
 
-# Micro-benchmarks, then Kelda beside the peer readers and writers (bench/RESULTS.md), and
-# the XML export beside LibreOffice's, one round: LibreOffice takes minutes (bench/XML_EXPORT.md).
+# Micro-benchmarks, then Kelda beside the peer readers and writers (bench/RESULTS.md), the
+# XML export beside LibreOffice's, one round: LibreOffice takes minutes (bench/XML_EXPORT.md),
+# and the Python package beside pandas, xlrd and xlwt (bench/PYTHON.md).
 bench: deps bench-deps $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) -DKELDA_BENCH=ON >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 	$(BUILD)/bench/kelda_bench
 	bash bench/peers.sh $(BUILD)
 	bash bench/peers.sh $(BUILD) 1 1.0 "" xml
+	/usr/bin/python3 bench/python_data.py $(BUILD) 3
 
 clean:
 	rm -rf $(BUILD) $(RELEASE_BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) out

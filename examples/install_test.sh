@@ -32,10 +32,19 @@ export PKG_CONFIG_PATH=$libdir/pkgconfig
 g++ -std=c++20 "$source/examples/consumer/main.cpp" $(pkg-config --cflags --libs kelda) -o "$work/pc"
 LD_LIBRARY_PATH=$libdir "$work/pc" "$work/b.xls" | grep -qx 'A1 = 42.5'
 
+# The plain C interface from C99, through pkg-config.
+test -f "$prefix/include/kelda/kelda.h"
+gcc -std=c99 "$source/examples/columns.c" $(pkg-config --cflags --libs kelda) -o "$work/columns"
+LD_LIBRARY_PATH=$libdir "$work/columns" "$work/c.xls" | grep -q 'five = 25'
+
 # The installed command and the Python client, which finds the library beside itself.
 LD_LIBRARY_PATH=$libdir "$prefix/bin/kelda" info "$work/b.xls" | grep -q 'version:        BIFF8'
 if [ -x /usr/bin/python3 ]; then
   env -u KELDA_LIBRARY PYTHONPATH="$prefix/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 \
     /usr/bin/python3 -c 'import kelda; c = kelda.Dispatch("Kelda.KeldaCtrl.2"); assert c.Read("'"$work/b.xls"'")'
+  if /usr/bin/python3 -c 'import numpy' 2>/dev/null; then
+    env -u KELDA_LIBRARY PYTHONPATH="$prefix/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 \
+      /usr/bin/python3 -c 'import kelda; assert kelda.open_workbook("'"$work/b.xls"'").nsheets >= 1'
+  fi
 fi
 echo "installed package: find_package, pkg-config, command and Python client work"

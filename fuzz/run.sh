@@ -16,7 +16,7 @@ out=$build/fuzz
 # The seed folder and dictionary of each target.
 seeds_of() {
   case $1 in
-    compound_file_fuzzer) echo compound ;;
+    compound_file_fuzzer | capi_fuzzer) echo compound ;;
     sst_fuzzer) echo sst ;;
     annotations_fuzzer) echo annotations ;;
     xml_read_fuzzer) echo xml ;;

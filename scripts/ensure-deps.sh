@@ -5,11 +5,14 @@ set -euo pipefail
 # The library and the command; "test" adds the test frameworks and the oracles, "bench" the
 # benchmark framework.
 want=(cmake g++ make pkg-config python3 libxml2-dev)
+# The Python package's data path (numpy for the column buffers, pandas for frames, Dask for
+# many files) is tested and measured; xlwt is the writer it is measured against.
+python_data=(python3-numpy python3-pandas python3-dask python3-distributed)
 if [ "${1:-}" = bench ]; then
-  want+=(libbenchmark-dev)
+  want+=(libbenchmark-dev "${python_data[@]}" python3-xlrd python3-xlwt)
 fi
 if [ "${1:-}" = test ]; then
-  want+=(libgtest-dev libgmock-dev libbenchmark-dev)
+  want+=(libgtest-dev libgmock-dev libbenchmark-dev "${python_data[@]}")
   # Independent readers that check what we read and write.
   want+=(python3-olefile python3-xlrd libapache-poi-java default-jdk-headless libreoffice-calc-nogui gnumeric)
   # libFuzzer and its sanitizer runtimes for the fuzz run.

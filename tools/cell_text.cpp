@@ -1,10 +1,10 @@
 #include "tools/cell_text.h"
 
+#include "kelda/format/date_parts.h"
 #include "kelda/model/cell_value.h"
 #include "kelda/model/workbook.h"
 #include "kelda/platform/automation/bstr.h"
 #include "kelda/platform/failure.h"
-#include "tools/date_format.h"
 #include "tools/number_text.h"
 #include "tools/serial_date.h"
 
@@ -24,7 +24,7 @@ CellText::CellText(const CXLSReadWrite& book, Mode mode)
     int32_t id = book.cellFormats.at(i)->NumberFormatIndex();
     std::u16string_view format =
         id >= 0 ? book.numberFormats.at(size_t(id)) : std::u16string_view();
-    dateFormats_[i] = format.empty() ? builtinDateParts(id) : dateFormatParts(format);
+    dateFormats_[i] = numberFormatDateParts(id, format);
   }
 }
 

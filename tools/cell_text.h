@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "kelda/format/date_parts.h"
 #include "kelda/model/cell_store.h"
 #include "kelda/model/shown_text.h"
-#include "tools/date_format.h"
 
 namespace kelda {
 class CXLSReadWrite;

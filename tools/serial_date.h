@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "tools/date_format.h"
+#include "kelda/format/date_parts.h"
 
 namespace kelda::tools {
 

@@ -94,6 +94,11 @@ uint8_t CXLSStream::openCompound(const std::string& path) {
     return fail(XLSOpenError::NotWorkbook, "not a workbook: " + why,
                 path + " is not a workbook: " + why);
   }
+  return useCompound(std::move(file), path);
+}
+
+uint8_t CXLSStream::useCompound(std::unique_ptr<storage::CompoundFile> file,
+                                const std::string& path) {
   file->reportDefects(diagnostics_);
   bool hasWorkbook = false;
   bool hasBook = false;
@@ -130,6 +135,31 @@ uint8_t CXLSStream::openCompound(const std::string& path) {
     lastError_ = path + " is not a workbook: " + lastError_;
   }
   return version_;
+}
+
+uint8_t CXLSStream::openMemory(std::string bytes) {
+  close();
+  const std::string source = "the buffer";
+  if (storage::startsCompoundFile(bytes)) {
+    std::string why;
+    auto file = storage::CompoundFile::parse(std::move(bytes), &why);
+    if (!file) {
+      return fail(XLSOpenError::NotWorkbook, "not a workbook: " + why,
+                  source + " is not a workbook: " + why);
+    }
+    return useCompound(std::move(file), source);
+  }
+  // As for a file: bytes that are no compound file are taken for a plain stream.
+  container_ = XLSContainer::Plain;
+  std::string_view first = std::string_view(bytes).substr(0, biff::kVersionProbeLength);
+  if (biff::versionFromFirstBytes(first) == biff::xlExcelUnknown) {
+    const std::string why = biff::unknownVersionReason(first);
+    return fail(XLSOpenError::UnknownVersion, "not a workbook: " + why,
+                source + " is not a workbook: " + why);
+  }
+  bytes_ = std::move(bytes);
+  view_ = bytes_;
+  return decideVersion();
 }
 
 uint8_t CXLSStream::openBytes(std::string bytes) {

@@ -69,6 +69,9 @@ class CXLSStream {
   uint8_t open(const std::string& path);
   // Uses `bytes` as a plain stream (tests, fuzzing, streams already in memory); as open().
   uint8_t openBytes(std::string bytes);
+  // Uses `bytes` as the whole file that open() would read: a compound file when they start
+  // with its signature, else a plain BIFF file. Failures name "the buffer".
+  uint8_t openMemory(std::string bytes);
 
   // Copies up to n bytes from the position on; returns how many (0 at the end).
   size_t read(void* buffer, size_t n);
@@ -103,6 +106,8 @@ class CXLSStream {
 
  private:
   uint8_t openCompound(const std::string& path);
+  // Takes the workbook stream of a parsed compound file; `path` names it in messages.
+  uint8_t useCompound(std::unique_ptr<storage::CompoundFile> file, const std::string& path);
   uint8_t decideVersion();
   uint8_t fail(std::string why);
   uint8_t fail(XLSOpenError error, std::string reason, std::string sentence);

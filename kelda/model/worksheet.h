@@ -47,6 +47,7 @@ class CWorksheet final : public automation::SafeObject {
   uint16_t usedFirstCol_ = 0;
   uint16_t usedLastCol_ = 0;
   bool protected_ = false;
+  uint8_t visibility_ = 0;
   uint16_t passwordVerifier_ = 0;
   CComments comments_{this};
   CHyperlinks hyperlinks_{this};
@@ -131,6 +132,10 @@ class CWorksheet final : public automation::SafeObject {
   const CWorksheetWindow& worksheetWindow() const { return worksheetWindow_; }
   CMergedCells& mergedCells() { return mergedCells_; }
   const CMergedCells& mergedCells() const { return mergedCells_; }
+  // Whether the sheet's tab is shown: 0 visible, 1 hidden, 2 hidden so that only a
+  // program can show it again (a BOUNDSHEET's state).
+  uint8_t visibility() const { return visibility_; }
+  void setVisibility(uint8_t value) { visibility_ = value; }
   bool isProtected() const { return protected_; }
   // The verifier of the protection password; 0 when there is none.
   uint16_t passwordVerifier() const { return passwordVerifier_; }

@@ -1,4 +1,16 @@
-"""Late-bound Python client of the Kelda automation interface.
+"""Kelda from Python: reading and writing .xls workbooks, and the late-bound client of
+the automation interface.
+
+Data (over the plain C interface, with numpy; pandas for the frames):
+
+    with kelda.open_workbook("q1.xls") as book:          # or the bytes of a file
+        sheet = book.sheet_by_index(0)
+        print(sheet.nrows, sheet.ncols, sheet.row_values(0))
+    frame = kelda.read_excel("q1.xls")                    # as pandas.read_excel(engine="xlrd")
+    kelda.to_excel(frame, "copy.xls")
+    import kelda.dask                                      # many files on a Dask cluster
+
+Automation:
 
 Pure Python over ctypes and the C exports of libkelda.so:
 
@@ -28,7 +40,26 @@ from ctypes import POINTER, byref, c_int32, c_uint16, c_uint32, c_void_p
 from . import _com
 from ._com import VARIANT
 
-__all__ = ["Dispatch", "AutomationError", "Missing", "library"]
+__all__ = ["Dispatch", "AutomationError", "Missing", "library", "open_workbook", "read_excel",
+           "to_excel", "Book", "Sheet", "Cell", "CellError", "KeldaError", "EncryptedError",
+           "NotAWorkbookError", "NoSuchFileError"]
+
+# The data names load numpy (and pandas) only when first used, so that the automation
+# client works without them.
+_DATA_NAMES = {"open_workbook": "book", "Book": "book", "Sheet": "book", "Cell": "book",
+               "CellError": "book", "read_excel": "frames", "to_excel": "frames",
+               "KeldaError": "_capi", "EncryptedError": "_capi", "NotAWorkbookError": "_capi",
+               "NoSuchFileError": "_capi"}
+
+
+def __getattr__(name):
+    module = _DATA_NAMES.get(name)
+    if module is None:
+        raise AttributeError("module 'kelda' has no attribute %r" % name)
+    import importlib
+    value = getattr(importlib.import_module("." + module, __name__), name)
+    globals()[name] = value
+    return value
 
 
 class AutomationError(Exception):

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "kelda/format/date_parts.h"
 #include "kelda/platform/automation/bstr.h"
-#include "tools/date_format.h"
 #include "tools/json.h"
 #include "tools/number_text.h"
 #include "tools/serial_date.h"

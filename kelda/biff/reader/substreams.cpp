@@ -58,8 +58,10 @@ void onBof(CXLSRead& rd, const Record& r) {
   }
   if (type != kWorksheet && type != kMacroSheet && type != kChart) return;
   // Single-sheet files carry no BOUNDSHEET: the sheet is named after the file.
-  if (rd.version() <= 3 && rd.sheetIndex() + 1 >= int32_t(rd.sheetNames().size()))
+  if (rd.version() <= 3 && rd.sheetIndex() + 1 >= int32_t(rd.sheetNames().size())) {
     rd.sheetNames().push_back(rd.singleSheetName());
+    rd.sheetVisibility().push_back(0);
+  }
   rd.beginSheet(r);
 }
 
@@ -70,6 +72,8 @@ void onEof(CXLSRead& rd, const Record&) {
 
 void onBoundSheet(CXLSRead& rd, const Record& r) {
   std::u16string name;
+  // BIFF5 and later keep the sheet's visibility in the low two bits after its position.
+  rd.sheetVisibility().push_back(rd.version() >= 4 ? uint8_t(r.u8(4) & 3) : 0);
   if (rd.version() >= 6) {
     name = decodeUnicode(r, 7, r.u8(6));
   } else if (rd.version() >= 4) {

@@ -58,6 +58,19 @@ ReadResult CXLSRead::readBytes(std::string bytes) {
   return readStream(stream);
 }
 
+ReadResult CXLSRead::readFileBytes(std::string bytes, const std::u16string& name) {
+  book_.fileFormat = 0;
+  CXLSStream stream;
+  if (stream.openMemory(std::move(bytes)) == 0) {
+    const ReadOutcome why = stream.container() != XLSContainer::None ? ReadOutcome::UnrecognisedBof
+                                                                     : ReadOutcome::NotWorkbook;
+    ReadResult result{why, S_OK, stream.reason(), stream.container(), {}};
+    result.diagnostics.append(std::move(stream.diagnostics()));
+    return result;
+  }
+  return readStream(stream, name);
+}
+
 ReadResult CXLSRead::readStream(CXLSStream& stream) {
   return readStream(stream, book_.fileName);
 }
@@ -83,6 +96,7 @@ ReadResult CXLSRead::readStream(CXLSStream& stream, const std::u16string& path) 
                        stream.container() == XLSContainer::CompoundBook ? "Book" : "Workbook");
   in_ = &records;
   sheetNames_.clear();
+  sheetVisibility_.clear();
   sheetIndex_ = -1;
   insideSheet_ = false;
   stopped_ = false;
@@ -178,6 +192,8 @@ void CXLSRead::beginSheet(const Record& r) {
          "sheet " + std::to_string(sheetIndex_ + 1));
   }
   current_ = &book_.worksheets.appendNew(sheetNames_[size_t(sheetIndex_)]);
+  if (size_t(sheetIndex_) < sheetVisibility_.size())
+    current_->setVisibility(sheetVisibility_[size_t(sheetIndex_)]);
   cells_ = &current_->cells().store();
 }
 

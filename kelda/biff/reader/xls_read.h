@@ -72,6 +72,10 @@ class CXLSRead {
   ReadResult readStream(CXLSStream& stream);
   // Reads the bytes of a workbook stream (tests, benchmarks).
   ReadResult readBytes(std::string bytes);
+  // Reads the bytes of a whole file held in memory: a compound document or a plain BIFF
+  // file, as read() would find them on disk. The one sheet of a BIFF2-BIFF4 file is named
+  // after `name`.
+  ReadResult readFileBytes(std::string bytes, const std::u16string& name);
 
   // ---- what handlers use ----
   CXLSReadWrite& book() { return book_; }
@@ -115,6 +119,8 @@ class CXLSRead {
 
   // The substream walk.
   std::vector<std::u16string>& sheetNames() { return sheetNames_; }
+  // The visibility of each named sheet that BOUNDSHEET gave (0 for the others).
+  std::vector<uint8_t>& sheetVisibility() { return sheetVisibility_; }
   // The name of the one sheet of a file without BOUNDSHEET records: the file's base name.
   const std::u16string& singleSheetName() const { return singleSheetName_; }
   int32_t sheetIndex() const { return sheetIndex_; }
@@ -144,6 +150,7 @@ class CXLSRead {
   int version_ = 0;
   uint32_t codePage_ = 0;  // 0: the process-wide page
   std::vector<std::u16string> sheetNames_;
+  std::vector<uint8_t> sheetVisibility_;
   std::u16string singleSheetName_;
   int32_t sheetIndex_ = -1;
   bool insideSheet_ = false;

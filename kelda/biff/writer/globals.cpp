@@ -43,7 +43,7 @@ void writeBoundSheets(WriteContext& ctx) {
     requireFits(name.size(), 255, "worksheet name", name);
     ctx.boundSheetPositions.push_back(uint32_t(ctx.out.tell() + 4));
     ctx.out.record(kBoundSheet, 8 + 2 * name.size(), [&](RecordWriter& r) {
-      r.u32(0).u8(0).u8(0).u8(uint8_t(name.size())).u8(1).utf16(name);
+      r.u32(0).u8(sheet.visibility() & 3).u8(0).u8(uint8_t(name.size())).u8(1).utf16(name);
     });
   }
 }

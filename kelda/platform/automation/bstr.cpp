@@ -61,6 +61,11 @@ namespace kelda {
 std::string toUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size());
+  appendUtf8(out, text);
+  return out;
+}
+
+void appendUtf8(std::string& out, std::u16string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     uint32_t c = text[i];
     if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
@@ -86,7 +91,6 @@ std::string toUtf8(std::u16string_view text) {
       out += char(0x80 | (c & 0x3F));
     }
   }
-  return out;
 }
 
 std::u16string fromUtf8(std::string_view text) {

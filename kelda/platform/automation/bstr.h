@@ -45,6 +45,8 @@ namespace kelda {
 
 // UTF-16 to UTF-8; unpaired surrogates become U+FFFD.
 std::string toUtf8(std::u16string_view text);
+// Appends the UTF-8 form of text to out (unpaired surrogates as U+FFFD).
+void appendUtf8(std::string& out, std::u16string_view text);
 // UTF-8 to UTF-16; malformed bytes become U+FFFD.
 std::u16string fromUtf8(std::string_view text);
 

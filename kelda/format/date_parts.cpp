@@ -1,8 +1,8 @@
-#include "tools/date_format.h"
+#include "kelda/format/date_parts.h"
 
 #include <string>
 
-namespace kelda::tools {
+namespace kelda {
 namespace {
 
 char16_t lower(char16_t c) {
@@ -89,4 +89,4 @@ DateParts builtinDateParts(int32_t id) {
   return DateParts::None;
 }
 
-}  // namespace kelda::tools
+}  // namespace kelda

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace kelda::tools {
+namespace kelda {
 
 enum class DateParts { None, Date, Time, Elapsed, DateTime };
 
@@ -23,4 +23,10 @@ DateParts dateFormatParts(std::u16string_view format);
 // time; the East Asian ids that table leaves empty count as dates.
 DateParts builtinDateParts(int32_t id);
 
-}  // namespace kelda::tools
+// For the number format with this id and string: by the string, or by the id when the
+// string is empty.
+inline DateParts numberFormatDateParts(int32_t id, std::u16string_view format) {
+  return format.empty() ? builtinDateParts(id) : dateFormatParts(format);
+}
+
+}  // namespace kelda

@@ -1,0 +1,71 @@
+#pragma once
+// What the C interface's handles hold, and the helpers its functions share.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kelda/control/control.h"
+#include "kelda/kelda.h"
+#include "kelda/model/cell_store.h"
+#include "kelda/platform/automation/ref.h"
+
+namespace kelda::capi {
+
+// Records `message` as this thread's last error and returns the status.
+kelda_status failWith(kelda_status status, std::string message);
+// Clears nothing: success leaves the last error as it was (as errno does).
+inline kelda_status ok() {
+  return KELDA_OK;
+}
+
+// A read workbook with the UTF-8 forms of what the interface hands out, made once at open:
+// the texts of the shared string table end to end (each followed by a NUL), the sheet names,
+// and each cell format's number format and category.
+struct Book {
+  Ref<CKeldaCtrl> ctl;
+  std::string texts;
+  std::vector<uint64_t> textStart;  // per shared string, then the end of the last
+  std::vector<std::string> sheetNames;
+  std::vector<std::string> numberFormats;  // per cell format
+  std::vector<uint8_t> categories;         // per cell format
+  // Per shared string, where the current kelda_read_columns call placed it in its text
+  // buffer: valid when the stamp is the call's.
+  mutable std::vector<uint32_t> placedStamp;
+  mutable std::vector<uint64_t> placedAt;
+  mutable uint32_t stamp = 0;
+
+  const CXLSReadWrite& workbook() const { return ctl->workbook(); }
+  const CWorksheet* sheet(size_t index) const;
+  // Whether the shared string table has that index (texts of cells naming one it has not
+  // are empty).
+  bool hasText(uint32_t sst) const { return size_t(sst) + 1 < textStart.size(); }
+  std::string_view text(uint32_t sst) const {
+    return hasText(sst) ? std::string_view(texts).substr(textStart[sst],
+                                                         textStart[sst + 1] - textStart[sst] - 1)
+                        : std::string_view();
+  }
+  const char* textPointer(uint32_t sst) const {
+    return hasText(sst) ? texts.data() + textStart[sst] : "";
+  }
+  uint8_t category(int32_t format) const {
+    return format >= 0 && size_t(format) < categories.size() ? categories[size_t(format)] : 0;
+  }
+  // Fills the UTF-8 forms from the workbook just read.
+  void prepare();
+};
+
+// One stored cell as the interface sees it (from the model's reading of its value; a value
+// that cannot be read as its kind counts as blank).
+struct CellView {
+  uint8_t kind;   // kelda_kind
+  double number;  // NUMBER: value; BOOLEAN 0/1; ERROR code
+  uint32_t sst;   // TEXT: its shared-string index (UINT32_MAX for one past any table)
+};
+CellView cellView(const StoredCellRef& cell);
+// Whether the cell holds a value (cellView's kind is not KELDA_BLANK), without reading it.
+bool holdsValue(const StoredCellRef& cell);
+
+}  // namespace kelda::capi
+
+struct kelda_book : kelda::capi::Book {};

@@ -1,0 +1,393 @@
+"""The data path of the Python package: open_workbook, read_excel beside pandas' xlrd reader
+over the corpus, to_excel read back by xlrd, and the Dask helpers on a two-process cluster."""
+import datetime
+import glob
+import importlib
+import math
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+import warnings
+
+try:
+    import numpy as np
+    import pandas as pd
+    import xlrd
+except ImportError:  # the automation client's tests run without them
+    np = pd = xlrd = None
+
+import kelda
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+CORPUS = os.environ.get("KELDA_CORPUS", os.path.join(HERE, "..", "..", "..", "shared", "corpus"))
+
+# Files on which kelda.read_excel and pandas' xlrd reader disagree, and why.
+DIFFERENT = {
+    "edr__StringContinuationAfterCharacterData.xls":
+        "the era-year format [$-411]e shows a date, which xlrd takes for a number; and "
+        "Kelda's reader loses texts of this file's continued shared strings",
+    "poi__44891.xls": "formula cells caching an empty text: Kelda keeps them as blank cells, "
+                      "xlrd as texts, which lengthens its sheet by rows of NaN",
+    "poi__15228.xls": "formula cells caching an empty text (as poi__44891.xls)",
+    "poi__FormatChoiceTests.xls": "formula cells caching an empty text (as poi__44891.xls)",
+    "poi__ex42570-20305.xls": "formula cells caching an empty text (as poi__44891.xls)",
+}
+# Files xlrd reads that Kelda refuses: their workbook stream's name is not exactly
+# "Workbook" or "Book" (xlrd matches it in any case).
+REFUSED = {"poi__BOOK_in_capitals.xls", "poi__WORKBOOK_in_capitals.xls",
+           "poi__NoGutsRecords.xls", "poi__OddStyleRecord.xls", "poi__bug66319.xls",
+           "edr__Test_git_issue_609.xls"}
+
+
+def pandas_xlrd():
+    """pandas.read_excel with xlrd: Debian's pandas asks for xlrd 2, whose .xls reading is
+    that of Debian's xlrd 1.2."""
+    import pandas.compat._optional as optional
+    optional.VERSIONS["xlrd"] = "1.2.0"
+
+
+def corpus_files():
+    return sorted(glob.glob(os.path.join(CORPUS, "*.xls")))
+
+
+@unittest.skipIf(pd is None, "numpy, pandas and xlrd are needed")
+class ReadExcelMatchesPandas(unittest.TestCase):
+    """Every corpus file both read, sheet by sheet, with header=0 and header=None."""
+
+    def test_corpus(self):
+        files = corpus_files()
+        if not files:
+            self.skipTest("no corpus at " + CORPUS)
+        pandas_xlrd()
+        compared = 0
+        for path in files:
+            name = os.path.basename(path)
+            if name in DIFFERENT:
+                continue
+            for header in (0, None):
+                with warnings.catch_warnings():
+                    warnings.simplefilter("ignore")
+                    try:
+                        want = pd.read_excel(path, engine="xlrd", sheet_name=None,
+                                             header=header)
+                    except Exception:
+                        continue  # xlrd cannot read it
+                if name in REFUSED:
+                    with self.assertRaises(kelda.NotAWorkbookError):
+                        kelda.read_excel(path, sheet_name=None)
+                    continue
+                got = kelda.read_excel(path, sheet_name=None, header=header)
+                with kelda.open_workbook(path) as book:
+                    single = book.biff_version < 50
+                if single:
+                    # xlrd names the one sheet of a BIFF2-BIFF4 file "Sheet 1", Kelda after
+                    # the file.
+                    self.assertEqual(len(got), 1, name)
+                    pairs = zip(got.values(), want.values())
+                else:
+                    # xlrd leaves chart and macro sheets out; Kelda keeps them.
+                    self.assertEqual([k for k in got if k in want], list(want), name)
+                    pairs = ((got[k], want[k]) for k in want)
+                for mine, theirs in pairs:
+                    with self.subTest(file=name, header=header):
+                        pd.testing.assert_frame_equal(mine, theirs)
+                    compared += 1
+        self.assertGreater(compared, 400)
+
+    def test_arguments(self):
+        """The arguments pandas takes, each on a file that makes them matter."""
+        path = os.path.join(CORPUS, "poi__SimpleMultiCell.xls")
+        if not os.path.exists(path):
+            self.skipTest("no corpus at " + CORPUS)
+        pandas_xlrd()
+        cases = [dict(usecols="A:B"), dict(usecols=[0, 2]), dict(skiprows=1),
+                 dict(skiprows=[0, 2]), dict(nrows=2), dict(names=["a", "b", "c", "d"]),
+                 dict(dtype=str), dict(na_values=["Hello"]), dict(header=1),
+                 dict(sheet_name=[0]), dict(parse_dates=False)]
+        for case in cases:
+            with self.subTest(**{k: str(v) for k, v in case.items()}):
+                want = pd.read_excel(path, engine="xlrd", **case)
+                got = kelda.read_excel(path, **case)
+                if isinstance(want, dict):
+                    self.assertEqual(list(got), list(want))
+                    for k in want:
+                        pd.testing.assert_frame_equal(got[k], want[k])
+                else:
+                    pd.testing.assert_frame_equal(got, want)
+        with open(path, "rb") as f:
+            pd.testing.assert_frame_equal(kelda.read_excel(f.read()), kelda.read_excel(path))
+        with self.assertRaises(ValueError):
+            kelda.read_excel(path, sheet_name="no such sheet")
+        with self.assertRaises(ValueError):
+            kelda.read_excel(path, sheet_name=9)
+
+
+def every_dtype_frame():
+    """One column of each kind pandas has, NaN, None and NaT among them."""
+    return pd.DataFrame({
+        "int": np.array([1, -2, 3, 2 ** 40], dtype=np.int64),
+        "float": [1.5, np.nan, -0.25, 1e300],
+        "bool": [True, False, True, False],
+        "text": ["a", "Zürich €", None, ""],
+        "when": pd.to_datetime(["2024-02-29 13:45:00", "1999-12-31", None, "1900-03-01"]),
+        "day": [datetime.date(2024, 1, 1), None, datetime.date(1900, 1, 1),
+                datetime.date(2000, 2, 29)],
+        "category": pd.Categorical(["x", "y", "x", None]),
+        "mixed": [1, "two", 3.5, None],
+        "small": np.array([1, 2, 3, 4], dtype=np.uint8),
+    }, index=pd.Index([10, 20, 30, 40], name="id"))
+
+
+@unittest.skipIf(pd is None, "numpy, pandas and xlrd are needed")
+class ToExcel(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory()
+        self.path = os.path.join(self.dir.name, "frame.xls")
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def test_every_dtype_read_by_xlrd(self):
+        frame = every_dtype_frame()
+        kelda.to_excel(frame, self.path, sheet_name="Data")
+        book = xlrd.open_workbook(self.path, formatting_info=True)
+        sheet = book.sheet_by_name("Data")
+        self.assertEqual((sheet.nrows, sheet.ncols), (5, 10))
+        self.assertEqual(sheet.row_values(0), ["id"] + list(frame.columns))
+        # The header and the index are bold; the columns are wider than their texts.
+        for c in (0, 4):
+            font = book.font_list[book.xf_list[sheet.cell_xf_index(0, c)].font_index]
+            self.assertEqual(font.weight, 700)
+        self.assertGreaterEqual(sheet.colinfo_map[4].width, 256 * len("Zürich €"))
+        column = {name: c for c, name in enumerate(sheet.row_values(0))}
+
+        def value(r, name):
+            cell = sheet.cell(r + 1, column[name])
+            if cell.ctype == xlrd.XL_CELL_DATE:
+                return xlrd.xldate.xldate_as_datetime(cell.value, book.datemode)
+            return cell.value if cell.ctype != xlrd.XL_CELL_EMPTY else None
+
+        for r in range(4):
+            self.assertEqual(value(r, "id"), frame.index[r])
+            self.assertEqual(value(r, "int"), frame["int"].iloc[r])
+            self.assertEqual(value(r, "small"), frame["small"].iloc[r])
+            f = frame["float"].iloc[r]
+            self.assertEqual(value(r, "float"), None if math.isnan(f) else f)
+            self.assertEqual(value(r, "bool"), int(frame["bool"].iloc[r]))
+            self.assertEqual(value(r, "category"), frame["category"].iloc[r]
+                             if isinstance(frame["category"].iloc[r], str) else None)
+            when = frame["when"].iloc[r]
+            self.assertEqual(value(r, "when"), None if pd.isna(when) else when.to_pydatetime())
+        self.assertEqual([value(r, "text") for r in range(4)], ["a", "Zürich €", None, ""])
+        self.assertEqual([value(r, "mixed") for r in range(4)], [1, "two", 3.5, None])
+        # Dates in date formats; 1900-01-01 is before the serials' 29 February 1900.
+        self.assertEqual(value(0, "day"), datetime.datetime(2024, 1, 1))
+        self.assertEqual(value(2, "day"), datetime.datetime(1900, 1, 1))
+        self.assertEqual(value(3, "when"), datetime.datetime(1900, 3, 1))
+
+    @unittest.skipUnless(shutil.which("soffice"), "LibreOffice is not installed")
+    def test_every_dtype_read_by_libreoffice(self):
+        kelda.to_excel(every_dtype_frame(), self.path, sheet_name="Data")
+        subprocess.run(["soffice", "-env:UserInstallation=file://" + self.dir.name + "/profile",
+                        "--headless", "--convert-to", "csv:Text - txt - csv (StarCalc):44,34,76",
+                        "--outdir", self.dir.name, self.path], check=True, timeout=300,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(os.path.join(self.dir.name, "frame.csv"), encoding="utf-8") as f:
+            rows = [line.rstrip("\n").split(",") for line in f]
+        # As LibreOffice shows the cells. Booleans come as 1 and 0; and LibreOffice counts
+        # serials before March 1900 without the 29 February 1900 that the file's serials
+        # count, so 1900-01-01 shows as 1899-12-31.
+        self.assertEqual(rows, [
+            ["id", "int", "float", "bool", "text", "when", "day", "category", "mixed", "small"],
+            ["10", "1", "1.5", "1", "a", "2024-02-29 13:45:00", "2024-01-01", "x", "1", "1"],
+            ["20", "-2", "", "0", "Zürich €", "1999-12-31 00:00:00", "", "y", "two", "2"],
+            ["30", "3", "-0.25", "1", "", "", "1899-12-31", "x", "3.5", "3"],
+            ["40", "1099511627776", "1E+300", "0", "", "1900-03-01 00:00:00", "2000-02-29", "",
+             "", "4"]])
+
+    def test_round_trip_through_read_excel(self):
+        frame = every_dtype_frame()[["int", "float", "text", "when"]]
+        kelda.to_excel({"A": frame, "B": frame.head(2)}, self.path, index=False)
+        back = kelda.read_excel(self.path, sheet_name=None)
+        self.assertEqual(list(back), ["A", "B"])
+        want = frame.reset_index(drop=True)
+        want["text"] = want["text"].replace("", np.nan)  # an empty text reads as NaN
+        pd.testing.assert_frame_equal(back["A"], want, check_dtype=False)
+        pd.testing.assert_frame_equal(back["B"], want.head(2), check_dtype=False)
+
+    def test_refusals(self):
+        cases = [
+            (pd.DataFrame({"a": range(65536)}), ValueError),  # header + 65536 rows
+            (pd.DataFrame({"t": pd.to_datetime(["2024-01-01"]).tz_localize("UTC")}),
+             ValueError),
+            ({"bad/name": pd.DataFrame({"a": [1]})}, kelda.KeldaError),
+        ]
+        for frame, error in cases:
+            with self.subTest(error=error.__name__), self.assertRaises(error):
+                kelda.to_excel(frame, self.path)
+
+    def test_open_workbook(self):
+        frame = pd.DataFrame({"n": [1.5, 2.0], "d": pd.to_datetime(["2024-02-29", "2000-01-01"]),
+                              "b": [True, False], "t": ["x", None]})
+        kelda.to_excel(frame, self.path, index=False, sheet_name="S")
+        with open(self.path, "rb") as f:
+            data = f.read()
+        for source in (self.path, data):
+            with kelda.open_workbook(source) as book:
+                self.assertEqual((book.nsheets, book.sheet_names()), (1, ["S"]))
+                sheet = book.sheet_by_name("S")
+                self.assertIs(sheet, book.sheet_by_index(0))
+                self.assertEqual((sheet.nrows, sheet.ncols), (3, 4))
+                self.assertEqual(sheet.row_values(1),
+                                 [1.5, datetime.datetime(2024, 2, 29), True, "x"])
+                self.assertEqual(sheet.col_values(3), ["t", "x", ""])
+                self.assertEqual(list(sheet.iter_rows())[2],
+                                 (2.0, datetime.datetime(2000, 1, 1), False, None))
+                cell = sheet.cell(1, 1)
+                self.assertEqual((cell.kind, cell.ctype, cell.number_format),
+                                 ("number", xlrd.XL_CELL_DATE, "YYYY-MM-DD HH:MM:SS"))
+                self.assertEqual(sheet.cell(0, 0).kind, "text")
+        with self.assertRaises(KeyError):
+            kelda.open_workbook(data).sheet_by_name("T")
+        failures = [(os.path.join(self.dir.name, "missing.xls"), kelda.NoSuchFileError),
+                    (b"not a workbook", kelda.NotAWorkbookError),
+                    (data[:700], kelda.NotAWorkbookError)]
+        for source, error in failures:
+            with self.subTest(error=error.__name__), self.assertRaises(error) as caught:
+                kelda.open_workbook(source)
+            self.assertTrue(caught.exception.reason)
+            self.assertIsInstance(caught.exception, kelda.KeldaError)
+
+
+@unittest.skipIf(pd is None, "numpy, pandas and xlrd are needed")
+class OpenWorkbookMatchesXlrd(unittest.TestCase):
+    def test_values_dates_errors_merges(self):
+        """Corpus files holding dates in both systems, errors, merges and hidden sheets,
+        cell by cell beside xlrd."""
+        names = ["poi__1900DateWindowing.xls", "poi__1904DateWindowing.xls",
+                 "poi__TwoSheetsOneHidden.xls", "poi__SimpleMultiCell.xls",
+                 "poi__45538_form_Header.xls", "parseexcel__Dates1904.xls"]
+        paths = [os.path.join(CORPUS, n) for n in names if os.path.exists(os.path.join(CORPUS, n))]
+        if not paths:
+            self.skipTest("no corpus at " + CORPUS)
+        for path in paths:
+            theirs = xlrd.open_workbook(path, formatting_info=True)
+            with kelda.open_workbook(path) as mine:
+                self.assertEqual(mine.datemode, theirs.datemode)
+                self.assertEqual(mine.sheet_names(), theirs.sheet_names())
+                for t in theirs.sheets():
+                    m = mine.sheet_by_name(t.name)
+                    with self.subTest(file=os.path.basename(path), sheet=t.name):
+                        self.assertEqual(m.visibility, t.visibility)
+                        self.assertEqual(sorted(m.merged_cells), sorted(t.merged_cells))
+                        for r in range(m.nrows):
+                            for c in range(m.ncols):
+                                self.assertEqual(_as_xlrd(m.cell(r, c), mine),
+                                                 _xlrd_value(t, r, c))
+
+
+class DatesAsKeldaCat(unittest.TestCase):
+    def test_same_rule_as_cat_dates(self):
+        """Dates, times and elapsed times as `kelda cat --dates` shows them, in both systems."""
+        tool = os.environ.get("KELDA_TOOL")
+        names = ["poi__DateFormats.xls", "poi__1900DateWindowing.xls",
+                 "poi__1904DateWindowing.xls", "parseexcel__Dates1904.xls",
+                 "edr__Test_git_issue_283_TimeSpan.xls", "parseexcel__FmtTest.xls"]
+        paths = [os.path.join(CORPUS, n) for n in names if os.path.exists(os.path.join(CORPUS, n))]
+        if not tool or not paths or np is None:
+            self.skipTest("needs KELDA_TOOL, numpy and the corpus")
+        import json
+        checked = 0
+        for path in paths:
+            with kelda.open_workbook(path) as book:
+                for index in range(book.nsheets):
+                    shown = json.loads(subprocess.run(
+                        [tool, "cat", "--dates", "--format", "json", "--sheet", str(index), path],
+                        check=True, capture_output=True).stdout)
+                    sheet = book.sheet_by_index(index)
+                    for r, row in enumerate(shown):
+                        for c, text in enumerate(row):
+                            if r >= sheet.nrows or c >= sheet.ncols:
+                                continue
+                            value = sheet.cell_value(r, c)
+                            if isinstance(value, datetime.timedelta):
+                                s = int(value.total_seconds())
+                                mine = "%02d:%02d:%02d" % (s // 3600, s // 60 % 60, s % 60)
+                            elif isinstance(value, (datetime.date, datetime.time)):
+                                mine = value.isoformat()
+                            else:
+                                continue
+                            with self.subTest(file=os.path.basename(path), cell=(r, c)):
+                                self.assertEqual(mine, text)
+                            checked += 1
+        self.assertGreater(checked, 20)
+
+
+def _as_xlrd(cell, book):
+    if cell.kind in ("empty", "blank"):
+        return None
+    if cell.kind == "error":
+        return ("error", cell.value.code)
+    if cell.kind == "boolean":
+        return int(cell.value)
+    if isinstance(cell.value, (datetime.date, datetime.time, datetime.timedelta)):
+        return "date"
+    return cell.value
+
+
+def _xlrd_value(sheet, r, c):
+    if r >= sheet.nrows or c >= sheet.ncols:
+        return None
+    cell = sheet.cell(r, c)
+    if cell.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK):
+        return None
+    if cell.ctype == xlrd.XL_CELL_ERROR:
+        return ("error", cell.value)
+    if cell.ctype == xlrd.XL_CELL_DATE:
+        return "date"
+    return cell.value
+
+
+@unittest.skipIf(pd is None, "numpy, pandas and xlrd are needed")
+class DaskCluster(unittest.TestCase):
+    def test_read_and_convert_on_two_processes(self):
+        files = [p for p in corpus_files()[:40]
+                 if os.path.basename(p) not in set(DIFFERENT) | REFUSED]
+        readable = []
+        for p in files:
+            try:
+                kelda.read_excel(p)
+                readable.append(p)
+            except (kelda.KeldaError, ValueError):
+                pass
+        if not readable:
+            self.skipTest("no corpus at " + CORPUS)
+        kelda_dask = importlib.import_module("kelda.dask")
+        from distributed import Client, LocalCluster
+        with LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                          dashboard_address=None) as cluster, Client(cluster) as client:
+            frame = kelda_dask.read_excel(readable)
+            self.assertEqual(frame.npartitions, len(readable))
+            for i, path in enumerate(readable):
+                pd.testing.assert_frame_equal(frame.get_partition(i).compute(),
+                                              kelda.read_excel(path))
+            with tempfile.TemporaryDirectory() as out:
+                outcomes = kelda_dask.convert(files, out, client=client)
+                tool = kelda_dask._tool()
+                import subprocess
+                for outcome, path in zip(outcomes, files):
+                    alone = subprocess.run([tool, "convert", path, "-o",
+                                            os.path.join(out, "alone.xls")],
+                                           capture_output=True)
+                    self.assertEqual(outcome["input"], path)
+                    self.assertEqual(outcome["exit_code"], alone.returncode, path)
+                    if outcome["ok"]:
+                        self.assertEqual(len(kelda.read_excel(outcome["output"],
+                                                              sheet_name=None)),
+                                         len(kelda.read_excel(path, sheet_name=None)))
+
+
+if __name__ == "__main__":
+    unittest.main()
