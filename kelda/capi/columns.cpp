@@ -90,7 +90,7 @@ std::vector<Placed> fillColumns(const Book& book, const CWorksheet& sheet, kelda
 
 void copyTexts(const std::vector<Placed>& placed, char* text) {
   for (const Placed& p : placed) {
-    std::memcpy(text + p.at, p.source, p.size);
+    if (p.size) std::memcpy(text + p.at, p.source, p.size);  // an empty text may have no bytes
     text[p.at + p.size] = '\0';
   }
 }
