@@ -89,7 +89,9 @@ struct Case {
   const char16_t* r1c1 = nullptr;  // checked when given
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << c.what;
+}
 
 const Dialect B2 = Dialect::Biff2, B3 = Dialect::Biff3, B4 = Dialect::Biff4, B5 = Dialect::Biff5,
               B8 = Dialect::Biff8;

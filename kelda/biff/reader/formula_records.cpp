@@ -108,8 +108,8 @@ void readFormulaGroup(CXLSRead& rd, const Record& formula) {
     default:
       return;
   }
-  SheetFormulas& formulas = rd.cells(formula).formulas();
-  formulas.setGroup(keyOf(group->firstRow, group->firstCol), std::move(group));
+  const uint32_t anchor = keyOf(group->firstRow, group->firstCol);
+  rd.cells(formula).formulas().setGroup(anchor, std::move(group));
 }
 
 void keepFormula(CXLSRead& rd, const Record& r, uint16_t row, uint16_t col) {
