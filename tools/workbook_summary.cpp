@@ -87,11 +87,14 @@ WorkbookSummary summarize(const std::string& path, CKeldaCtrl& ctl, biff::ReadRe
     sheetSummary.arrayFormulas = formulas.groupCount(FormulaSource::Kind::Array);
     sheetSummary.tables = formulas.groupCount(FormulaSource::Kind::Table);
     if (const FormulaRenderer* renderer = book.formulaLinks.renderer)
-      for (const auto& [key, entry] : formulas.cells())
-        sheetSummary.unreadable +=
-            !renderer
-                 ->cellFormula(book, formulas, uint16_t(key >> 8), uint8_t(key), FormulaStyle::A1)
-                 .ok;
+      for (const auto& [key, entry] : formulas.cells()) {
+        const uint16_t row = uint16_t(key >> 8);
+        const uint8_t col = uint8_t(key);
+        const FormulaText text = renderer->cellFormula(book, formulas, row, col, FormulaStyle::A1);
+        if (text.ok) continue;
+        if (++sheetSummary.unreadable <= 3)
+          sheetSummary.unreadableCells.push_back(cellReference(row, col) + ": " + text.diagnostic);
+      }
     sheetSummary.mergedRanges = sheet.mergedCells().size();
     sheetSummary.hyperlinks = sheet.hyperlinks().size();
     sheetSummary.comments = sheet.comments().size();
@@ -142,6 +145,8 @@ std::string summaryText(const WorkbookSummary& s) {
       out += "      formulas: " + count(sheet.formulaCells) + " cells, " +
              count(sheet.sharedFormulas) + " shared, " + count(sheet.arrayFormulas) + " array, " +
              count(sheet.tables) + " data tables, " + count(sheet.unreadable) + " unreadable\n";
+    for (const std::string& cell : sheet.unreadableCells)
+      out += "        unreadable " + cell + "\n";
     out += "      merged ranges " + count(sheet.mergedRanges) + ", hyperlinks " +
            count(sheet.hyperlinks) + ", comments " + count(sheet.comments) + "\n";
   }

@@ -26,6 +26,7 @@ struct SheetSummary {
   // Cells holding a formula (whatever their cached result), the shared, array and
   // data-table formulas among them, and the formulas whose tokens cannot be read.
   size_t formulaCells = 0, sharedFormulas = 0, arrayFormulas = 0, tables = 0, unreadable = 0;
+  std::vector<std::string> unreadableCells;  // the first few: "B7: why"
 };
 
 struct WorkbookSummary {

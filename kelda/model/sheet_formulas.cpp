@@ -1,5 +1,7 @@
 #include "kelda/model/sheet_formulas.h"
 
+#include <unordered_set>
+
 namespace kelda {
 
 const FormulaSource* SheetFormulas::find(uint32_t key) const {
@@ -16,9 +18,11 @@ bool SheetFormulas::dangling(uint32_t key) const {
 }
 
 size_t SheetFormulas::groupCount(FormulaSource::Kind kind) const {
-  size_t n = 0;
-  for (const auto& [anchor, g] : groups_) n += g->kind == kind;
-  return n;
+  // A group may be found by two cells (its first and the one it followed).
+  std::unordered_set<const FormulaSource*> seen;
+  for (const auto& [anchor, g] : groups_)
+    if (g->kind == kind) seen.insert(g.get());
+  return seen.size();
 }
 
 }  // namespace kelda

@@ -24,7 +24,7 @@ class SheetFormulas {
     cells_[key] = {std::move(source), 0};
   }
   void pointCell(uint32_t key, uint32_t anchor) { cells_[key] = {nullptr, anchor}; }
-  // A shared, array or table formula whose first cell is `anchor`.
+  // A shared, array or table formula found by the cell at `anchor`.
   void setGroup(uint32_t anchor, std::shared_ptr<const FormulaSource> source) {
     groups_[anchor] = std::move(source);
   }

@@ -146,7 +146,11 @@ class Decompiler {
     const FunctionInfo* f = builtinFunction(id);
     if (!f || f->name.empty()) return refuse("calls a function that does not exist");
     if (fixed) {
-      if (!f->fixed()) return refuse("calls a function of variable argument count without a count");
+      if (!f->fixed()) {
+        detail_ = "calls " + std::string(f->name.begin(), f->name.end()) +
+                  ", whose argument count varies, without a count";
+        return refuse(detail_.c_str());
+      }
       argc = f->minArgs;
     }
     return call(f->name, argc);
@@ -422,6 +426,7 @@ class Decompiler {
   size_t at_ = 0;
   size_t extraAt_ = 0;
   const char* why_ = "";
+  std::string detail_;  // a reason made for the token at hand
 };
 
 }  // namespace

@@ -108,8 +108,12 @@ void readFormulaGroup(CXLSRead& rd, const Record& formula) {
     default:
       return;
   }
-  const uint32_t anchor = keyOf(group->firstRow, group->firstCol);
-  rd.cells(formula).formulas().setGroup(anchor, std::move(group));
+  // Cells point to the group by the cell whose FORMULA it follows, which Excel makes the
+  // first cell of the range; other writers do not always.
+  SheetFormulas& formulas = rd.cells(formula).formulas();
+  const uint32_t host = keyOf(formula.u16(0), formula.u16(2));
+  formulas.setGroup(keyOf(group->firstRow, group->firstCol), group);
+  formulas.setGroup(host, std::move(group));
 }
 
 void keepFormula(CXLSRead& rd, const Record& r, uint16_t row, uint16_t col) {
