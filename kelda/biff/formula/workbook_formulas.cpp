@@ -129,35 +129,50 @@ FormulaText unreadable(std::string why) {
   return {u"=" + std::u16string(kUnreadable), false, std::move(why)};
 }
 
+}  // namespace
+
+}  // namespace kelda::biff::formula
+
+namespace kelda::biff {
+
+using namespace formula;
+
+FormulaText cellFormulaText(const CXLSReadWrite& book, const SheetFormulas& sheet, uint16_t row,
+                            uint8_t col, FormulaStyle style, bool spaces) {
+  const uint32_t key = uint32_t(row) << 8 | col;
+  const FormulaSource* f = sheet.find(key);
+  if (!f) {
+    if (sheet.dangling(key))
+      return unreadable(
+          "the cell points to a shared, array or table formula the file does not hold");
+    return {};
+  }
+  const Style s = style == FormulaStyle::A1 ? Style::A1 : Style::R1C1;
+  const bool grouped =
+      f->kind == FormulaSource::Kind::Array || f->kind == FormulaSource::Kind::Table;
+  // Array and table formulas are read at their first cell; Excel shows them in braces.
+  const BaseCell base = grouped ? BaseCell{f->firstRow, f->firstCol} : BaseCell{row, col};
+  std::u16string text;
+  if (f->kind == FormulaSource::Kind::Table) {
+    text = tableText(f->table, s, base);
+  } else {
+    const WorkbookContext context(book.formulaLinks);
+    Decompiled d = decompile({f->tokens, f->extra},
+                             {dialectOf(f->fileFormat), base, s, spaces, sheet.tab()}, context);
+    if (!d.ok) return unreadable(std::move(d.diagnostic));
+    text = std::move(d.text);
+  }
+  if (grouped && style == FormulaStyle::A1) return {u"{=" + text + u"}", true, {}};
+  return {u"=" + text, true, {}};
+}
+
+namespace {
+
 class WorkbookRenderer final : public FormulaRenderer {
  public:
   FormulaText cellFormula(const CXLSReadWrite& book, const SheetFormulas& sheet, uint16_t row,
                           uint8_t col, FormulaStyle style) const override {
-    const uint32_t key = uint32_t(row) << 8 | col;
-    const FormulaSource* f = sheet.find(key);
-    if (!f) {
-      if (sheet.dangling(key))
-        return unreadable(
-            "the cell points to a shared, array or table formula the file does not hold");
-      return {};
-    }
-    const Style s = style == FormulaStyle::A1 ? Style::A1 : Style::R1C1;
-    const bool grouped =
-        f->kind == FormulaSource::Kind::Array || f->kind == FormulaSource::Kind::Table;
-    // Array and table formulas are read at their first cell; Excel shows them in braces.
-    const BaseCell base = grouped ? BaseCell{f->firstRow, f->firstCol} : BaseCell{row, col};
-    std::u16string text;
-    if (f->kind == FormulaSource::Kind::Table) {
-      text = tableText(f->table, s, base);
-    } else {
-      const WorkbookContext context(book.formulaLinks);
-      Decompiled d = decompile({f->tokens, f->extra},
-                               {dialectOf(f->fileFormat), base, s, true, sheet.tab()}, context);
-      if (!d.ok) return unreadable(std::move(d.diagnostic));
-      text = std::move(d.text);
-    }
-    if (grouped && style == FormulaStyle::A1) return {u"{=" + text + u"}", true, {}};
-    return {u"=" + text, true, {}};
+    return cellFormulaText(book, sheet, row, col, style, true);
   }
 
   FormulaText nameFormula(const CXLSReadWrite& book, const FormulaSource& f) const override {
@@ -171,12 +186,8 @@ class WorkbookRenderer final : public FormulaRenderer {
 
 }  // namespace
 
-}  // namespace kelda::biff::formula
-
-namespace kelda::biff {
-
 const FormulaRenderer& workbookFormulaRenderer() {
-  static const formula::WorkbookRenderer renderer;
+  static const WorkbookRenderer renderer;
   return renderer;
 }
 

@@ -26,6 +26,11 @@ class WorkbookContext final : public FormulaContext {
 
 namespace kelda::biff {
 
+// The formula of a cell as the renderer gives it; `spaces` off leaves out the blanks and
+// line breaks recorded in the tokens.
+FormulaText cellFormulaText(const CXLSReadWrite& book, const SheetFormulas& sheet, uint16_t row,
+                            uint8_t col, FormulaStyle style, bool spaces);
+
 // The renderer of the formulas read from BIFF files.
 const FormulaRenderer& workbookFormulaRenderer();
 
