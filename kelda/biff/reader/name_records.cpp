@@ -64,7 +64,8 @@ void onName(CXLSRead& rd, const Record& r) {
 
   auto source = std::make_shared<FormulaSource>();
   source->fileFormat = uint8_t(rd.version());
-  source->tokens.assign(r.bytes(tokensAt, l.cce).begin(), r.bytes(tokensAt, l.cce).end());
+  const auto tokens = r.bytes(tokensAt, l.cce);
+  source->tokens.assign(tokens.begin(), tokens.end());
   auto extra = r.from(tokensAt + l.cce);
   source->extra.assign(extra.begin(),
                        extra.end() - ptrdiff_t(std::min(l.textsLength, extra.size())));
