@@ -288,12 +288,13 @@ TEST(FormulaOracle, SheetJsOverEveryBiff5CorpusFormula) {
                     fileList(books) + " 2>/dev/null",
                 out),
             0);
-  const Oracle sheetJs{"SheetJS",
-                       {},
-                       {},
-                       {{"makes a reference to row 0 of a BIFF2-BIFF4 reference to another file, "
-                         "which we do not read (LibreOffice gives the same =A0)",
-                         std::regex("\\$?[A-Z]+\\$?0")}}};
+  const Oracle sheetJs{
+      "SheetJS",
+      {},
+      {},
+      {{"gives the name inside a BIFF2-BIFF4 reference to another file without the file "
+        "(LibreOffice too); we do not read such references",
+        std::regex("\\$?[A-Z]+\\$?0")}}};
   compare(sheetJs, out, books, 1);
 }
 

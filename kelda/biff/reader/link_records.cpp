@@ -82,6 +82,7 @@ Link decodeLink(std::u16string_view s) {
       l.kind = ExternSheet::Kind::Sheet, l.sheet = s.substr(1);
       return l;
     case 0x04:
+    case u':':  // the add-in functions
       l.kind = ExternSheet::Kind::Workbook;
       return l;
     default:  // a sheet of this workbook named without a code

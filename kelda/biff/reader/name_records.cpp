@@ -40,7 +40,7 @@ Layout layoutOf(const CXLSRead& rd, const Record& r) {
             r.u16(8), rd.version() >= 6 ? 0u : size_t(r.u8(10)) + r.u8(11) + r.u8(12) + r.u8(13)};
   if (r.number == rec::kNameBiff34 || rd.version() >= 2)
     return {r.u16(0), 6, r.u8(3), r.u16(4), 0, 0};
-  return {r.u8(0), 4, r.u8(2), r.u8(3), 0, 0};  // BIFF2
+  return {r.u8(0), 5, r.u8(3), r.u8(4), 0, 0};  // BIFF2
 }
 
 }  // namespace
