@@ -14,12 +14,13 @@ Ref<CName> CName::clone() const {
 const automation::DispatchTable& CName::dispatchTable() const {
   using namespace automation;
   using C = CName;
+  using F = CName::Fields;
   static const DispatchTable table(IID_IName, u"IName",
                                    {
-                                       prop<&C::Name, &C::SetName>(1, u"Name"),
-                                       prop<&C::RefersTo, &C::SetRefersTo>(2, u"RefersTo"),
-                                       prop<&C::Visible, &C::SetVisible>(3, u"Visible"),
-                                       prop<&C::Sheet, &C::SetSheet>(4, u"Sheet"),
+                                       field<&C::f_, &F::name>(1, u"Name"),
+                                       field<&C::f_, &F::refersTo>(2, u"RefersTo"),
+                                       field<&C::f_, &F::visible>(3, u"Visible"),
+                                       field<&C::f_, &F::sheet>(4, u"Sheet"),
                                    });
   return table;
 }

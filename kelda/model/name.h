@@ -8,7 +8,7 @@
 #include <string>
 
 #include "kelda/model/formula_source.h"
-#include "kelda/platform/automation/dispatch_table.h"
+#include "kelda/platform/automation/field.h"
 #include "kelda/platform/automation/object_safety.h"
 
 namespace kelda {
@@ -25,15 +25,16 @@ class CName final : public automation::SafeObject {
     bool operator==(const Fields&) const = default;
   };
 
+ private:
+  Fields f_;
+  std::shared_ptr<const FormulaSource> source_;
+
+ public:
   // ---- automation members ----
-  std::u16string Name() const { return f_.name; }
-  void SetName(const std::u16string& v) { f_.name = v; }
-  std::u16string RefersTo() const { return f_.refersTo; }
-  void SetRefersTo(const std::u16string& v) { f_.refersTo = v; }
-  bool Visible() const { return f_.visible; }
-  void SetVisible(bool v) { f_.visible = v; }
-  std::u16string Sheet() const { return f_.sheet; }
-  void SetSheet(const std::u16string& v) { f_.sheet = v; }
+  KELDA_FIELD(Name, f_.name);
+  KELDA_FIELD(RefersTo, f_.refersTo);
+  KELDA_FIELD(Visible, f_.visible);
+  KELDA_FIELD(Sheet, f_.sheet);
 
   // ---- C++ API ----
   std::u16string Key() const { return f_.name; }
@@ -47,10 +48,6 @@ class CName final : public automation::SafeObject {
   Ref<CName> clone() const;
 
   const automation::DispatchTable& dispatchTable() const override;
-
- private:
-  Fields f_;
-  std::shared_ptr<const FormulaSource> source_;
 };
 
 }  // namespace kelda
