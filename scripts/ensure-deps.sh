@@ -15,8 +15,15 @@ if [ "${1:-}" = test ]; then
   want+=(libgtest-dev libgmock-dev libbenchmark-dev "${python_data[@]}")
   # Independent readers that check what we read and write.
   want+=(python3-olefile python3-xlrd libapache-poi-java default-jdk-headless libreoffice-calc-nogui gnumeric)
+  # node for SheetJS, the formula oracle of BIFF2-BIFF7 files (installed from npm below).
+  want+=(nodejs npm)
   # libFuzzer and its sanitizer runtimes for the fuzz run.
   want+=(clang libclang-rt-dev)
+fi
+# SheetJS into build/sheetjs, where the formula oracle test looks for it.
+if [ "${1:-}" = test ] && command -v npm >/dev/null && [ ! -d build/sheetjs/node_modules/xlsx ]; then
+  npm install --silent --no-audit --no-fund --prefix build/sheetjs xlsx@0.18.5 ||
+    echo "SheetJS was not installed: its oracle test skips" >&2
 fi
 missing=()
 for p in "${want[@]}"; do

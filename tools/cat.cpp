@@ -12,9 +12,9 @@
 namespace kelda::tools {
 namespace {
 
-constexpr OptionSpec kOptions[] = {{"sheet", 0, true},    {"format", 0, true},
-                                   {"dates", 0, false},   {"formatted", 0, false},
-                                   {"codepage", 0, true}, {"help", 'h', false}};
+constexpr OptionSpec kOptions[] = {
+    {"sheet", 0, true},     {"format", 0, true},   {"dates", 0, false}, {"formatted", 0, false},
+    {"formulas", 0, false}, {"codepage", 0, true}, {"help", 'h', false}};
 
 // The sheets to show: the one named (by name first, then by zero-based index) or all.
 std::vector<const CWorksheet*> chosenSheets(const CXLSReadWrite& book, const Arguments& args) {
@@ -47,6 +47,7 @@ int runCat(const Arguments& args) {
   CellText text(book, args.has("formatted") ? CellText::Mode::Formatted
                       : args.has("dates")   ? CellText::Mode::Dates
                                             : CellText::Mode::Values);
+  text.showFormulas(args.has("formulas"));
   // One sheet is a plain table; several are each headed by their name (in JSON, an
   // array of {"name", "rows"} objects).
   bool headed = sheets.size() != 1;
@@ -72,13 +73,14 @@ int runCat(const Arguments& args) {
 const Command kCatCommand{
     "cat", "the cell values of a sheet as CSV, TSV or JSON",
     "usage: kelda cat FILE [--sheet NAME|INDEX] [--format csv|tsv|json]\n"
-    "                 [--dates | --formatted] [--codepage N]\n"
+    "                 [--dates | --formatted] [--formulas] [--codepage N]\n"
     "\n"
     "Prints the values of the cells from A1 to the last used row and column, every\n"
     "row with the same number of fields: texts, numbers in the shortest form that\n"
     "reads back as the same value, TRUE/FALSE, errors as #N/A, #DIV/0! and so on.\n"
-    "Formula cells show their cached result. Without --sheet every sheet is printed,\n"
-    "each after a line '# NAME' (in JSON: an array of {\"name\", \"rows\"}).\n"
+    "Formula cells show their cached result (with --formulas, their formula).\n"
+    "Without --sheet every sheet is printed, each after a line '# NAME' (in JSON:\n"
+    "an array of {\"name\", \"rows\"}).\n"
     "\n"
     "  --sheet S      the sheet named S, or else the sheet at zero-based index S\n"
     "  --format F     csv (RFC 4180, CRLF line ends; the default), tsv (\\t \\n \\r \\\\\n"
@@ -93,6 +95,8 @@ const Command kCatCommand{
     "                 format: 12.50%, 1,234.00, 3/15/2024, (45.00), 1 1/4; General\n"
     "                 numbers in at most 11 characters; built-in formats as en-US\n"
     "                 shows them (in JSON every value is then a string)\n"
+    "  --formulas     formula cells show their formula as Excel shows it\n"
+    "                 (=SUM(A1:A3), {=...} for array formulas) instead of its result\n"
     "  --codepage N   code page of 8-bit text in BIFF2-BIFF7 files without a CODEPAGE\n"
     "                 record (default 1252)\n",
     kOptions, runCat};

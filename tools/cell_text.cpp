@@ -2,6 +2,7 @@
 
 #include "kelda/format/date_parts.h"
 #include "kelda/model/cell_value.h"
+#include "kelda/model/formula_renderer.h"
 #include "kelda/model/workbook.h"
 #include "kelda/platform/automation/bstr.h"
 #include "kelda/platform/failure.h"
@@ -29,6 +30,14 @@ CellText::CellText(const CXLSReadWrite& book, Mode mode)
 }
 
 CellText::Value CellText::operator()(const CWorksheet& sheet, const StoredCellRef& cell) const {
+  if (formulas_ && book_.formulaLinks.renderer) {
+    const SheetFormulas& formulas = sheet.cells().store().formulas();
+    if (formulas.has(cell.place().key()))
+      return {Kind::Text, toUtf8(book_.formulaLinks.renderer
+                                     ->cellFormula(book_, formulas, cell.place().row,
+                                                   cell.place().col, FormulaStyle::A1)
+                                     .text)};
+  }
   const CellValue v = CellValue::of(cell.type(), cell.value());
   if (shown_ && v.kind != CellValue::Kind::Unreadable) {
     // The shown text of every kind but the empty ones, booleans and errors keeping their kind.

@@ -35,12 +35,16 @@ class CellText {
   // The text of a cell of `sheet`; throws kelda::Error naming the sheet and the cell when its
   // value is not of its kind's form.
   Value operator()(const CWorksheet& sheet, const StoredCellRef& cell) const;
+  // Formula cells are shown by their formula text ("=SUM(A1:A3)") instead of their
+  // cached result.
+  void showFormulas(bool on) { formulas_ = on; }
 
  private:
   const CXLSReadWrite& book_;
   bool system1904_;
   std::vector<DateParts> dateFormats_;  // by cell-format index; empty when dates are off
   std::unique_ptr<ShownText> shown_;    // when formatted
+  bool formulas_ = false;
 };
 
 // "#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"; "#ERR" and the

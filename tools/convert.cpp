@@ -56,6 +56,14 @@ size_t repairCellFormats(CXLSReadWrite& book) {
   return repaired;
 }
 
+// The cells that hold a formula, in every sheet.
+size_t formulaCells(const CXLSReadWrite& book) {
+  size_t n = 0;
+  for (size_t i = 0; i < book.worksheets.size(); ++i)
+    n += book.worksheets.at(i)->cells().store().formulas().size();
+  return n;
+}
+
 // Reads and writes one file; the exit code and, on failure, the sentence to report.
 int convertOne(const Job& job, std::string& why) {
   auto ctl = make<CKeldaCtrl>();
@@ -69,7 +77,14 @@ int convertOne(const Job& job, std::string& why) {
                  "they are written with the default one\n",
                  job.input.c_str(), integerText(int64_t(repaired)).c_str());
   try {
-    if (ctl->write(fromUtf8(job.output))) return kSuccess;
+    if (ctl->write(fromUtf8(job.output))) {
+      if (size_t formulas = formulaCells(ctl->workbook()))
+        std::fprintf(stderr,
+                     "kelda: %s: %s formula cells are written as their cached values "
+                     "(formulas themselves are not written)\n",
+                     job.input.c_str(), integerText(int64_t(formulas)).c_str());
+      return kSuccess;
+    }
     why = job.output + ": the file cannot be created (" + std::strerror(errno) + ")";
   } catch (const std::exception& e) {
     why = job.output + ": writing stopped: " + e.what();
@@ -193,10 +208,11 @@ const Command kConvertCommand{
     "       kelda convert IN... --out-dir DIR [--jobs N]\n"
     "\n"
     "Reads each input (BIFF2-BIFF8) and writes it as a BIFF8 workbook: OUT, or\n"
-    "DIR/NAME.xls for an input NAME.EXT (DIR is created when missing). What the\n"
-    "object model does not keep (formulas as expressions, charts, defined names,\n"
-    "comments) is not written. Cells of a damaged file that name a cell format the\n"
-    "file does not hold are written with the default cell format, and said so.\n"
+    "DIR/NAME.xls for an input NAME.EXT (DIR is created when missing). Formulas are\n"
+    "not written yet: a formula cell is written as a constant cell of its cached\n"
+    "value, and the number of such cells is said on one line. Charts, defined names\n"
+    "and comments are not written. Cells of a damaged file that name a cell format\n"
+    "the file does not hold are written with the default cell format, and said so.\n"
     "\n"
     "  -o, --output OUT  the file to write (one input only)\n"
     "  --out-dir DIR     the folder to write into (any number of inputs)\n"

@@ -1,6 +1,7 @@
 #include "tools/workbook_summary.h"
 
 #include "kelda/control/control.h"
+#include "kelda/model/formula_renderer.h"
 #include "kelda/platform/automation/bstr.h"
 #include "tools/json.h"
 #include "tools/number_text.h"
@@ -38,6 +39,7 @@ WorkbookSummary summarize(const std::string& path, CKeldaCtrl& ctl, biff::ReadRe
   s.cellFormats = book.cellFormats.size();
   s.styles = book.styles.size();
   for (const auto& format : book.numberFormats.formats()) s.numberFormats += format.empty() ? 0 : 1;
+  s.names = book.names.size();
   for (size_t i = 0; i < book.worksheets.size(); ++i) {
     const CWorksheet& sheet = *book.worksheets.at(i);
     SheetSummary sheetSummary;
@@ -79,6 +81,20 @@ WorkbookSummary summarize(const std::string& path, CKeldaCtrl& ctl, biff::ReadRe
     if (lastRow >= 0)
       sheetSummary.usedRange =
           cellReference(firstRow, firstCol) + ":" + cellReference(lastRow, lastCol);
+    const SheetFormulas& formulas = sheet.cells().store().formulas();
+    sheetSummary.formulaCells = formulas.size();
+    sheetSummary.sharedFormulas = formulas.groupCount(FormulaSource::Kind::Shared);
+    sheetSummary.arrayFormulas = formulas.groupCount(FormulaSource::Kind::Array);
+    sheetSummary.tables = formulas.groupCount(FormulaSource::Kind::Table);
+    if (const FormulaRenderer* renderer = book.formulaLinks.renderer)
+      for (const auto& [key, entry] : formulas.cells()) {
+        const uint16_t row = uint16_t(key >> 8);
+        const uint8_t col = uint8_t(key);
+        const FormulaText text = renderer->cellFormula(book, formulas, row, col, FormulaStyle::A1);
+        if (text.ok) continue;
+        if (++sheetSummary.unreadable <= 3)
+          sheetSummary.unreadableCells.push_back(cellReference(row, col) + ": " + text.diagnostic);
+      }
     sheetSummary.mergedRanges = sheet.mergedCells().size();
     sheetSummary.hyperlinks = sheet.hyperlinks().size();
     sheetSummary.comments = sheet.comments().size();
@@ -117,6 +133,7 @@ std::string summaryText(const WorkbookSummary& s) {
   out += "  cell formats:   " + count(s.cellFormats) + "\n";
   out += "  number formats: " + count(s.numberFormats) + "\n";
   out += "  styles:         " + count(s.styles) + "\n";
+  out += "  defined names:  " + count(s.names) + "\n";
   out += "  sheets:         " + count(s.sheets.size()) + "\n";
   for (const SheetSummary& sheet : s.sheets) {
     out += "  - " + sheet.name + ": " + (sheet.usedRange.empty() ? "no cells" : sheet.usedRange) +
@@ -124,6 +141,12 @@ std::string summaryText(const WorkbookSummary& s) {
     out += "      cells: " + count(sheet.numbers) + " numbers, " + count(sheet.texts) + " texts, " +
            count(sheet.booleans) + " booleans, " + count(sheet.errors) + " errors, " +
            count(sheet.formulas) + " formulas, " + count(sheet.blanks) + " blanks\n";
+    if (sheet.formulaCells)
+      out += "      formulas: " + count(sheet.formulaCells) + " cells, " +
+             count(sheet.sharedFormulas) + " shared, " + count(sheet.arrayFormulas) + " array, " +
+             count(sheet.tables) + " data tables, " + count(sheet.unreadable) + " unreadable\n";
+    for (const std::string& cell : sheet.unreadableCells)
+      out += "        unreadable " + cell + "\n";
     out += "      merged ranges " + count(sheet.mergedRanges) + ", hyperlinks " +
            count(sheet.hyperlinks) + ", comments " + count(sheet.comments) + "\n";
   }
@@ -144,7 +167,7 @@ std::string summaryJson(const WorkbookSummary& s) {
     out += std::string(", \"dateSystem\": ") + (s.dateSystem1904 ? "1904" : "1900");
     out += ", \"fonts\": " + count(s.fonts) + ", \"cellFormats\": " + count(s.cellFormats) +
            ", \"numberFormats\": " + count(s.numberFormats) + ", \"styles\": " + count(s.styles) +
-           ", \"sheets\": [";
+           ", \"names\": " + count(s.names) + ", \"sheets\": [";
     for (size_t i = 0; i < s.sheets.size(); ++i) {
       const SheetSummary& sheet = s.sheets[i];
       out += i ? ", " : "";
@@ -154,6 +177,10 @@ std::string summaryJson(const WorkbookSummary& s) {
              ", \"text\": " + count(sheet.texts) + ", \"boolean\": " + count(sheet.booleans) +
              ", \"error\": " + count(sheet.errors) + ", \"formula\": " + count(sheet.formulas) +
              ", \"blank\": " + count(sheet.blanks) +
+             "}, \"formulas\": {\"cells\": " + count(sheet.formulaCells) +
+             ", \"shared\": " + count(sheet.sharedFormulas) +
+             ", \"array\": " + count(sheet.arrayFormulas) + ", \"table\": " + count(sheet.tables) +
+             ", \"unreadable\": " + count(sheet.unreadable) +
              "}, \"mergedRanges\": " + count(sheet.mergedRanges) +
              ", \"hyperlinks\": " + count(sheet.hyperlinks) +
              ", \"comments\": " + count(sheet.comments) + "}";

@@ -1,7 +1,7 @@
 #pragma once
 // What `kelda info` reports about a workbook file: its container, BIFF version,
 // whether it is encrypted, the workbook tables and, per sheet, the used range and
-// the counts of cells by kind, merged ranges, hyperlinks and comments. Pictures,
+// the counts of cells by kind, formulas, merged ranges, hyperlinks and comments. Pictures,
 // charts and other drawings are not read, so they are not counted.
 #include <cstddef>
 #include <string>
@@ -23,6 +23,10 @@ struct SheetSummary {
   std::string usedRange;  // "A1:D20", empty for a sheet without cells
   size_t blanks = 0, numbers = 0, texts = 0, booleans = 0, errors = 0, formulas = 0;
   size_t mergedRanges = 0, hyperlinks = 0, comments = 0;
+  // Cells holding a formula (whatever their cached result), the shared, array and
+  // data-table formulas among them, and the formulas whose tokens cannot be read.
+  size_t formulaCells = 0, sharedFormulas = 0, arrayFormulas = 0, tables = 0, unreadable = 0;
+  std::vector<std::string> unreadableCells;  // the first few: "B7: why"
 };
 
 struct WorkbookSummary {
@@ -31,7 +35,7 @@ struct WorkbookSummary {
   std::string version;    // "BIFF8"
   bool encrypted = false;
   bool dateSystem1904 = false;
-  size_t fonts = 0, cellFormats = 0, styles = 0, numberFormats = 0;
+  size_t fonts = 0, cellFormats = 0, styles = 0, numberFormats = 0, names = 0;
   std::vector<SheetSummary> sheets;
   Diagnostics diagnostics;  // what the read met and went past
 };

@@ -168,6 +168,7 @@ const automation::DispatchTable& CKeldaCtrl::dispatchTable() const {
           method<&C::InitContent>(35, u"InitContent"),
           method<&C::AddSSTString>(36, u"AddSSTString"),
           method<&C::GetSSTString>(37, u"GetSSTString"),
+          readOnly<&C::Names>(38, u"Names"),
           method<&C::AboutBox>(DISPID_ABOUTBOX, u"AboutBox"),
       });
   return table;

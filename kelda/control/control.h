@@ -66,6 +66,8 @@ class CKeldaCtrl final : public automation::SafeObject {
   CNumberFormats* NumberFormats() { return &book_.numberFormats; }
   CStyles* Styles() { return &book_.styles; }
   CXFormats* CellFormats() { return &book_.cellFormats; }
+  // The defined names read from the file (in file order), with their formulas as text.
+  CNames* Names() { return &book_.names; }
 
   // ---- the process palette ----
   // The colour of slot 0 to 55 (palette index + 8); 0 for any other index.

@@ -2,7 +2,9 @@
 
 #include "kelda/ids.h"
 #include "kelda/model/cells.h"
+#include "kelda/model/formula_renderer.h"
 #include "kelda/model/shown_text.h"
+#include "kelda/model/workbook.h"
 #include "kelda/model/worksheet.h"
 #include "kelda/platform/automation/bstr.h"
 
@@ -54,6 +56,20 @@ std::u16string CCell::Text() const {
   return fromUtf8(shownText(book, fields()));
 }
 
+bool CCell::HasFormula() const {
+  return store_ && store_->formulas().has(place_.key());
+}
+
+std::u16string CCell::Formula() const {
+  if (!HasFormula()) return {};
+  const auto* sheet = dynamic_cast<const CWorksheet*>(cells_->owner());
+  const CXLSReadWrite* book = sheet ? sheet->workbook() : nullptr;
+  if (!book || !book->formulaLinks.renderer) return {};
+  return book->formulaLinks.renderer
+      ->cellFormula(*book, store_->formulas(), place_.row, place_.col, FormulaStyle::A1)
+      .text;
+}
+
 void CCell::SetFormatIndex(int32_t value) {
   if (store_)
     store_->setFormatIndex(place_, value);
@@ -96,6 +112,8 @@ const automation::DispatchTable& CCell::dispatchTable() const {
           prop<&CCell::Type, &CCell::SetType>(3, u"Type"),
           prop<&CCell::Value, &CCell::SetValue>(4, u"Value"),
           readOnly<&CCell::Text>(5, u"Text"),
+          readOnly<&CCell::Formula>(6, u"Formula"),
+          readOnly<&CCell::HasFormula>(7, u"HasFormula"),
       });
   return table;
 }

@@ -34,6 +34,11 @@ class CCell final : public automation::SafeObject {
   // The text the cell shows (as Range.Text gives it; see shown_text.h), read only. A
   // cell that is no view of a stored cell shows numbers in General and texts as nothing.
   std::u16string Text() const;
+  // The formula as Excel shows it ("=SUM(A1:A3)", "{=...}" for an array formula), or
+  // empty for a cell without one (and for a cell of a sheet no workbook holds any more);
+  // "=#UNREADABLE!" for tokens that cannot be read.
+  std::u16string Formula() const;
+  bool HasFormula() const;
 
   // All five fields (for a view, those of the stored cell).
   CellFields fields() const;

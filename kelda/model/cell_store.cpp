@@ -186,6 +186,7 @@ CCellStorage::Compact& CCellStorage::findGroupSlot(CellPlace place) {
 }
 
 void CCellStorage::release(Compact& cell, CellPlace place) {
+  formulas_.erase(place.key());
   if (cell.tag & kHasView) {
     auto it = views_.find(place.key());
     if (it != views_.end()) {
@@ -266,6 +267,7 @@ void CCellStorage::clear() {
       }
     }
   }
+  formulas_.clear();
   level1_ = {};
   freeRows_ = {};
   for (const Chunk& chunk : chunks_) {

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "kelda/model/cell_types.h"
+#include "kelda/model/sheet_formulas.h"
 #include "kelda/platform/automation/variant.h"
 
 namespace kelda {
@@ -134,6 +135,9 @@ class CCellStorage {
   Range scan() const;
 
   size_t cellCount() const { return count_; }
+  // The formulas of the cells (a cell replaced or removed loses its formula).
+  SheetFormulas& formulas() { return formulas_; }
+  const SheetFormulas& formulas() const { return formulas_; }
   // Bytes allocated for the tables and the full records (for the benchmarks).
   size_t memoryBytes() const;
 
@@ -252,6 +256,7 @@ class CCellStorage {
   };
   std::array<Hint, 64> hints_{};
   std::unordered_map<uint32_t, CCell*> views_;
+  SheetFormulas formulas_;
 };
 
 inline StoredCellRef::StoredCellRef(const void* cell, CellPlace place)

@@ -10,7 +10,8 @@ CXLSReadWrite::CXLSReadWrite(automation::Object* owner)
       fonts(owner),
       numberFormats(owner),
       styles(owner),
-      cellFormats(owner) {
+      cellFormats(owner),
+      names(owner) {
   ResetContent();
 }
 
@@ -39,6 +40,8 @@ void CXLSReadWrite::ResetContent() {
   fonts.Clear();
   numberFormats.Clear();
   styles.Clear();
+  names.Clear();
+  formulaLinks.clear();
   worksheets.setWorkbook(this);
 }
 

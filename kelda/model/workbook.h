@@ -11,6 +11,8 @@
 #include "kelda/format/number_formats.h"
 #include "kelda/format/styles.h"
 #include "kelda/layout/workbook_window.h"
+#include "kelda/model/formula_links.h"
+#include "kelda/model/names.h"
 #include "kelda/model/worksheets.h"
 
 namespace kelda {
@@ -54,6 +56,8 @@ class CXLSReadWrite {
   CNumberFormats numberFormats;
   CStyles styles;
   CXFormats cellFormats;
+  CNames names;               // defined names, in file order
+  FormulaLinks formulaLinks;  // what formulas refer to beyond their sheet
 
  private:
   void resetSettings();

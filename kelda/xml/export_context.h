@@ -56,8 +56,8 @@ class ExportContext {
 
   xmldom::Document doc;
   // Names used once per row or cell.
-  const Name row, cell, data, index, styleId, type, mergeAcross, mergeDown, autoFitHeight, height,
-      hidden;
+  const Name row, cell, data, index, styleId, type, mergeAcross, mergeDown, formula, arrayRange,
+      autoFitHeight, height, hidden;
 };
 
 // The font that stands for font 0 (the Default style's font and the unit of column

@@ -128,6 +128,8 @@ ExportContext::ExportContext()
       type(doc.name("ss:Type")),
       mergeAcross(doc.name("ss:MergeAcross")),
       mergeDown(doc.name("ss:MergeDown")),
+      formula(doc.name("ss:Formula")),
+      arrayRange(doc.name("ss:ArrayRange")),
       autoFitHeight(doc.name("ss:AutoFitHeight")),
       height(doc.name("ss:Height")),
       hidden(doc.name("ss:Hidden")) {}

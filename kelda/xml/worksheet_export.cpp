@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kelda/model/cell_value.h"
+#include "kelda/model/formula_renderer.h"
 #include "kelda/model/workbook.h"
 #include "kelda/platform/machine/screen.h"
 #include "kelda/xml/export_context.h"
@@ -16,10 +17,10 @@ namespace {
 
 constexpr size_t kFirstStyleFormat = 21;
 
-// The "Data" of a cell, by kind, inside the cell's open element. Blank cells, cells of
-// no kind and formula cells have none; nor has an error code that names no error, which
-// readers refuse without its text, nor has a value that is not of its kind's form (a number
-// cell holding text that is no number): the cell is kept, without data.
+// The "Data" of a cell, by kind (a formula cell's by its cached result), inside the cell's
+// open element. Blank cells and cells of no kind have none; nor has an error code that names no
+// error, which readers refuse without its text, nor has a value that is not of its kind's form (a
+// number cell holding text that is no number): the cell is kept, without data.
 void exportData(const ExportContext& ctx, xmldom::Document::Run& run, const StoredCellRef& ref,
                 const CSST& strings) {
   const CellValue v = CellValue::of(ref.type(), ref.value());
@@ -29,7 +30,6 @@ void exportData(const ExportContext& ctx, xmldom::Document::Run& run, const Stor
     run.text(text);
     run.end();
   };
-  if (v.formula) return;
   switch (v.kind) {
     case CellValue::Kind::Number:
       if (v.wholeNumber)
@@ -51,6 +51,38 @@ void exportData(const ExportContext& ctx, xmldom::Document::Run& run, const Stor
     case CellValue::Kind::Blank:
       break;
   }
+}
+
+// "R", "R[2]" ...: an offset in R1C1 style.
+void appendOffset(std::string& out, char axis, int64_t offset) {
+  out += axis;
+  if (offset != 0) (out += '[') += std::to_string(offset) += ']';
+}
+
+// The formula of a formula cell in R1C1 style, as Excel's own XML Spreadsheet writes it:
+// on every cell of its own, and on the first cell of an array or data table with the
+// range it covers. Tokens that cannot be read give no formula: the cell keeps its value.
+void exportFormula(const ExportContext& ctx, xmldom::Document::Run& run, const StoredCellRef& ref,
+                   const CXLSReadWrite& book, const SheetFormulas& formulas) {
+  const CellPlace place = ref.place();
+  const FormulaSource* f = formulas.find(place.key());
+  if (!f || !book.formulaLinks.renderer) return;
+  const bool grouped =
+      f->kind == FormulaSource::Kind::Array || f->kind == FormulaSource::Kind::Table;
+  if (grouped && (place.row != f->firstRow || place.col != f->firstCol)) return;
+  const FormulaText text = book.formulaLinks.renderer->cellFormula(book, formulas, place.row,
+                                                                   place.col, FormulaStyle::R1C1);
+  if (!text.ok) return;
+  if (grouped) {
+    std::string range = "RC";
+    if (f->lastRow != f->firstRow || f->lastCol != f->firstCol) {
+      range += ':';
+      appendOffset(range, 'R', int64_t(f->lastRow) - f->firstRow);
+      appendOffset(range, 'C', int64_t(f->lastCol) - f->firstCol);
+    }
+    run.attribute(ctx.arrayRange, range);
+  }
+  run.attribute(ctx.formula, text.text);
 }
 
 void exportColumns(ExportContext& ctx, NodeId table, const CWorksheet& sheet, int zeroWidth) {
@@ -80,6 +112,7 @@ void writeRows(const ExportContext& ctx, xmldom::Document::Run& run, const CWork
   const size_t formatCount = book.cellFormats.size();
   const CSST& strings = book.worksheets.sharedStrings();
   const CCellStorage& store = sheet.cells().store();
+  const SheetFormulas& formulas = store.formulas();
   std::vector<const CRowFormat::Fields*> formats;
   formats.reserve(sheet.rowFormats().size());
   for (const Ref<CRowFormat>& r : sheet.rowFormats().elements()) formats.push_back(&r->fields());
@@ -139,6 +172,7 @@ void writeRows(const ExportContext& ctx, xmldom::Document::Run& run, const CWork
       char* end = std::to_chars(styleId + 1, std::end(styleId), format).ptr;
       run.attribute(ctx.styleId, std::string_view(styleId, size_t(end - styleId)));
     }
+    if (!formulas.empty()) exportFormula(ctx, run, ref, book, formulas);
     exportData(ctx, run, ref, strings);
     run.end();
   });

@@ -37,14 +37,18 @@ std::string valueOf(const StoredCellRef& cell, const CSST& sst) {
     case xlCellTypeInteger:
       return numberValue(v.uiVal);
     case xlCellTypeFloat:
+    case xlCellTypeNumberFormula:
       return numberValue(v.dblVal);
-    case xlCellTypeString: {
+    case xlCellTypeString:
+    case xlCellTypeStringFormula: {
       auto text = sst.Get(v.ulVal);
       return text.empty() ? std::string() : "s:" + escaped(text);
     }
     case xlCellTypeBoolean:
+    case xlCellTypeBooleanFormula:
       return std::string("b:") + (v.bVal ? "1" : "0");
     case xlCellTypeError:
+    case xlCellTypeErrorFormula:
       return "e:" + str(v.bVal);
     default:
       return {};
@@ -52,7 +56,7 @@ std::string valueOf(const StoredCellRef& cell, const CSST& sst) {
 }
 
 bool isWritten(uint8_t type) {
-  return type >= xlCellTypeBlank && type <= xlCellTypeError;
+  return type >= xlCellTypeBlank && type <= xlCellTypeErrorFormula;
 }
 
 // The number-format ids the writer writes a FORMAT record for; readers know the

@@ -11,8 +11,8 @@
 //   row <s> <row> <height in twips>
 //   merged <s> <first row> <first col> <last row> <last col>
 // Texts escape the backslash and every UTF-16 unit outside printable ASCII as \uXXXX.
-// Formula cells and empty texts are left out: the writer writes no formulas, and
-// readers show an empty text as no value.
+// Formula cells count by their cached result (the writer writes it as a constant cell);
+// empty texts are left out: readers show an empty text as no value.
 #include <string>
 #include <string_view>
 #include <vector>

@@ -1,5 +1,5 @@
 // Our reader reads our written copy of every corpus file back to the model it was
-// written from: cells (formulas aside: they are not written), fonts, number formats,
+// written from: cells (a formula cell by its cached result), fonts, number formats,
 // cell formats, column and row formats, merged ranges, page breaks and hyperlinks.
 #include <gtest/gtest.h>
 

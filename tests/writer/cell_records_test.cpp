@@ -67,10 +67,35 @@ TEST(CellRecords, EachKindBecomesItsRecord) {
   }
 }
 
-TEST(CellRecords, FormulaKindsAndKindZeroAreLeftOut) {
+// A formula cell goes out as a constant cell of its cached result; kind 0 is left out.
+TEST(CellRecords, FormulaKindsAsTheirResultAndKindZeroLeftOut) {
+  const struct {
+    uint8_t kind;
+    Variant value;
+    uint16_t type;
+    std::string data;
+  } cases[] = {
+      {xlCellTypeNumberFormula, Variant::fromDouble(1.0 / 3), 0x0203,
+       bytes({0x00, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0xD5, 0x3F})},
+      {xlCellTypeNumberFormula, Variant::fromDouble(0.5), 0x027E,
+       bytes({0x00, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x00, 0x00, 0xE0, 0x3F})},
+      {xlCellTypeStringFormula, Variant::fromUInt32(0), 0x00FD,
+       bytes({0x00, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x00, 0x00, 0x00, 0x00})},
+      {xlCellTypeBooleanFormula, Variant::fromUInt8(1), 0x0205,
+       bytes({0x00, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x01, 0x00})},
+      {xlCellTypeErrorFormula, Variant::fromUInt8(7), 0x0205,
+       bytes({0x00, 0x00, 0x00, 0x00, 0x0F, 0x00, 0x07, 0x01})},
+  };
+  for (const auto& c : cases) {
+    auto ctl = newBook();
+    ctl->AddSSTString(u"text");
+    ctl->Worksheets()->at(0)->cells().add(cell(0, 0, c.kind, c.value));
+    const std::string stream = streamOf(*ctl);
+    EXPECT_EQ(only(stream, c.type, 1), c.data) << int(c.kind);
+    EXPECT_TRUE(recordsOf(stream, 0x0006).empty()) << int(c.kind);
+  }
   auto ctl = newBook();
-  auto& cells = ctl->Worksheets()->at(0)->cells();
-  for (uint8_t kind : {0, 7, 8, 9, 10}) cells.add(cell(kind, 0, kind, Variant::fromDouble(1)));
+  ctl->Worksheets()->at(0)->cells().add(cell(0, 0, 0, Variant::fromDouble(1)));
   std::string stream = streamOf(*ctl);
   for (uint16_t type : {0x0201, 0x027E, 0x0203, 0x00FD, 0x0205, 0x0006})
     EXPECT_TRUE(recordsOf(stream, type).empty()) << type;

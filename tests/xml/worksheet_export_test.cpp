@@ -104,10 +104,11 @@ TEST(XmlWorksheet, DataByKind) {
       {xlCellTypeError, Variant::fromUInt8(0x2B), ""},
       {xlCellTypeBlank, Variant(), ""},
       {xlCellTypeNone, Variant::fromDouble(1), ""},
-      {xlCellTypeNumberFormula, Variant::fromDouble(1), ""},
-      {xlCellTypeStringFormula, Variant::fromUInt32(0), ""},
-      {xlCellTypeBooleanFormula, Variant::fromUInt8(1), ""},
-      {xlCellTypeErrorFormula, Variant::fromUInt8(7), ""},
+      // Formula cells give the Data of their cached result.
+      {xlCellTypeNumberFormula, Variant::fromDouble(1), "<Data ss:Type=\"Number\">1</Data>"},
+      {xlCellTypeStringFormula, Variant::fromUInt32(0), "<Data ss:Type=\"String\">first</Data>"},
+      {xlCellTypeBooleanFormula, Variant::fromUInt8(1), "<Data ss:Type=\"Boolean\">1</Data>"},
+      {xlCellTypeErrorFormula, Variant::fromUInt8(7), "<Data ss:Type=\"Error\">#DIV/0!</Data>"},
   };
   for (const DataCase& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.type) << " " << c.data);

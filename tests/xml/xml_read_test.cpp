@@ -32,6 +32,18 @@ std::string withoutExpandedCounts(std::string xml) {
   return xml;
 }
 
+// The export without its formulas (ss:Formula, ss:ArrayRange): the XML reader keeps a
+// formula cell's value, not its formula, so the export read back has none.
+std::string withoutFormulas(std::string xml) {
+  for (const char* attribute : {" ss:Formula=\"", " ss:ArrayRange=\""}) {
+    for (size_t at = xml.find(attribute); at != std::string::npos; at = xml.find(attribute, at)) {
+      const size_t end = xml.find('"', at + std::strlen(attribute));
+      xml.erase(at, end + 1 - at);
+    }
+  }
+  return xml;
+}
+
 // The export of a workbook, read back and exported again.
 std::string exportedAgain(const std::string& xml, xml::XmlReadResult* result = nullptr) {
   Ref<CKeldaCtrl> back = make<CKeldaCtrl>();
@@ -68,7 +80,7 @@ TEST(XmlRead, EveryCorpusExportReadsBackToTheSameExport) {
     } catch (const std::exception&) {
       continue;  // the reader's own tests judge what it refuses
     }
-    const std::string first = withoutExpandedCounts(ctl->writeXml());
+    const std::string first = withoutFormulas(withoutExpandedCounts(ctl->writeXml()));
     const std::string second = withoutExpandedCounts(exportedAgain(ctl->writeXml()));
     if (second != first) {
       const fs::path dir = scratchDir("xml_read_" + file.stem().string());

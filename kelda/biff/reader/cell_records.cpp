@@ -1,5 +1,6 @@
 // Cell values: one cell per record (several for MULRK and MULBLANK), straight into
-// the current sheet's cell store. Formulas keep only their cached result.
+// the current sheet's cell store. A formula's cached result is stored as a cell of the
+// formula kinds, its tokens beside it (formula_records.cpp).
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -165,25 +166,6 @@ void onBoolErr(CXLSRead& rd, const Record& r) {
 
 namespace {
 
-// Records that belong to the formula before them and are passed over with it.
-bool ownedByFormula(int32_t number, int version) {
-  switch (number) {
-    case rec::kShrFmlaBiff5:
-    case rec::kShrFmla:
-      return version >= 4;
-    case rec::kArray:
-      return version >= 2;
-    case rec::kArrayBiff2:
-    case rec::kTable2Biff2:
-      return version == 1;
-    case rec::kTableBiff2:
-    case rec::kTable:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // The text of the STRING record that follows a text-result formula; false when the
 // next record is not one (it is then left for the driver). A long text goes on in
 // CONTINUE records; in BIFF8 each starts with an option-flags byte of its own.
@@ -217,13 +199,10 @@ bool formulaText(CXLSRead& rd, std::u16string& text) {
   return true;
 }
 
-}  // namespace
-
-void onFormula(CXLSRead& rd, const Record& r) {
-  const CellHead h = head(rd, r);
-  rd.sheet(r);
+// The cached result of a FORMULA record, as a cell of the formula kinds (an empty text
+// result as a blank cell).
+void putFormulaResult(CXLSRead& rd, const Record& r, const CellHead& h) {
   const size_t at = biff2Layout(rd, r) ? 7 : 6;
-  if (ownedByFormula(rd.records().peekNumber(), rd.version())) rd.records().next();
   if (r.u16(at + 6) != 0xFFFF) {
     putNumber(rd, r, h, xlCellTypeNumberFormula, r.f64(at));
     return;
@@ -250,6 +229,16 @@ void onFormula(CXLSRead& rd, const Record& r) {
       putNumber(rd, r, h, xlCellTypeNumberFormula, r.f64(at));
       return;
   }
+}
+
+}  // namespace
+
+void onFormula(CXLSRead& rd, const Record& r) {
+  const CellHead h = head(rd, r);
+  rd.sheet(r);
+  readFormulaGroup(rd, r);
+  putFormulaResult(rd, r, h);
+  keepFormula(rd, r, h.row, h.col);
 }
 
 }  // namespace kelda::biff

@@ -47,6 +47,13 @@ constexpr HandlerEntry kEntries[] = {
     entry(rec::kBookBool, onBookBool),
     entry(rec::kUsesElfs, onUsesElfs),
     entry(rec::kWindow1, onWindow1),
+    // what formulas refer to
+    entry(rec::kExternSheet, onExternSheet),
+    entry(rec::kSupBook, onSupBook),
+    entry(rec::kExternName, onExternName),
+    entry(rec::kExternNameBiff34, onExternName),
+    entry(rec::kName, onName),
+    entry(rec::kNameBiff34, onName),
     // formatting: every FONT and XF record takes a position, whatever its length
     entry(rec::kFont, onFont),
     entry(rec::kFontBiff34, onFont),

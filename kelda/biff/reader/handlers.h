@@ -84,6 +84,23 @@ void onLabelSst(CXLSRead&, const Record&);
 void onBoolErr(CXLSRead&, const Record&);
 void onFormula(CXLSRead&, const Record&);
 
+// formula_records.cpp: the tokens of formulas.
+// Reads the SHRFMLA, ARRAY or TABLE record that follows a FORMULA, if one does.
+void readFormulaGroup(CXLSRead&, const Record& formula);
+// Keeps the tokens of a FORMULA record beside the cell its cached result went to.
+void keepFormula(CXLSRead&, const Record& formula, uint16_t row, uint16_t col);
+
+// link_records.cpp: what 3-D references and external names refer to.
+void onExternSheet(CXLSRead&, const Record&);
+void onSupBook(CXLSRead&, const Record&);
+void onExternName(CXLSRead&, const Record&);
+
+// name_records.cpp: defined names.
+void onName(CXLSRead&, const Record&);
+// After the read: the sheet names and code page formulas need, and the text of each
+// defined name's formula.
+void finishFormulas(CXLSRead&);
+
 // sheet_records.cpp: sheet settings and layout.
 void onDimensions(CXLSRead&, const Record&);
 void onDefaultRowHeight(CXLSRead&, const Record&);

@@ -4,6 +4,7 @@
 
 #include "kelda/biff/codecs.h"
 #include "kelda/biff/reader/handler_table.h"
+#include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/record_reader.h"
 #include "kelda/biff/records.h"
 #include "kelda/biff/sst_io.h"
@@ -108,6 +109,8 @@ ReadResult CXLSRead::readStream(CXLSStream& stream, const std::u16string& path) 
   // The built-in styles and, from BIFF5 on, the built-in number formats are there
   // before any record; older files carry every number format they use.
   book_.styles.Clear();
+  book_.names.Clear();
+  book_.formulaLinks.clear();
   book_.styles.appendDefaults();
   if (version_ >= 4)
     book_.numberFormats.loadDefaults();
@@ -115,7 +118,11 @@ ReadResult CXLSRead::readStream(CXLSStream& stream, const std::u16string& path) 
     book_.numberFormats.Clear();
   struct Detach {
     CXLSRead& rd;
-    ~Detach() { rd.in_ = nullptr; }
+    ~Detach() {
+      // Whatever was read, its formulas get what they refer to.
+      finishFormulas(rd);
+      rd.in_ = nullptr;
+    }
   } detach{*this};
   run();
   if (outcome_ == ReadOutcome::Encrypted) {

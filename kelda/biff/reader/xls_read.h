@@ -105,6 +105,7 @@ class CXLSRead {
   std::u16string text8(std::span<const uint8_t> bytes) const;
   // The page a CODEPAGE record chose (0: the process-wide page).
   void setCodePage(uint32_t page) { codePage_ = page; }
+  uint32_t codePage() const { return codePage_; }
 
   // What the formatting handlers remember between records.
   struct Formatting {

@@ -1,4 +1,6 @@
-// Cell records: one record per stored cell, in the store's row-major order.
+// Cell records: one record per stored cell, in the store's row-major order. A formula
+// cell is written as a constant cell of its cached result (formulas themselves are not
+// written); one whose text result is empty was read as a blank cell and stays one.
 #include "kelda/biff/codecs.h"
 #include "kelda/biff/writer/emit.h"
 #include "kelda/model/cell_value.h"
@@ -28,7 +30,6 @@ void writeCells(WriteContext& ctx, const CWorksheet& sheet) {
         refuse(status::kInvalidArg, "cell format " + std::to_string(cell.formatIndex()) +
                                         " is not in the cell-format table");
     };
-    if (value.formula) return;  // formula kinds are not written
     switch (value.kind) {
       case CellValue::Kind::Blank:
         checkFormat();

@@ -1,0 +1,53 @@
+#pragma once
+// One defined name of the workbook (a NAME record): its name, the formula it refers to
+// as text, whether it is shown, and the sheet it belongs to (none for a workbook-wide
+// name). Built-in names (Print_Area, Print_Titles, _FilterDatabase ...) have their
+// English names. At once an automation object and the stored element of Names.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "kelda/model/formula_source.h"
+#include "kelda/platform/automation/field.h"
+#include "kelda/platform/automation/object_safety.h"
+
+namespace kelda {
+
+class CName final : public automation::SafeObject {
+ public:
+  struct Fields {
+    std::u16string name;
+    std::u16string refersTo;  // "=Sheet1!$A$1"; empty for a name without a formula
+    bool visible = true;
+    std::u16string sheet;     // the sheet of a sheet-local name, else empty
+    int32_t sheetIndex = -1;  // its 0-based position among the file's sheets, else -1
+    bool builtIn = false;
+    bool operator==(const Fields&) const = default;
+  };
+
+ private:
+  Fields f_;
+  std::shared_ptr<const FormulaSource> source_;
+
+ public:
+  // ---- automation members ----
+  KELDA_FIELD(Name, f_.name);
+  KELDA_FIELD(RefersTo, f_.refersTo);
+  KELDA_FIELD(Visible, f_.visible);
+  KELDA_FIELD(Sheet, f_.sheet);
+
+  // ---- C++ API ----
+  std::u16string Key() const { return f_.name; }
+  void SetKey(const std::u16string& v) { f_.name = v; }
+  Fields& fields() { return f_; }
+  const Fields& fields() const { return f_; }
+  // The tokens as read (null for a name a host made).
+  const std::shared_ptr<const FormulaSource>& source() const { return source_; }
+  void setSource(std::shared_ptr<const FormulaSource> s) { source_ = std::move(s); }
+  bool operator==(const CName& other) const { return f_ == other.f_; }
+  Ref<CName> clone() const;
+
+  const automation::DispatchTable& dispatchTable() const override;
+};
+
+}  // namespace kelda

@@ -1,0 +1,302 @@
+// Other readers as the oracles of formula text. Apache POI (getCellFormula) for every
+// formula cell of every BIFF8 corpus file it reads, SheetJS (the `f` of a cell read with
+// cellFormula) for the BIFF2-BIFF7 files: our Formula, without its "=", is their text.
+// Where an oracle's text differs from Excel's by design, the difference is one of the kinds
+// in its table: each is undone on the oracle's text by the form it takes, and counted.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "kelda/biff/formula/workbook_formulas.h"
+#include "kelda/control/control.h"
+#include "kelda/model/formula_renderer.h"
+#include "kelda/platform/automation/bstr.h"
+#include "tests/support/paths.h"
+
+namespace kelda::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+int run(const std::string& command, std::string& out) {
+  out.clear();
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return -1;
+  char buffer[1 << 16];
+  for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
+  return pclose(p);
+}
+
+std::string unescaped(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\' || i + 1 == s.size()) {
+      out += s[i];
+      continue;
+    }
+    const char c = s[++i];
+    out += c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c;
+  }
+  return out;
+}
+
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> f;
+  std::istringstream in(line);
+  for (std::string part; std::getline(in, part, '\t');) f.push_back(part);
+  return f;
+}
+
+// A difference an oracle makes on purpose, undone on its text.
+struct Rewrite {
+  const char* kind;
+  std::regex from;
+  const char* to;
+};
+
+// A formula the oracle cannot render, told by its message, that we read (or, with
+// `weRefuse`, that we cannot read either).
+struct Failure {
+  const char* kind;
+  const char* message;  // a part of the oracle's message; empty: any
+  bool table = false;   // only for a data table's cells
+  bool weRefuse = false;
+};
+
+// A text the oracle makes of tokens we refuse to read, told by its form.
+struct Guess {
+  const char* kind;
+  std::regex text;
+};
+
+struct Oracle {
+  const char* name;
+  std::vector<Rewrite> rewrites;
+  std::vector<Failure> failures;
+  std::vector<Guess> guesses;
+};
+
+const char* const kSame = "the same text";
+const char* const kSpaces = "leaves out the blanks and line breaks the tokens record";
+const char* const kBraces = "shows an array formula or data table without Excel's {= }";
+
+// Every corpus file of the versions asked for that holds formulas, as we read it.
+std::map<std::string, Ref<CKeldaCtrl>> booksWithFormulas(int firstFormat, int lastFormat) {
+  std::map<std::string, Ref<CKeldaCtrl>> books;
+  for (const fs::path& file : corpusFiles()) {
+    auto ctl = make<CKeldaCtrl>();
+    try {
+      if (ctl->read(fromUtf8(file.string())).outcome != biff::ReadOutcome::Read) continue;
+    } catch (const std::exception&) {
+      continue;
+    }
+    const int format = ctl->workbook().fileFormat;
+    if (format < firstFormat || format > lastFormat) continue;
+    bool any = false;
+    for (size_t s = 0; s < ctl->workbook().worksheets.size(); ++s)
+      any = any || !ctl->workbook().worksheets.at(s)->cells().store().formulas().empty();
+    if (any) books[file.string()] = ctl;
+  }
+  return books;
+}
+
+std::string fileList(const std::map<std::string, Ref<CKeldaCtrl>>& books) {
+  std::string list;
+  for (const auto& [path, book] : books) list += " '" + path + "'";
+  return list;
+}
+
+// Compares the oracle's lines (file, f and x lines) with our text of the same cells.
+void compare(const Oracle& oracle, const std::string& out,
+             const std::map<std::string, Ref<CKeldaCtrl>>& books, size_t atLeast) {
+  std::map<std::string, size_t> kinds;
+  std::vector<std::string> wrong;
+  const CKeldaCtrl* ctl = nullptr;
+  std::string file;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto f = fields(line);
+    if (f.size() == 2 && f[0] == "file") {
+      file = f[1];
+      auto it = books.find(file);
+      ctl = it == books.end() ? nullptr : it->second.get();
+      continue;
+    }
+    if (!ctl || f.size() < 5 || (f[0] != "f" && f[0] != "x")) continue;
+    const CXLSReadWrite& book = ctl->workbook();
+    const std::string sheetName = unescaped(f[1]);
+    const std::string where =
+        fs::path(file).filename().string() + " " + sheetName + "!R" + f[2] + "C" + f[3];
+    const CWorksheet* sheet = book.worksheets.Item(Variant::fromString(fromUtf8(sheetName)));
+    // A single-sheet file names no sheet: we name it after the file, SheetJS "Sheet1".
+    if (!sheet && book.worksheets.size() == 1) sheet = book.worksheets.at(0);
+    if (!sheet) {
+      wrong.push_back(where + ": no such sheet");
+      continue;
+    }
+    const auto row = uint16_t(std::stoul(f[2]));
+    const auto col = uint8_t(std::stoul(f[3]));
+    const SheetFormulas& formulas = sheet->cells().store().formulas();
+    const FormulaText ours =
+        biff::cellFormulaText(book, formulas, row, col, FormulaStyle::A1, true);
+    if (ours.text.empty()) {
+      wrong.push_back(where + ": we hold no formula");
+      continue;
+    }
+    const FormulaSource* source = formulas.find(uint32_t(row) << 8 | col);
+    const std::string theirs0 = unescaped(f[4]);
+    if (f[0] == "x") {
+      const char* kind = nullptr;
+      for (const Failure& x : oracle.failures)
+        if ((!*x.message || theirs0.find(x.message) != std::string::npos) &&
+            (!x.table || (source && source->kind == FormulaSource::Kind::Table)) &&
+            x.weRefuse == !ours.ok)
+          kind = x.kind;
+      if (kind)
+        ++kinds[kind];
+      else
+        wrong.push_back(where + ": " + oracle.name + " fails (" + theirs0 + "), we give " +
+                        toUtf8(ours.text));
+      continue;
+    }
+    if (!ours.ok) {
+      const char* kind = nullptr;
+      for (const Guess& g : oracle.guesses)
+        if (std::regex_match(theirs0, g.text)) kind = g.kind;
+      if (kind)
+        ++kinds[kind];
+      else
+        wrong.push_back(where + ": we cannot read it (" + ours.diagnostic + "), " + oracle.name +
+                        " gives " + theirs0);
+      continue;
+    }
+    std::string theirs = theirs0;
+    std::set<std::string> made;
+    for (const Rewrite& r : oracle.rewrites) {
+      std::string again = std::regex_replace(theirs, r.from, r.to);
+      if (again != theirs) made.insert(r.kind), theirs = std::move(again);
+    }
+    auto bare = [&](const FormulaText& t) {
+      const std::string u = toUtf8(t.text);
+      if (t.text.starts_with(u"{=")) {
+        made.insert(kBraces);
+        return u.substr(2, u.size() - 3);
+      }
+      return u.substr(1);
+    };
+    std::string text = bare(ours);
+    if (text != theirs) {
+      const std::string spaceless =
+          bare(biff::cellFormulaText(book, formulas, row, col, FormulaStyle::A1, false));
+      if (spaceless == theirs) made.insert(kSpaces), text = spaceless;
+    }
+    if (text != theirs) {
+      wrong.push_back(where + ": ours " + toUtf8(ours.text) + ", " + oracle.name + " " + theirs0);
+      continue;
+    }
+    if (made.empty()) ++kinds[kSame];
+    for (const std::string& k : made) ++kinds[k];
+  }
+  size_t compared = 0;
+  std::cout << oracle.name << ", " << books.size() << " files:\n";
+  for (const auto& [k, n] : kinds) {
+    std::cout << "  " << n << ": " << k << "\n";
+    compared += n;
+  }
+  EXPECT_GE(compared, atLeast);
+  // At most three per file.
+  std::string sample;
+  std::map<std::string, int> perFile;
+  for (const std::string& w : wrong)
+    if (++perFile[w.substr(0, w.find(' '))] <= 3) sample += "  " + w + "\n";
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " formulas differ from " << oracle.name
+                             << "'s text:\n"
+                             << sample;
+}
+
+TEST(FormulaOracle, PoiOverEveryBiff8CorpusFormula) {
+  if (corpusDir().empty()) GTEST_SKIP() << "no corpus";
+  const std::string poi = "/usr/share/java/poi.jar";
+  if (!fs::exists(poi) ||
+      std::system("command -v javac >/dev/null && command -v java >/dev/null") != 0)
+    GTEST_SKIP() << "POI or a JDK absent";
+  const std::string cp =
+      poi +
+      ":/usr/share/java/commons-collections4.jar:/usr/share/java/commons-math3.jar:"
+      "/usr/share/java/commons-codec.jar:/usr/share/java/commons-io.jar:"
+      "/usr/share/java/log4j-api.jar";
+  const auto books = booksWithFormulas(6, 6);
+  ASSERT_FALSE(books.empty());
+  const fs::path dir = scratchDir("formula_poi");
+  std::string out;
+  ASSERT_EQ(run("javac -nowarn -cp " + cp + " -d " + dir.string() +
+                    " " KELDA_SOURCE_DIR "/tests/formula/PoiFormulas.java 2>&1",
+                out),
+            0)
+      << out;
+  ASSERT_EQ(
+      run("java -cp " + cp + ":" + dir.string() + " PoiFormulas" + fileList(books) + " 2>/dev/null",
+          out),
+      0);
+  const Oracle poiOracle{
+      "POI",
+      {
+          {"keeps the _xlfn. prefix Excel does not show on newer functions", std::regex("_xlfn\\."),
+           ""},
+          {"writes whole rows as areas ($A1:$IV1 for 1:1)",
+           std::regex("(^|[^A-Za-z0-9_$])\\$?A(\\$?[0-9]+):\\$?IV(\\$?[0-9]+)"), "$1$2:$3"},
+          {"shows a missing argument as a space", std::regex(", (?=[,)])"), ","},
+          {"shows a missing argument as a space", std::regex("\\( (?=,)"), "("},
+          // The path dropped; the quotes too when the rest needs none.
+          {"puts another workbook's whole path in the brackets, Excel its file name",
+           std::regex("'\\[[^\\]]*[/\\\\]([^\\]/\\\\]+)\\]([A-Za-z0-9_.]+)'!"), "[$1]$2!"},
+          {"puts another workbook's whole path in the brackets, Excel its file name",
+           std::regex("'\\[[^\\]]*[/\\\\]([^\\]/\\\\]+)\\]"), "'[$1]"},
+      },
+      {
+          {"cannot render a data table's cells", "", true},
+          {"fails on functions its table lacks (macro-sheet functions and commands)",
+           "function index"},
+          {"fails on functions its table lacks (macro-sheet functions and commands)",
+           "out of bounds for length 368"},
+          {"cannot read the tokens, nor can we", "too much stuff left on the stack", false, true},
+      },
+      {}};
+  compare(poiOracle, out, books, 80000);
+}
+
+TEST(FormulaOracle, SheetJsOverEveryBiff5CorpusFormula) {
+  if (corpusDir().empty()) GTEST_SKIP() << "no corpus";
+  // SheetJS from npm: `npm install --prefix build/sheetjs xlsx` (or KELDA_SHEETJS naming a
+  // node_modules folder that holds it).
+  const char* env = std::getenv("KELDA_SHEETJS");
+  const fs::path modules =
+      env ? fs::path(env) : fs::path(KELDA_BINARY_DIR) / "sheetjs/node_modules";
+  if (!fs::exists(modules / "xlsx") || std::system("command -v node >/dev/null") != 0)
+    GTEST_SKIP() << "SheetJS or node absent";
+  const auto books = booksWithFormulas(1, 5);
+  ASSERT_FALSE(books.empty());
+  std::string out;
+  ASSERT_EQ(run("NODE_PATH='" + modules.string() +
+                    "' node " KELDA_SOURCE_DIR "/tests/formula/sheetjs_formulas.js" +
+                    fileList(books) + " 2>/dev/null",
+                out),
+            0);
+  const Oracle sheetJs{
+      "SheetJS",
+      {},
+      {},
+      {{"gives the name inside a BIFF2-BIFF4 reference to another file without the file "
+        "(LibreOffice too); we do not read such references",
+        std::regex("\\$?[A-Z]+\\$?0")}}};
+  compare(sheetJs, out, books, 1);
+}
+
+}  // namespace
+}  // namespace kelda::test
