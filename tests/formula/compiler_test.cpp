@@ -2,11 +2,17 @@
 // decompiler reads back from them, and the position and expectation of each syntax error.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "kelda/biff/formula/compiler.h"
 #include "kelda/biff/formula/decompiler.h"
+#include "tests/support/paths.h"
 
 namespace kelda::biff::formula {
 namespace {
@@ -188,6 +194,84 @@ TEST(FormulaCompiler, SyntaxErrorsSayWhereAndWhat) {
   deep += u"1";
   for (int i = 0; i < 100; ++i) deep += u")";
   EXPECT_FALSE(compile(deep, book).ok);
+}
+
+// POI's parser as the oracle of the bytes, sheet references aside (it makes an EXTERNSHEET entry
+// for every sheet first, so its indexes differ; the test's workbook gives POI's order).
+TEST(FormulaCompiler, TokensEqualPoisWhereExcelAndPoiAgree) {
+  const std::string poi = "/usr/share/java/poi.jar";
+  if (!std::filesystem::exists(poi) || std::system("javac -version >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "POI or a JDK absent";
+  const std::string cp =
+      poi + ":/usr/share/java/commons-collections4.jar:/usr/share/java/commons-math3.jar";
+  const std::filesystem::path dir = kelda::test::scratchDir("formula_poi_tokens");
+  // Where POI and Excel store different tokens, and why ours follow Excel.
+  const std::map<std::string, std::string> differences = {
+      {"-2^2", "POI binds ^ before unary minus; Excel computes (-2)^2"},
+      {"NOW()", "Excel starts a volatile formula with ptgAttrSemi; POI does not"},
+      {"CHOOSE(2,\"a\",\"b\",\"c\")", "Excel stores CHOOSE's jump table; POI does not"},
+      {"A1:B2 B1:C3", "POI wraps the intersection in ptgMemFunc; both read alike"},
+  };
+  const char* texts[] = {"1+2",
+                         "10%",
+                         "1.5",
+                         "\"a\"&\"b\"",
+                         "TRUE",
+                         "#N/A",
+                         "A1",
+                         "$B$3",
+                         "SUM(A1:A10)*2",
+                         "SUM(A1,B1)",
+                         "A:B",
+                         "(1+2)*3",
+                         "ISNUMBER(A1)",
+                         "IF(A1,1,2)",
+                         "IF(A1,1)",
+                         "Rate*2",
+                         "{1,2;3,4}",
+                         "VLOOKUP(A1,Sheet3!A1:B10,2,FALSE)",
+                         "INDEX(A1:C3,MATCH(5,B1:B3,0),2)",
+                         "'My Sheet'!B2+Sheet1:Sheet3!C4",
+                         "-2^2",
+                         "NOW()",
+                         "CHOOSE(2,\"a\",\"b\",\"c\")",
+                         "A1:B2 B1:C3"};
+  {
+    std::ofstream in(dir / "in.txt");
+    for (const char* t : texts) in << t << '\n';
+  }
+  const std::string source = std::string(KELDA_SOURCE_DIR) + "/tests/formula/PoiTokens.java";
+  const std::string command = "javac -nowarn -cp " + cp + " -d '" + dir.string() + "' '" + source +
+                              "' && java -cp " + cp + ":'" + dir.string() + "' PoiTokens < '" +
+                              (dir / "in.txt").string() + "' > '" + (dir / "out.txt").string() +
+                              "' 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << kelda::test::readFile(dir / "out.txt");
+  std::istringstream lines(kelda::test::readFile(dir / "out.txt"));
+  std::string line;
+  size_t compared = 0;
+  while (std::getline(lines, line)) {
+    const size_t tab = line.find('\t');
+    ASSERT_NE(tab, std::string::npos) << line;
+    const std::string text = line.substr(0, tab), theirs = line.substr(tab + 1);
+    // POI's workbook numbers the sheets' EXTERNSHEET entries in sheet order.
+    class PoiBook : public Book {
+     public:
+      std::optional<uint16_t> sheetReference(std::u16string_view first,
+                                             std::u16string_view last) override {
+        if (first == last) return first == u"Sheet1" ? 0 : first == u"My Sheet" ? 1 : 2;
+        return 3;
+      }
+    } book;
+    const Compiled c = compile(std::u16string(text.begin(), text.end()), book);
+    ASSERT_TRUE(c.ok) << text << ": " << c.message;
+    const std::string ours = hex(c.tokens + c.extra);
+    if (differences.count(text))
+      EXPECT_NE(ours, theirs) << text << " now stores what POI stores: update the table";
+    else
+      EXPECT_EQ(ours, theirs) << text;
+    ++compared;
+  }
+  EXPECT_EQ(compared, std::size(texts));
 }
 
 }  // namespace
