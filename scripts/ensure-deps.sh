@@ -15,26 +15,28 @@ if [ "${1:-}" = test ]; then
   want+=(libgtest-dev libgmock-dev libbenchmark-dev "${python_data[@]}")
   # Independent readers that check what we read and write.
   want+=(python3-olefile python3-xlrd libapache-poi-java default-jdk-headless libreoffice-calc-nogui gnumeric)
-  # node for SheetJS, the formula oracle of BIFF2-BIFF7 files (installed from npm below).
-  want+=(nodejs npm)
+  # SheetJS, the formula oracle of BIFF2-BIFF7 files, comes from npm below when the machine
+  # has node and npm (Debian's nodejs package conflicts with the npm the machine may carry).
   # libFuzzer and its sanitizer runtimes for the fuzz run.
   want+=(clang libclang-rt-dev)
+fi
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  cmd="apt-get install -y --no-install-recommends ${missing[*]}"
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages. Run as root: apt-get update && $cmd" >&2
+    exit 1
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  $cmd
 fi
 # SheetJS into build/sheetjs, where the formula oracle test looks for it.
 if [ "${1:-}" = test ] && command -v npm >/dev/null && [ ! -d build/sheetjs/node_modules/xlsx ]; then
   npm install --silent --no-audit --no-fund --prefix build/sheetjs xlsx@0.18.5 ||
     echo "SheetJS was not installed: its oracle test skips" >&2
 fi
-missing=()
-for p in "${want[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-cmd="apt-get install -y --no-install-recommends ${missing[*]}"
-if [ "$(id -u)" -ne 0 ]; then
-  echo "Missing packages. Run as root: apt-get update && $cmd" >&2
-  exit 1
-fi
-export DEBIAN_FRONTEND=noninteractive
-apt-get update -qq
-$cmd
+
