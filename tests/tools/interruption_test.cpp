@@ -89,8 +89,6 @@ bool waitFor(Done done, int tries) {
 TEST(InterruptionTest, OldFileStaysAndNoTemporaryIsLeft) {
   fs::path dir = scratchDir("tool_interruption");
   fs::path input = writeLargeBook(dir);
-  fs::path out = dir / "out";
-  fs::create_directory(out);
   struct Case {
     const char* command;
     const char* output;
@@ -109,6 +107,9 @@ TEST(InterruptionTest, OldFileStaysAndNoTemporaryIsLeft) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.command) + " " + std::to_string(c.signal) + " " +
                  std::to_string(c.limit));
+    // A folder of its own per case, so that what one case left does not fail the next.
+    fs::path out = dir / ("out" + std::to_string(&c - cases));
+    fs::create_directory(out);
     fs::path target = out / c.output;
     std::ofstream(target) << "old";
     pid_t pid = startTool({c.command, input.string(), "-o", target.string()}, c.limit);

@@ -120,16 +120,21 @@ AtomicFile::AtomicFile(std::string target) : target_(std::move(target)), replace
   static std::atomic<unsigned> counter{0};
   const std::string stem = folderOf(replaced_) + "/.kelda-" + std::to_string(::getpid()) + "-";
   // The name is unique within this process; O_EXCL guards against anything else.
+  // Each name is enlisted before the file is made, so that a signal never finds a temporary
+  // file it does not know of.
   for (int attempt = 0; fd_ < 0; ++attempt) {
     temporary_ = stem + std::to_string(counter++) + ".tmp";
+    slot_ = enlist(temporary_);
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0 && (errno != EEXIST || attempt == 100)) {
-      int error = errno;
+    if (fd_ >= 0) break;
+    int error = errno;
+    delist(slot_);
+    slot_ = -1;
+    if (error != EEXIST || attempt == 100) {
       temporary_.clear();
       fail("cannot create a temporary file beside", error);
     }
   }
-  slot_ = enlist(temporary_);
   if (exists) {
     // The owner and group first (a change of owner clears the set-id bits), then the mode.
     // Keeping the owner takes privileges; the group, membership of it: both as far as allowed.
