@@ -74,7 +74,8 @@ int writeToStandardOutput(CXLSReadWrite& book, std::string& why) {
   book.fileFormat = 7;
   const std::string stream = CXLSWrite(book).buildStream();
   const storage::CompoundFilePieces pieces = storage::layOutCompoundFile(u"Workbook", stream);
-  for (std::string_view piece : pieces.views()) std::fwrite(piece.data(), 1, piece.size(), stdout);
+  for (std::string_view piece : pieces.views())
+    if (!piece.empty()) std::fwrite(piece.data(), 1, piece.size(), stdout);
   if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return kSuccess;
   why = "standard output: cannot write (" + std::string(std::strerror(errno)) + ")";
   return kUnwritable;
