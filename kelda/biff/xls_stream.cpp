@@ -65,13 +65,13 @@ uint8_t CXLSStream::open(const std::string& path) {
   close();
   // The file is opened once: read whole, then told apart by its first bytes. A pipe or a
   // device is judged by those before the rest is read, and read within the read budget.
-  const storage::LoadedFile::StreamBounds bounds{biff::kVersionProbeLength,
-                                                 [](std::string_view first) {
-                                                   return storage::startsCompoundFile(first) ||
-                                                          biff::versionFromFirstBytes(first) !=
-                                                              biff::xlExcelUnknown;
-                                                 },
-                                                 biff::readBudget().streamBytes};
+  const storage::StreamBounds bounds{biff::kVersionProbeLength,
+                                     [](std::string_view first) {
+                                       return storage::startsCompoundFile(first) ||
+                                              biff::versionFromFirstBytes(first) !=
+                                                  biff::xlExcelUnknown;
+                                     },
+                                     biff::readBudget().streamBytes};
   if (int error = plain_.open(path, bounds); error == ENOENT || error == ENOTDIR) {
     return fail(XLSOpenError::Unreadable, "no such file", "no such file: " + path);
   } else if (error == EISDIR) {

@@ -51,7 +51,8 @@ TEST(OddFiles, SheetsAreNamedByTheOffsetsOfTheirBoundSheetRecords) {
     SCOPED_TRACE(c.wrongOffset);
     auto ctl = make<CKeldaCtrl>();
     biff::CXLSRead reader(ctl->workbook());
-    ASSERT_TRUE(reader.readBytes(sheetsOutOfOrder({u"A", u"B", u"C"}, c.wrongOffset)));
+    biff::ReadResult result = reader.readBytes(sheetsOutOfOrder({u"A", u"B", u"C"}, c.wrongOffset));
+    ASSERT_TRUE(result) << result.message;
     auto& sheets = ctl->workbook().worksheets;
     ASSERT_EQ(sheets.size(), 3u);
     for (size_t i = 0; i < 3; ++i) {
@@ -59,10 +60,9 @@ TEST(OddFiles, SheetsAreNamedByTheOffsetsOfTheirBoundSheetRecords) {
       // Each sheet holds its BOUNDSHEET position at A1.
       EXPECT_EQ(sheets.at(i)->cells().store().find(0, 0)->value().dblVal, double(2 - i));
     }
-    EXPECT_EQ(reader.diagnostics().total(), c.diagnostics);
+    EXPECT_EQ(result.diagnostics.total(), c.diagnostics);
     if (c.diagnostics) {
-      EXPECT_NE(reader.diagnostics().items()[0].sentence().find("named by order"),
-                std::string::npos);
+      EXPECT_NE(result.diagnostics.items()[0].sentence().find("named by order"), std::string::npos);
     }
   }
 }

@@ -203,27 +203,27 @@ TEST(Command, InfoOpensTheFileOnce) {
       EXPECT_NE(calls[0].find("openat("), std::string::npos) << calls[0];
     }
   }
+}
 
-  // `-o -` writes to standard output: the whole compound file, or the whole XML document.
-  TEST(Command, StandardOutputAsOutput) {
-    auto dir = scratchDir("command_stdout");
-    std::string sample = shellQuoted(writeSample(dir));
-    ToolRun xls = runTool("convert " + sample + " -o -");
-    ASSERT_EQ(xls.exitCode, 0) << xls.err;
-    EXPECT_EQ(xls.out.rfind("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 0), 0u);
-    EXPECT_EQ(xls.out.size() % 512, 0u);
-    ASSERT_EQ(
-        runTool("convert " + sample + " -o " + shellQuoted((dir / "file.xls").string())).exitCode,
-        0);
-    auto piped = storage::CompoundFile::parse(xls.out);
-    auto file = storage::CompoundFile::openFile((dir / "file.xls").string());
-    ASSERT_TRUE(piped && file);
-    EXPECT_TRUE(piped->readStream(u"Workbook") == file->readStream(u"Workbook"));
-    ToolRun xml = runTool("xml " + sample + " -o -");
-    ASSERT_EQ(xml.exitCode, 0) << xml.err;
-    EXPECT_EQ(xml.out, runTool("xml " + sample).out);
-    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "-"));
-  }
+// `-o -` writes to standard output: the whole compound file, or the whole XML document.
+TEST(Command, StandardOutputAsOutput) {
+  auto dir = scratchDir("command_stdout");
+  std::string sample = shellQuoted(writeSample(dir));
+  ToolRun xls = runTool("convert " + sample + " -o -");
+  ASSERT_EQ(xls.exitCode, 0) << xls.err;
+  EXPECT_EQ(xls.out.rfind("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 0), 0u);
+  EXPECT_EQ(xls.out.size() % 512, 0u);
+  ASSERT_EQ(
+      runTool("convert " + sample + " -o " + shellQuoted((dir / "file.xls").string())).exitCode, 0);
+  auto piped = storage::CompoundFile::parse(xls.out);
+  auto file = storage::CompoundFile::openFile((dir / "file.xls").string());
+  ASSERT_TRUE(piped && file);
+  EXPECT_TRUE(piped->readStream(u"Workbook") == file->readStream(u"Workbook"));
+  ToolRun xml = runTool("xml " + sample + " -o -");
+  ASSERT_EQ(xml.exitCode, 0) << xml.err;
+  EXPECT_EQ(xml.out, runTool("xml " + sample).out);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "-"));
+}
 
 }  // namespace
 }  // namespace kelda::test

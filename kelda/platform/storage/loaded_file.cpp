@@ -31,7 +31,7 @@ ssize_t readAll(int fd, char* out, size_t size) {
 
 // Reads what a pipe or a device gives, to its end or to what `bounds` allow; -1 with errno
 // set on an error (EFBIG past the limit).
-ssize_t readStream(int fd, std::string& out, const LoadedFile::StreamBounds& bounds) {
+ssize_t readStream(int fd, std::string& out, const StreamBounds& bounds) {
   char buffer[65536];
   bool judged = bounds.probeLength == 0 || !bounds.accepts;
   for (;;) {

@@ -15,6 +15,15 @@
 
 namespace kelda::storage {
 
+// How a pipe or a device is read, as its size is not known beforehand: its first
+// `probeLength` bytes are judged by `accepts` before more is read (what it refuses is held
+// alone, for the caller to say why), and no more than `limit` bytes are read (EFBIG beyond).
+struct StreamBounds {
+  size_t probeLength = 0;
+  std::function<bool(std::string_view first)> accepts;  // empty: any start
+  uint64_t limit = UINT64_MAX;
+};
+
 class LoadedFile {
  public:
   LoadedFile() = default;
@@ -23,15 +32,6 @@ class LoadedFile {
   LoadedFile(const LoadedFile&) = delete;
   LoadedFile& operator=(const LoadedFile&) = delete;
   ~LoadedFile();
-
-  // How a pipe or a device is read, as its size is not known beforehand: its first
-  // `probeLength` bytes are judged by `accepts` before more is read (what it refuses is held
-  // alone, for the caller to say why), and no more than `limit` bytes are read (EFBIG beyond).
-  struct StreamBounds {
-    size_t probeLength = 0;
-    std::function<bool(std::string_view first)> accepts;  // empty: any start
-    uint64_t limit = UINT64_MAX;
-  };
 
   // Reads the file at `path` in place of what was held before. Returns 0, or an errno value
   // (EISDIR for a folder); nothing is held after a failure. A regular file that grows while it
