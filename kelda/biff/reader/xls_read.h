@@ -156,6 +156,8 @@ class CXLSRead {
   [[noreturn]] void outsideSheet(const Record& r) const;
   [[gnu::cold, gnu::noinline]] void tooLong(const Record& r);
   [[gnu::cold, gnu::noinline]] void skipped(const Record& r, size_t expected);
+  // Which BOUNDSHEET the substream whose BOF is `bof` belongs to; marks it taken.
+  size_t takeSheetName(const Record& bof);
 
   CXLSReadWrite& book_;
   RecordReader* in_ = nullptr;  // the records of the stream being read
@@ -169,9 +171,6 @@ class CXLSRead {
   int32_t sheetIndex_ = -1;
   bool insideSheet_ = false;
   bool stopped_ = false;
-  // Which BOUNDSHEET a substream at `bofOffset` belongs to; marks it taken.
-  size_t takeSheetName(const Record& bof);
-
   CWorksheet* current_ = nullptr;  // the sheet being read
   CCellStorage* cells_ = nullptr;  // its cells
   ReadOutcome outcome_ = ReadOutcome::Read;
@@ -182,7 +181,6 @@ class CXLSRead {
   size_t firstFreeName_ = 0;  // no name before it is free
   uint64_t modelBytes_ = 0;   // charged to the read budget so far
   uint64_t modelBudget_ = 0;
-  Diagnostics diagnostics_;
 };
 
 }  // namespace kelda::biff
