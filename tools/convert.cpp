@@ -95,7 +95,7 @@ int convertOne(const Job& job, std::string& why) {
                  job.input.c_str(), integerText(int64_t(repaired)).c_str());
   try {
     const bool toStandardOutput = job.output == "-";
-    int code = toStandardOutput ? writeToStandardOutput(ctl->workbook(), why)
+    int code = toStandardOutput                   ? writeToStandardOutput(ctl->workbook(), why)
                : ctl->write(fromUtf8(job.output)) ? kSuccess
                                                   : kUnwritable;
     if (code != kSuccess && !toStandardOutput)
