@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Runs every fuzz target built in BUILD for SECONDS each, at most JOBS at a time (4 at most),
 # from the seeds of seed.sh plus what earlier runs found (BUILD/fuzz/corpus/<target>).
-# FUZZ_TIMEOUT (seconds, default 10) is how long one input may take before it counts as a hang.
-# Crashes, leaks and slow inputs go to BUILD/fuzz/findings/<target>/; the script fails when
-# any target found one. Usage: fuzz/run.sh BUILD SECONDS [JOBS] [TARGET...]
+# Each input has a budget, so that a small input that costs far more than its size is a
+# finding too: FUZZ_TIMEOUT seconds (default 10), FUZZ_RSS_MB of memory (default 1024) and no
+# single allocation over FUZZ_MALLOC_MB (default 512). The reading targets take inputs of up
+# to FUZZ_MAX_LEN bytes (default 4 MiB), room for a file that claims much more than it holds.
+# Crashes, leaks, slow and greedy inputs go to BUILD/fuzz/findings/<target>/; the script fails
+# when any target found one. Each finding, once mended, is kept in fuzz/regressions/<target>/,
+# which the tests replay. Usage: fuzz/run.sh BUILD SECONDS [JOBS] [TARGET...]
 set -euo pipefail
 build=${1:?usage: fuzz/run.sh BUILD SECONDS [JOBS] [TARGET...]}
 seconds=${2:?usage: fuzz/run.sh BUILD SECONDS [JOBS] [TARGET...]}
@@ -24,6 +28,14 @@ seeds_of() {
     *) echo workbook ;;
   esac
 }
+# Inputs of the reading targets may be as long as a small workbook; the others keep
+# libFuzzer's own bound, which grows with the corpus.
+max_len_of() {
+  case $1 in
+    read_*_fuzzer | xml_read_fuzzer | roundtrip_fuzzer | annotations_fuzzer | sst_fuzzer | compound_file_fuzzer)
+      echo "-max_len=${FUZZ_MAX_LEN:-4194304}" ;;
+  esac
+}
 dict_of() {
   case $1 in
     compound_file_fuzzer) echo "$here/compound.dict" ;;
@@ -37,9 +49,14 @@ run_one() {
   local target=$1 corpus=$out/corpus/$1 findings=$out/findings/$1 seeds
   seeds=$out/seeds/$(seeds_of "$target")
   mkdir -p "$corpus" "$findings" "$seeds"
-  if "$out/$target" -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-10}" -rss_limit_mb=2048 \
-      -dict="$(dict_of "$target")" -artifact_prefix="$findings/" -print_final_stats=1 \
-      "$corpus" "$seeds" >"$out/$target.log" 2>&1; then
+  local regressions=()
+  [ -d "$here/regressions/$target" ] && regressions=("$here/regressions/$target")
+  # shellcheck disable=SC2046
+  if "$out/$target" -max_total_time="$seconds" -timeout="${FUZZ_TIMEOUT:-10}" \
+      -rss_limit_mb="${FUZZ_RSS_MB:-1024}" -malloc_limit_mb="${FUZZ_MALLOC_MB:-512}" \
+      $(max_len_of "$target") -dict="$(dict_of "$target")" -artifact_prefix="$findings/" \
+      -print_final_stats=1 "$corpus" "$seeds" "${regressions[@]}" \
+      >"$out/$target.log" 2>&1; then
     status=ok
   else
     status=FAILED
@@ -50,7 +67,7 @@ run_one() {
   echo "$target: $status, ${execs:-?} executions in ${seconds}s, ${done:-no coverage reported}"
   [ "$status" = ok ] || { tail -40 "$out/$target.log"; return 1; }
 }
-export -f run_one seeds_of dict_of
+export -f run_one seeds_of dict_of max_len_of
 export out seconds here
 
 if [ $# -eq 0 ]; then

@@ -6,6 +6,8 @@
 //                 CONTINUE records around them
 //   numfmt/       each BIFF8 FORMAT record's string as numfmt_fuzzer reads it: a flags
 //                 byte, a date serial, the string in UTF-16LE
+// and adds the hostile workbook streams of the test tree (small files of large cost) to
+// workbook/, whatever their size.
 // Usage: fuzz_seeds OUTPUT-FOLDER FILE...
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +18,7 @@
 
 #include "kelda/biff/records.h"
 #include "kelda/platform/storage/compound_file.h"
+#include "tests/support/hostile_files.h"
 
 namespace {
 
@@ -115,6 +118,12 @@ int main(int argc, char** argv) {
     }
     save(out / "workbook", name, stream);
     saveRecordSeeds(out, name, stream);
+  }
+  int hostile = 0;
+  for (const kelda::test::HostileFile& file : kelda::test::hostileFiles()) {
+    fs::create_directories(out / "workbook");
+    std::ofstream(out / "workbook" / ("hostile." + std::to_string(hostile++)), std::ios::binary)
+        << file.stream;
   }
   return 0;
 }

@@ -15,8 +15,11 @@
 #include <thread>
 #include <vector>
 
+#include "kelda/biff/writer/xls_write.h"
 #include "kelda/platform/automation/bstr.h"
+#include "kelda/platform/storage/compound_writer.h"
 #include "tools/command.h"
+#include "tools/interruption.h"
 #include "tools/number_text.h"
 #include "tools/workbook_file.h"
 
@@ -64,6 +67,20 @@ size_t formulaCells(const CXLSReadWrite& book) {
   return n;
 }
 
+// `-o -`: the file is made in memory and copied to standard output, which cannot be
+// replaced all at once as a file is.
+int writeToStandardOutput(CXLSReadWrite& book, std::string& why) {
+  if (book.worksheets.size() == 0) book.worksheets.appendNew(u"Sheet1");
+  book.fileFormat = 7;
+  const std::string stream = CXLSWrite(book).buildStream();
+  const storage::CompoundFilePieces pieces = storage::layOutCompoundFile(u"Workbook", stream);
+  for (std::string_view piece : pieces.views())
+    if (!piece.empty()) std::fwrite(piece.data(), 1, piece.size(), stdout);
+  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return kSuccess;
+  why = "standard output: cannot write (" + std::string(std::strerror(errno)) + ")";
+  return kUnwritable;
+}
+
 // Reads and writes one file; the exit code and, on failure, the sentence to report.
 int convertOne(const Job& job, std::string& why) {
   auto ctl = make<CKeldaCtrl>();
@@ -77,15 +94,20 @@ int convertOne(const Job& job, std::string& why) {
                  "they are written with the default one\n",
                  job.input.c_str(), integerText(int64_t(repaired)).c_str());
   try {
-    if (ctl->write(fromUtf8(job.output))) {
+    const bool toStandardOutput = job.output == "-";
+    int code = toStandardOutput                   ? writeToStandardOutput(ctl->workbook(), why)
+               : ctl->write(fromUtf8(job.output)) ? kSuccess
+                                                  : kUnwritable;
+    if (code != kSuccess && !toStandardOutput)
+      why = job.output + ": the file cannot be created (" + ctl->writeFailure() + ")";
+    if (code == kSuccess) {
       if (size_t formulas = formulaCells(ctl->workbook()))
         std::fprintf(stderr,
                      "kelda: %s: %s formula cells are written as their cached values "
                      "(formulas themselves are not written)\n",
                      job.input.c_str(), integerText(int64_t(formulas)).c_str());
-      return kSuccess;
     }
-    why = job.output + ": the file cannot be created (" + std::strerror(errno) + ")";
+    return code;
   } catch (const std::exception& e) {
     why = job.output + ": writing stopped: " + e.what();
   }
@@ -102,7 +124,7 @@ void start(const Job& job, size_t index, std::map<pid_t, Running>& running) {
   int fds[2];
   if (pipe(fds) != 0) fail(kUnwritable, "convert: cannot create a pipe");
   std::fflush(nullptr);
-  pid_t pid = fork();
+  pid_t pid = forkWorker();
   if (pid < 0) fail(kUnwritable, "convert: cannot start a process");
   if (pid == 0) {
     close(fds[0]);
@@ -179,6 +201,7 @@ int runConvert(const Arguments& args) {
     const Job& job = jobs[it->second.job];
     std::string why = readAll(it->second.pipe);
     running.erase(it);
+    forgetWorker(pid);
     ++done;
     int code = WIFEXITED(status) ? WEXITSTATUS(status) : kUnreadable;
     if (!WIFEXITED(status))
@@ -214,11 +237,17 @@ const Command kConvertCommand{
     "and comments are not written. Cells of a damaged file that name a cell format\n"
     "the file does not hold are written with the default cell format, and said so.\n"
     "\n"
-    "  -o, --output OUT  the file to write (one input only)\n"
+    "  -o, --output OUT  the file to write (one input only); - for standard output,\n"
+    "                    which is written as the file is made, not all at once\n"
     "  --out-dir DIR     the folder to write into (any number of inputs)\n"
     "  -j, --jobs N      files converted at once (default: the processors, at most 8)\n"
     "  --codepage N      code page of 8-bit text in BIFF2-BIFF7 files without a\n"
     "                    CODEPAGE record (default 1252)\n"
+    "\n"
+    "OUT is replaced all at once: until the new file is complete the old one stays\n"
+    "as it was. A symbolic link is followed and the file it ends at replaced; a\n"
+    "read-only file, a folder, a device or a FIFO is refused. Interrupted (SIGINT,\n"
+    "SIGTERM), the command leaves the old files and no temporary ones.\n"
     "\n"
     "A file that fails is reported and the others are still converted. Several\n"
     "inputs end with a summary line; on a terminal a progress line is shown. The exit\n"

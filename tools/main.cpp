@@ -7,6 +7,7 @@
 
 #include "kelda/platform/codepage/codepage.h"
 #include "tools/command.h"
+#include "tools/interruption.h"
 
 namespace kelda::tools {
 
@@ -34,7 +35,9 @@ void printOverview(std::FILE* out) {
   std::fputs(
       "\n"
       "'kelda COMMAND --help' describes a command. Exit codes: 0 success, 1 a wrong\n"
-      "command line, 2 an input could not be read, 3 an output could not be written.\n",
+      "command line, 2 an input could not be read, 3 an output could not be written,\n"
+      "130 interrupted by SIGINT, 143 ended by SIGTERM (writes in flight leave the old\n"
+      "file and no temporary one).\n",
       out);
 }
 
@@ -70,6 +73,7 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  handleInterruptions();
   try {
     return run(argc, argv);
   } catch (const Failure& f) {

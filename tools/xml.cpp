@@ -37,7 +37,8 @@ int runXml(const Arguments& args) {
   if (args.operands().size() != 1) fail(kUsage, "xml: give one file (see 'kelda xml --help')");
   const std::string& in = args.operands()[0];
   auto ctl = openWorkbook(in);
-  if (args.has("output")) return writeFile(*ctl, in, args.value("output"));
+  if (args.has("output") && args.value("output") != "-")
+    return writeFile(*ctl, in, args.value("output"));
   // Standard output gets nothing from an export that stops halfway.
   std::string text;
   try {
@@ -62,7 +63,9 @@ const Command kXmlCommand{
     "styles and per sheet its columns, rows, cells and view options; page setup,\n"
     "page breaks, panes, comments, hyperlinks and pictures are not part of it.\n"
     "\n"
-    "  -o, --output OUT  the file to write\n"
+    "  -o, --output OUT  the file to write, replaced all at once when the export is\n"
+    "                    complete (a read-only file, a folder, a device or a FIFO is\n"
+    "                    refused); - or no -o for standard output\n"
     "  --codepage N      code page of 8-bit text in BIFF2-BIFF7 files without a\n"
     "                    CODEPAGE record (default 1252)\n",
     kOptions, runXml};

@@ -9,6 +9,7 @@
 #include <limits>
 #include <system_error>
 
+#include "kelda/biff/read_budget.h"
 #include "kelda/biff/version.h"
 #include "kelda/platform/storage/compound_file.h"
 
@@ -62,12 +63,25 @@ uint8_t CXLSStream::decideVersion() {
 
 uint8_t CXLSStream::open(const std::string& path) {
   close();
-  // The file is opened once: read whole, then told apart by its first bytes.
-  if (int error = plain_.open(path); error == ENOENT || error == ENOTDIR) {
+  // The file is opened once: read whole, then told apart by its first bytes. A pipe or a
+  // device is judged by those before the rest is read, and read within the read budget.
+  const storage::StreamBounds bounds{biff::kVersionProbeLength,
+                                     [](std::string_view first) {
+                                       return storage::startsCompoundFile(first) ||
+                                              biff::versionFromFirstBytes(first) !=
+                                                  biff::xlExcelUnknown;
+                                     },
+                                     biff::readBudget().streamBytes};
+  if (int error = plain_.open(path, bounds); error == ENOENT || error == ENOTDIR) {
     return fail(XLSOpenError::Unreadable, "no such file", "no such file: " + path);
   } else if (error == EISDIR) {
     return fail(XLSOpenError::Unreadable, "it is a directory, not a workbook file",
                 path + " is a folder, not a workbook file");
+  } else if (error == EFBIG) {
+    return fail(XLSOpenError::Unreadable,
+                "the read stopped at the read budget's bound for a device or pipe",
+                path + ": the read stopped at the read budget's bound for a device or pipe (" +
+                    std::to_string(bounds.limit) + " bytes)");
   } else if (error != 0) {
     return fail(XLSOpenError::Unreadable, "the file cannot be read: " + systemMessage(error),
                 "cannot read " + path + ": " + systemMessage(error));

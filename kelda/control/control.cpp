@@ -93,7 +93,10 @@ bool CKeldaCtrl::write(const std::u16string& path) {
   book_.fileName = path;
   if (book_.worksheets.size() == 0) book_.worksheets.appendNew(u"Sheet1");
   book_.fileFormat = 7;
-  return CXLSWrite(book_).write(toUtf8(path));
+  CXLSWrite writer(book_);
+  bool written = writer.write(toUtf8(path));
+  writeFailure_ = writer.error();
+  return written;
 }
 
 int32_t CKeldaCtrl::Colors(int32_t index) const {

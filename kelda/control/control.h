@@ -33,6 +33,7 @@ class CKeldaCtrl final : public automation::SafeObject {
 
   CXLSReadWrite book_{this};
   bool modified_ = false;
+  std::string writeFailure_;  // why the last write returned false
 
  public:
   CKeldaCtrl();
@@ -94,8 +95,9 @@ class CKeldaCtrl final : public automation::SafeObject {
   // Writes the workbook as a BIFF8 file. The name is converted to a string and
   // trimmed; an omitted, unconvertible or empty name gives false (there is no file
   // dialog here). A workbook without worksheets first gets one named "Sheet1", and
-  // FileFormat becomes 7. False when the file cannot be created; other failures
-  // reach the host as automation errors. The old file is untouched unless the
+  // FileFormat becomes 7. False when the file cannot be created or the target is
+  // refused (read-only, a folder, a device or a FIFO; writeFailure() says why);
+  // other failures reach the host as automation errors. The old file is untouched unless the
   // write succeeds.
   bool Write(const automation::Variant& fileName);
   // The whole workbook as XML Spreadsheet 2003 text; only the used range of each
@@ -119,6 +121,8 @@ class CKeldaCtrl final : public automation::SafeObject {
   void writeXml(const std::function<void(std::string_view)>& sink);
   // Write with a path as it is given (no conversion, no trimming).
   bool write(const std::u16string& path);
+  // Why the last Write or write returned false (empty after one that did not).
+  const std::string& writeFailure() const { return writeFailure_; }
   // Whether a property was assigned through the control (the container's flag).
   bool modified() const { return modified_; }
   void setModified(bool value) { modified_ = value; }

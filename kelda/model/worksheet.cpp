@@ -79,16 +79,16 @@ Ref<CWorksheet> CWorksheet::clone() const {
   copy->standardColWidth_ = standardColWidth_;
   copy->zoom_ = zoom_;
   copy->setUsedRange(usedFirstRow_, usedLastRow_, usedFirstCol_, usedLastCol_);
-  for (const auto& comment : comments_.elements()) copy->comments_.append(comment->clone());
-  for (const auto& link : hyperlinks_.elements()) copy->hyperlinks_.append(link->clone());
-  copy->outlineSettings_.fields() = outlineSettings_.fields();
-  copyElements(hPageBreaks_, copy->hPageBreaks_);
-  copyElements(vPageBreaks_, copy->vPageBreaks_);
-  copy->pageSetup_.fields() = pageSetup_.fields();
-  copyElements(columnFormats_, copy->columnFormats_);
-  copyElements(rowFormats_, copy->rowFormats_);
-  copy->worksheetWindow_.assign(worksheetWindow_);
-  copyElements(mergedCells_, copy->mergedCells_);
+  for (const auto& comment : comments().elements()) copy->comments().append(comment->clone());
+  for (const auto& link : hyperlinks().elements()) copy->hyperlinks().append(link->clone());
+  copy->outlineSettings().fields() = outlineSettings().fields();
+  copyElements(hPageBreaks(), copy->hPageBreaks());
+  copyElements(vPageBreaks(), copy->vPageBreaks());
+  copy->pageSetup().fields() = pageSetup().fields();
+  copyElements(columnFormats(), copy->columnFormats());
+  copyElements(rowFormats(), copy->rowFormats());
+  copy->worksheetWindow().assign(worksheetWindow());
+  copyElements(mergedCells(), copy->mergedCells());
   return copy;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// One sheet ("Kelda.Worksheet"): its name and sheet settings, its cells and (as
-// they are added) its layout and annotation objects. At once an automation object
+// One sheet ("Kelda.Worksheet"): its name and sheet settings, its cells and (made
+// when first changed, see LazyPart) its layout and annotation objects. At once an automation object
 // and the stored element of the worksheet collection.
 #include <cstdint>
 #include <string>
@@ -18,6 +18,7 @@
 #include "kelda/layout/row_formats.h"
 #include "kelda/layout/worksheet_window.h"
 #include "kelda/model/cells.h"
+#include "kelda/model/lazy_part.h"
 #include "kelda/platform/automation/field.h"
 #include "kelda/platform/automation/object_safety.h"
 
@@ -49,16 +50,16 @@ class CWorksheet final : public automation::SafeObject {
   bool protected_ = false;
   uint8_t visibility_ = 0;
   uint16_t passwordVerifier_ = 0;
-  CComments comments_{this};
-  CHyperlinks hyperlinks_{this};
-  COutlineSettings outlineSettings_{this};
-  CHPageBreaks hPageBreaks_{this};
-  CVPageBreaks vPageBreaks_{this};
-  CPageSetup pageSetup_{this};
-  CColumnFormats columnFormats_{this};
-  CRowFormats rowFormats_{this};
-  CWorksheetWindow worksheetWindow_{this};
-  CMergedCells mergedCells_{this};
+  LazyPart<CComments> comments_;
+  LazyPart<CHyperlinks> hyperlinks_;
+  LazyPart<COutlineSettings> outlineSettings_;
+  LazyPart<CHPageBreaks> hPageBreaks_;
+  LazyPart<CVPageBreaks> vPageBreaks_;
+  LazyPart<CPageSetup> pageSetup_;
+  LazyPart<CColumnFormats> columnFormats_;
+  LazyPart<CRowFormats> rowFormats_;
+  LazyPart<CWorksheetWindow> worksheetWindow_;
+  LazyPart<CMergedCells> mergedCells_;
   CCells cells_{this};
   std::u16string name_;
   bool transitionExpEval_ = false;
@@ -82,16 +83,16 @@ class CWorksheet final : public automation::SafeObject {
   int32_t UsedFirstCol() const { return usedFirstCol_; }
   int32_t UsedLastRow() const { return usedLastRow_; }
   int32_t UsedLastCol() const { return usedLastCol_; }
-  CComments* Comments() { return &comments_; }
-  CHyperlinks* Hyperlinks() { return &hyperlinks_; }
-  COutlineSettings* OutlineSettings() { return &outlineSettings_; }
-  CHPageBreaks* HPageBreaks() { return &hPageBreaks_; }
-  CVPageBreaks* VPageBreaks() { return &vPageBreaks_; }
-  CPageSetup* PageSetup() { return &pageSetup_; }
-  CColumnFormats* ColumnFormats() { return &columnFormats_; }
-  CRowFormats* RowFormats() { return &rowFormats_; }
-  CWorksheetWindow* WorksheetWindow() { return &worksheetWindow_; }
-  CMergedCells* MergedCells() { return &mergedCells_; }
+  CComments* Comments() { return &comments(); }
+  CHyperlinks* Hyperlinks() { return &hyperlinks(); }
+  COutlineSettings* OutlineSettings() { return &outlineSettings(); }
+  CHPageBreaks* HPageBreaks() { return &hPageBreaks(); }
+  CVPageBreaks* VPageBreaks() { return &vPageBreaks(); }
+  CPageSetup* PageSetup() { return &pageSetup(); }
+  CColumnFormats* ColumnFormats() { return &columnFormats(); }
+  CRowFormats* RowFormats() { return &rowFormats(); }
+  CWorksheetWindow* WorksheetWindow() { return &worksheetWindow(); }
+  CMergedCells* MergedCells() { return &mergedCells(); }
   CCells* Cells() { return &cells_; }
 
   // Recomputes the used range from the cells.
@@ -110,28 +111,28 @@ class CWorksheet final : public automation::SafeObject {
   // ---- C++ API ----
   CCells& cells() { return cells_; }
   const CCells& cells() const { return cells_; }
-  CComments& comments() { return comments_; }
-  const CComments& comments() const { return comments_; }
-  CHyperlinks& hyperlinks() { return hyperlinks_; }
-  const CHyperlinks& hyperlinks() const { return hyperlinks_; }
+  CComments& comments() { return comments_.get(this); }
+  const CComments& comments() const { return comments_.get(); }
+  CHyperlinks& hyperlinks() { return hyperlinks_.get(this); }
+  const CHyperlinks& hyperlinks() const { return hyperlinks_.get(); }
   // The sheet's pictures in the order they were placed.
   const std::vector<Picture>& pictures() const { return pictures_; }
-  COutlineSettings& outlineSettings() { return outlineSettings_; }
-  const COutlineSettings& outlineSettings() const { return outlineSettings_; }
-  CHPageBreaks& hPageBreaks() { return hPageBreaks_; }
-  const CHPageBreaks& hPageBreaks() const { return hPageBreaks_; }
-  CVPageBreaks& vPageBreaks() { return vPageBreaks_; }
-  const CVPageBreaks& vPageBreaks() const { return vPageBreaks_; }
-  CPageSetup& pageSetup() { return pageSetup_; }
-  const CPageSetup& pageSetup() const { return pageSetup_; }
-  CColumnFormats& columnFormats() { return columnFormats_; }
-  const CColumnFormats& columnFormats() const { return columnFormats_; }
-  CRowFormats& rowFormats() { return rowFormats_; }
-  const CRowFormats& rowFormats() const { return rowFormats_; }
-  CWorksheetWindow& worksheetWindow() { return worksheetWindow_; }
-  const CWorksheetWindow& worksheetWindow() const { return worksheetWindow_; }
-  CMergedCells& mergedCells() { return mergedCells_; }
-  const CMergedCells& mergedCells() const { return mergedCells_; }
+  COutlineSettings& outlineSettings() { return outlineSettings_.get(this); }
+  const COutlineSettings& outlineSettings() const { return outlineSettings_.get(); }
+  CHPageBreaks& hPageBreaks() { return hPageBreaks_.get(this); }
+  const CHPageBreaks& hPageBreaks() const { return hPageBreaks_.get(); }
+  CVPageBreaks& vPageBreaks() { return vPageBreaks_.get(this); }
+  const CVPageBreaks& vPageBreaks() const { return vPageBreaks_.get(); }
+  CPageSetup& pageSetup() { return pageSetup_.get(this); }
+  const CPageSetup& pageSetup() const { return pageSetup_.get(); }
+  CColumnFormats& columnFormats() { return columnFormats_.get(this); }
+  const CColumnFormats& columnFormats() const { return columnFormats_.get(); }
+  CRowFormats& rowFormats() { return rowFormats_.get(this); }
+  const CRowFormats& rowFormats() const { return rowFormats_.get(); }
+  CWorksheetWindow& worksheetWindow() { return worksheetWindow_.get(this); }
+  const CWorksheetWindow& worksheetWindow() const { return worksheetWindow_.get(); }
+  CMergedCells& mergedCells() { return mergedCells_.get(this); }
+  const CMergedCells& mergedCells() const { return mergedCells_.get(); }
   // Whether the sheet's tab is shown: 0 visible, 1 hidden, 2 hidden so that only a
   // program can show it again (a BOUNDSHEET's state).
   uint8_t visibility() const { return visibility_; }

@@ -64,7 +64,10 @@ std::string writeVerdict(const fs::path& target, const Case& c) {
   try {
     bool written = ctl->Write(automation::Variant::fromString(target.u16string()));
     if (c.raised != S_OK) return written ? "wrote the file" : "returned false instead of raising";
-    return written ? "returned true" : "";
+    if (written) return "returned true";
+    return ctl->writeFailure().find(target.string()) == std::string::npos
+               ? "the reason does not name the path: " + ctl->writeFailure()
+               : "";
   } catch (const Error& e) {
     if (c.raised == S_OK) return std::string("raised ") + e.what();
     if (e.code() != c.raised) return std::string("raised another error: ") + e.what();
@@ -96,7 +99,14 @@ TEST(WriteFaultsTest, FailedWriteLeavesTheFolderAsItWas) {
          std::ofstream(dir / "book.xls" / "inside") << "kept";
          return dir / "book.xls";
        },
-       0, STG_E_ACCESSDENIED},
+       0, S_OK},
+      {"target is read-only",
+       [&](const fs::path& dir) {
+         std::ofstream(dir / "book.xls", std::ios::binary) << previous;
+         fs::permissions(dir / "book.xls", fs::perms(0444));
+         return dir / "book.xls";
+       },
+       0, S_OK},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -15,7 +15,8 @@
 namespace kelda::test {
 
 // The records up to the sheet's BOF for a FileFormat (1 BIFF2 ... 6 BIFF8): the
-// globals with one BOUNDSHEET "S" for BIFF5-BIFF8, the sheet's BOF alone before.
+// globals with one BOUNDSHEET "S" (naming the offset of the BOF that follows) for
+// BIFF5-BIFF8, the sheet's BOF alone before.
 inline RecordBuilder sheetStream(int version) {
   RecordBuilder b;
   switch (version) {
@@ -28,12 +29,16 @@ inline RecordBuilder sheetStream(int version) {
     case 4:
     case 5: {
       const uint16_t year = version == 4 ? 1993 : 1995;
-      b.bof5(0x0005, 3500, year).begin(0x0085).u32(0).u8(0).u8(0).u8(1).bytes("S").end().eof();
+      // The BOUNDSHEET gives the offset of the sheet's BOF: the globals' length.
+      const size_t at = 12 + 12 + 4;
+      b.bof5(0x0005, 3500, year).begin(0x0085).u32(at).u8(0).u8(0).u8(1).bytes("S").end().eof();
       return std::move(b.bof5(0x0010, 3500, year));
     }
-    default:
-      b.bof8(0x0005).begin(0x0085).u32(0).u8(0).u8(0).string8(u"S", true).end().eof();
+    default: {
+      const size_t at = 20 + 13 + 4;
+      b.bof8(0x0005).begin(0x0085).u32(at).u8(0).u8(0).string8(u"S", true).end().eof();
       return std::move(b.bof8(0x0010));
+    }
   }
 }
 

@@ -64,10 +64,6 @@ struct Exception {
   const char* reason;
 };
 const std::vector<Exception> kExceptions = {
-    // Two ROW records for each of rows 11-24 of the first sheet: our model keeps both
-    // and the writer writes both; xlrd keeps the last.
-    {"xlrd", "edr__Test_git_issue_217.xls", "row", "duplicate ROW records"},
-    {"POI", "edr__Test_git_issue_217.xls", "row", "duplicate ROW records"},
     // Sheet names of 32 characters and more (BIFF2-BIFF4 files name their one sheet
     // after the file): LibreOffice cuts them to 31.
     {"LibreOffice", "edr__Test_git_issue_368_label_xf.xls", "sheet", "name cut to 31 characters"},

@@ -9,6 +9,7 @@
 
 #include "kelda/control/control.h"
 #include "kelda/platform/automation/bstr.h"
+#include "kelda/platform/storage/compound_file.h"
 #include "tests/support/paths.h"
 #include "tests/tools/run_tool.h"
 
@@ -49,6 +50,11 @@ TEST(Command, ExitCodesAndSentences) {
   auto dir = scratchDir("command_exit_codes");
   std::string sample = shellQuoted(writeSample(dir));
   std::string missing = shellQuoted((dir / "q1.xls").string());
+  std::filesystem::copy_file(dir / "sample.xls", dir / "read-only.xls");
+  std::filesystem::permissions(dir / "read-only.xls", std::filesystem::perms(0444));
+  std::string readOnly = shellQuoted((dir / "read-only.xls").string());
+  std::filesystem::create_directory(dir / "folder.xls");
+  std::string folder = shellQuoted((dir / "folder.xls").string());
   struct Case {
     std::string arguments;
     int exitCode;
@@ -67,6 +73,9 @@ TEST(Command, ExitCodesAndSentences) {
       {"convert " + sample + " -o " + shellQuoted((dir / "none" / "x.xls").string()), 3,
        "x.xls: the file cannot be created"},
       {"convert " + sample + " --out-dir " + sample, 3, "cannot create the directory"},
+      {"convert " + sample + " -o " + readOnly, 3, "the file is read-only"},
+      {"convert " + sample + " -o " + folder, 3, "it is a folder"},
+      {"xml " + sample + " -o " + readOnly, 3, "the file is read-only"},
       {"--help", 0, ""},
       {"cat --help", 0, ""},
       {"info " + sample, 0, ""},
@@ -194,6 +203,26 @@ TEST(Command, InfoOpensTheFileOnce) {
       EXPECT_NE(calls[0].find("openat("), std::string::npos) << calls[0];
     }
   }
+}
+
+// `-o -` writes to standard output: the whole compound file, or the whole XML document.
+TEST(Command, StandardOutputAsOutput) {
+  auto dir = scratchDir("command_stdout");
+  std::string sample = shellQuoted(writeSample(dir));
+  ToolRun xls = runTool("convert " + sample + " -o -");
+  ASSERT_EQ(xls.exitCode, 0) << xls.err;
+  EXPECT_EQ(xls.out.rfind("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 0), 0u);
+  EXPECT_EQ(xls.out.size() % 512, 0u);
+  ASSERT_EQ(
+      runTool("convert " + sample + " -o " + shellQuoted((dir / "file.xls").string())).exitCode, 0);
+  auto piped = storage::CompoundFile::parse(xls.out);
+  auto file = storage::CompoundFile::openFile((dir / "file.xls").string());
+  ASSERT_TRUE(piped && file);
+  EXPECT_TRUE(piped->readStream(u"Workbook") == file->readStream(u"Workbook"));
+  ToolRun xml = runTool("xml " + sample + " -o -");
+  ASSERT_EQ(xml.exitCode, 0) << xml.err;
+  EXPECT_EQ(xml.out, runTool("xml " + sample).out);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "-"));
 }
 
 }  // namespace

@@ -142,6 +142,23 @@ TEST(SheetRecords, MergedRangesArePackedBy1023) {
   }
 }
 
+// Past the 16 bits of one record's count, every range is still written.
+TEST(SheetRecords, MoreThan65535MergedRangesAreAllWritten) {
+  auto ctl = newBook();
+  auto& merged = ctl->Worksheets()->at(0)->mergedCells();
+  const size_t ranges = 70000;
+  for (size_t i = 0; i < ranges; ++i) {
+    auto m = make<CMergedCell>();
+    m->fields().firstRow = m->fields().lastRow = int32_t(i % 65536);
+    m->fields().firstCol = int32_t(i / 65536) * 2;
+    m->fields().lastCol = m->fields().firstCol + 1;
+    merged.append(m);
+  }
+  size_t written = 0;
+  for (const auto& rec : recordsOf(streamOf(*ctl), 0x00E5)) written += u16At(rec.data, 0);
+  EXPECT_EQ(written, ranges);
+}
+
 TEST(SheetRecords, SetupFlags) {
   struct Case {
     const char* name;

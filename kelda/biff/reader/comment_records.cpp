@@ -66,6 +66,7 @@ void onObj(CXLSRead& rd, const Record& r) {
     } else if (type == kNoteStructure) {
       auto comment = make<CComment>(noteText(rd), 0, 0);
       comment->setObjectId(objectId);
+      rd.sheetMemory().commentsByObjectId.try_emplace(objectId, comment.get());
       sheet.comments().append(std::move(comment));
       return;
     }
@@ -75,9 +76,10 @@ void onObj(CXLSRead& rd, const Record& r) {
 void onNote(CXLSRead& rd, const Record& r) {
   CWorksheet& sheet = rd.sheet(r);
   if (rd.version() >= 6) {  // places the comment its OBJ made
-    if (CComment* c = sheet.comments().findByObjectId(r.u16(6))) {
-      c->SetRow(r.u16(0));
-      c->SetCol(r.u16(2) & 0xFF);
+    const auto& byObjectId = rd.sheetMemory().commentsByObjectId;
+    if (auto it = byObjectId.find(r.u16(6)); it != byObjectId.end()) {
+      it->second->SetRow(r.u16(0));
+      it->second->SetCol(r.u16(2) & 0xFF);
     }
     return;
   }

@@ -60,7 +60,15 @@ void onRow(CXLSRead& rd, const Record& r) {
     row->SetHidden(flags & 0x20);
     row->SetCellFormatIndex(r.u16(14) & 0x0FFF);
   }
-  rd.sheet(r).rowFormats().append(std::move(row));
+  // Several ROW records for one row make one row format: the last one's, where the first
+  // one stood (as other readers take them).
+  CRowFormat*& kept = rd.sheetMemory().rowFormats[r.u16(0)];
+  if (kept) {
+    kept->fields() = row->fields();
+  } else {
+    kept = row.get();
+    rd.sheet(r).rowFormats().append(std::move(row));
+  }
   // The row's cells follow: their span sizes the row's block in the cell store.
   if (const uint16_t first = r.u16(2), after = r.u16(4); first < after && first <= 0xFF)
     rd.cells(r).reserveRow(r.u16(0), uint8_t(first), uint8_t(std::min<uint16_t>(after - 1, 0xFF)));

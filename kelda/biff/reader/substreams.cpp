@@ -51,17 +51,15 @@ void onBof(CXLSRead& rd, const Record& r) {
   if (type == kModule && !rd.insideSheet() &&
       rd.sheetIndex() + 1 < int32_t(rd.sheetNames().size())) {
     // A Visual Basic module holds no cells, but it owns its BOUNDSHEET name.
-    rd.skipSheet();
+    rd.skipSheet(r);
     skipSubstream(rd);
     stopAfterLastSheet(rd);
     return;
   }
   if (type != kWorksheet && type != kMacroSheet && type != kChart) return;
   // Single-sheet files carry no BOUNDSHEET: the sheet is named after the file.
-  if (rd.version() <= 3 && rd.sheetIndex() + 1 >= int32_t(rd.sheetNames().size())) {
-    rd.sheetNames().push_back(rd.singleSheetName());
-    rd.sheetVisibility().push_back(0);
-  }
+  if (rd.version() <= 3 && rd.sheetIndex() + 1 >= int32_t(rd.sheetNames().size()))
+    rd.addSheetName(rd.singleSheetName());
   rd.beginSheet(r);
 }
 
@@ -72,16 +70,17 @@ void onEof(CXLSRead& rd, const Record&) {
 
 void onBoundSheet(CXLSRead& rd, const Record& r) {
   std::u16string name;
-  // BIFF5 and later keep the sheet's visibility in the low two bits after its position.
-  rd.sheetVisibility().push_back(rd.version() >= 4 ? uint8_t(r.u8(4) & 3) : 0);
   if (rd.version() >= 6) {
     name = decodeUnicode(r, 7, r.u8(6));
   } else if (rd.version() >= 4) {
     name = trimmed(rd.text8(r.bytes(7, r.u8(6))));
   } else {  // BIFF4 workbook: the record holds only the name
-    name = trimmed(rd.text8(r.bytes(1, r.u8(0))));
+    rd.addSheetName(trimmed(rd.text8(r.bytes(1, r.u8(0)))));
+    return;
   }
-  rd.sheetNames().push_back(std::move(name));
+  // From BIFF5 on the record starts with the stream offset of its sheet's BOF, and keeps the
+  // sheet's visibility in the low two bits after it.
+  rd.addSheetName(std::move(name), r.u32(0), uint8_t(r.u8(4) & 3));
 }
 
 void onFilePass(CXLSRead& rd, const Record&) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kelda/biff/codecs.h"
+#include "kelda/biff/read_budget.h"
 #include "kelda/biff/reader/handler_table.h"
 #include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/record_reader.h"
@@ -98,6 +99,12 @@ ReadResult CXLSRead::readStream(CXLSStream& stream, const std::u16string& path) 
   in_ = &records;
   sheetNames_.clear();
   sheetVisibility_.clear();
+  sheetNameAt_.clear();
+  sheetNameTaken_.clear();
+  firstFreeName_ = 0;
+  sheetMemory_ = {};
+  modelBytes_ = 0;
+  modelBudget_ = readBudget().modelBytes;
   sheetIndex_ = -1;
   insideSheet_ = false;
   stopped_ = false;
@@ -188,20 +195,63 @@ CWorksheet& CXLSRead::sheet(const Record& r) {
   return *current_;
 }
 
+void CXLSRead::addSheetName(std::u16string name, int64_t bofOffset, uint8_t visibility) {
+  if (bofOffset >= 0 && bofOffset <= UINT32_MAX)
+    sheetNameAt_.try_emplace(uint32_t(bofOffset), sheetNames_.size());
+  sheetNames_.push_back(std::move(name));
+  sheetVisibility_.push_back(visibility);
+  sheetNameTaken_.push_back(false);
+}
+
+size_t CXLSRead::takeSheetName(const Record& bof) {
+  size_t index = sheetNames_.size();
+  if (auto it = sheetNameAt_.find(bof.offset);
+      it != sheetNameAt_.end() && !sheetNameTaken_[it->second])
+    index = it->second;
+  if (index == sheetNames_.size()) {
+    while (firstFreeName_ < sheetNames_.size() && sheetNameTaken_[firstFreeName_]) ++firstFreeName_;
+    index = firstFreeName_;
+    if (index < sheetNames_.size() && !sheetNameAt_.empty())
+      report(bof, Severity::Warning, "no BOUNDSHEET gives this offset for its sheet",
+             "named by order: the first name not taken");
+  }
+  if (index < sheetNames_.size()) sheetNameTaken_[index] = true;
+  return index;
+}
+
 void CXLSRead::beginSheet(const Record& r) {
   ++sheetIndex_;
   insideSheet_ = true;
-  if (size_t(sheetIndex_) >= sheetNames_.size()) {
+  sheetMemory_ = {};
+  // What the sheet before holds is known now; the new one costs at least its own size.
+  if (current_) modelBytes_ += cells_->memoryBytes();
+  modelBytes_ += sizeof(CWorksheet);
+  const size_t name =
+      size_t(sheetIndex_) < sheetNames_.size() ? takeSheetName(r) : sheetNames_.size();
+  if (name >= sheetNames_.size()) {
     current_ = nullptr;
     cells_ = nullptr;
     fail(r, FormatError::Kind::UnnamedSheet,
          "at most " + std::to_string(sheetNames_.size()) + " sheets (the names in the globals)",
          "sheet " + std::to_string(sheetIndex_ + 1));
   }
-  current_ = &book_.worksheets.appendNew(sheetNames_[size_t(sheetIndex_)]);
-  if (size_t(sheetIndex_) < sheetVisibility_.size())
-    current_->setVisibility(sheetVisibility_[size_t(sheetIndex_)]);
+  if (modelBytes_ > modelBudget_) {
+    current_ = nullptr;
+    cells_ = nullptr;
+    throw Error(status::kOutOfMemory,
+                "record " + hex4(r.number) + " at offset " + std::to_string(r.offset) +
+                    ": the workbook needs more memory than the read budget allows (" +
+                    std::to_string(modelBudget_ >> 20) + " MB) at sheet " +
+                    std::to_string(sheetIndex_ + 1) + " of " + std::to_string(sheetNames_.size()));
+  }
+  current_ = &book_.worksheets.appendNew(sheetNames_[name]);
+  if (name < sheetVisibility_.size()) current_->setVisibility(sheetVisibility_[name]);
   cells_ = &current_->cells().store();
+}
+
+void CXLSRead::skipSheet(const Record& r) {
+  ++sheetIndex_;
+  takeSheetName(r);
 }
 
 std::u16string CXLSRead::text8(std::span<const uint8_t> bytes) const {

@@ -28,6 +28,8 @@ namespace kelda {
 class CXLSReadWrite;
 class CWorksheet;
 class CCellStorage;
+class CRowFormat;
+class CComment;
 }  // namespace kelda
 
 namespace kelda::biff {
@@ -118,17 +120,28 @@ class CXLSRead {
   };
   Formatting& formatting() { return formatting_; }
 
-  // The substream walk.
-  std::vector<std::u16string>& sheetNames() { return sheetNames_; }
-  // The visibility of each named sheet that BOUNDSHEET gave (0 for the others).
-  std::vector<uint8_t>& sheetVisibility() { return sheetVisibility_; }
+  // What the sheet handlers remember within one sheet's substream (emptied when a sheet
+  // begins): the row format of each row so far, and the first comment of each object id.
+  struct SheetMemory {
+    std::unordered_map<uint16_t, CRowFormat*> rowFormats;
+    std::unordered_map<uint16_t, CComment*> commentsByObjectId;
+  };
+  SheetMemory& sheetMemory() { return sheetMemory_; }
+
+  // The substream walk. A BOUNDSHEET record gives a name and, from BIFF5 on, the offset of
+  // its sheet's BOF and the sheet's visibility.
+  void addSheetName(std::u16string name, int64_t bofOffset = -1, uint8_t visibility = 0);
+  const std::vector<std::u16string>& sheetNames() const { return sheetNames_; }
   // The name of the one sheet of a file without BOUNDSHEET records: the file's base name.
   const std::u16string& singleSheetName() const { return singleSheetName_; }
   int32_t sheetIndex() const { return sheetIndex_; }
-  // Moves to the next sheet name and appends its worksheet.
+  // Moves to the next sheet substream and appends its worksheet, named by the BOUNDSHEET
+  // whose offset is the BOF's (or, when none is, by the first name not taken, with a
+  // diagnostic). Charges the read budget for the worksheet.
   void beginSheet(const Record& r);
-  // Moves past a sheet name whose substream holds no worksheet.
-  void skipSheet() { ++sheetIndex_; }
+  // Moves past a sheet substream that holds no worksheet, taking its name as beginSheet does.
+  void skipSheet(const Record& r);
+
   bool insideSheet() const { return insideSheet_; }
   void setInsideSheet(bool inside) { insideSheet_ = inside; }
   // Ends the loop after the current record.
@@ -143,6 +156,8 @@ class CXLSRead {
   [[noreturn]] void outsideSheet(const Record& r) const;
   [[gnu::cold, gnu::noinline]] void tooLong(const Record& r);
   [[gnu::cold, gnu::noinline]] void skipped(const Record& r, size_t expected);
+  // Which BOUNDSHEET the substream whose BOF is `bof` belongs to; marks it taken.
+  size_t takeSheetName(const Record& bof);
 
   CXLSReadWrite& book_;
   RecordReader* in_ = nullptr;  // the records of the stream being read
@@ -160,6 +175,12 @@ class CXLSRead {
   CCellStorage* cells_ = nullptr;  // its cells
   ReadOutcome outcome_ = ReadOutcome::Read;
   Formatting formatting_;
+  SheetMemory sheetMemory_;
+  std::unordered_map<uint32_t, size_t> sheetNameAt_;  // BOUNDSHEET by BOF offset (the first)
+  std::vector<bool> sheetNameTaken_;
+  size_t firstFreeName_ = 0;  // no name before it is free
+  uint64_t modelBytes_ = 0;   // charged to the read budget so far
+  uint64_t modelBudget_ = 0;
 };
 
 }  // namespace kelda::biff

@@ -161,7 +161,7 @@ void writeMergedCells(RecordStream& out, const CWorksheet& sheet) {
   const auto& merged = sheet.mergedCells().elements();
   if (merged.empty()) return;
   constexpr size_t kPerRecord = 1023;
-  size_t n = uint16_t(merged.size());
+  const size_t n = merged.size();  // all of them: the count of each record is its own
   for (size_t first = 0;; first += kPerRecord) {
     size_t count = std::min(kPerRecord, n - first);
     out.record(kMergedCells, 2 + 8 * count, [&](RecordWriter& r) {

@@ -18,9 +18,11 @@ constexpr size_t kWindow = size_t(4) << 20;
 bool CXLSWrite::write(const std::string& path) {
   book_.fileFormat = 7;  // xlExcel2000, whatever happens next
   std::optional<storage::AtomicFile> file;
+  error_.clear();
   try {
     file.emplace(path);
-  } catch (const Error&) {
+  } catch (const Error& e) {
+    error_ = e.what();
     return false;
   }
   // The stream goes to the file a window at a time, from where its sectors start when it

@@ -26,9 +26,13 @@ class CXLSWrite {
 
   // Sets the workbook's FileFormat to 7, then writes the file at `path` atomically:
   // the old file stays untouched unless the whole new one is in place. False when
-  // the file cannot be created there (no such folder, no rights); any later failure
-  // (a string that does not fit, the disk full) throws kelda::Error.
+  // the file cannot be created there (no such folder, no rights, a target that is
+  // read-only or not a regular file; see storage::AtomicFile), with the reason in
+  // error(); any later failure (a string that does not fit, the disk full) throws
+  // kelda::Error.
   bool write(const std::string& path);
+  // Why the last write returned false: a sentence naming the path and the cause.
+  const std::string& error() const { return error_; }
 
   // The workbook stream: the globals substream, then one substream per worksheet.
   // Updates each worksheet's used range.
@@ -38,6 +42,7 @@ class CXLSWrite {
 
  private:
   CXLSReadWrite& book_;
+  std::string error_;
 };
 
 }  // namespace kelda

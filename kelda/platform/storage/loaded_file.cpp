@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -28,15 +29,27 @@ ssize_t readAll(int fd, char* out, size_t size) {
   return ssize_t(done);
 }
 
-// Reads what a pipe or a device gives, to its end; -1 with errno set on an error.
-ssize_t readStream(int fd, std::string& out) {
+// Reads what a pipe or a device gives, to its end or to what `bounds` allow; -1 with errno
+// set on an error (EFBIG past the limit).
+ssize_t readStream(int fd, std::string& out, const StreamBounds& bounds) {
   char buffer[65536];
+  bool judged = bounds.probeLength == 0 || !bounds.accepts;
   for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    // Up to the probe's length first, so that a refused start costs no more than that.
+    size_t want = judged ? sizeof buffer : std::min(sizeof buffer, bounds.probeLength - out.size());
+    ssize_t n = ::read(fd, buffer, want);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return -1;
-    if (n == 0) return ssize_t(out.size());
+    if (n > 0 && out.size() + size_t(n) > bounds.limit) {
+      errno = EFBIG;
+      return -1;
+    }
     out.append(buffer, size_t(n));
+    if (!judged && (n == 0 || out.size() >= bounds.probeLength)) {
+      judged = true;
+      if (!bounds.accepts(out)) return ssize_t(out.size());
+    }
+    if (n == 0) return ssize_t(out.size());
   }
 }
 
@@ -68,7 +81,7 @@ void LoadedFile::close() {
   reserved_ = 0;
 }
 
-int LoadedFile::open(const std::string& path) {
+int LoadedFile::open(const std::string& path, const StreamBounds& bounds) {
   close();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return errno;
@@ -76,7 +89,7 @@ int LoadedFile::open(const std::string& path) {
   int error = ::fstat(fd, &info) != 0 ? errno : S_ISDIR(info.st_mode) ? EISDIR : 0;
   if (error == 0 && !S_ISREG(info.st_mode)) {
     std::string bytes;
-    if (readStream(fd, bytes) < 0) {
+    if (readStream(fd, bytes, bounds) < 0) {
       error = errno;
     } else if (!bytes.empty()) {
       data_ = static_cast<char*>(machine::allocatePages(bytes.size()));

@@ -8,10 +8,21 @@
 //   kelda::storage::LoadedFile file;
 //   if (int error = file.open("book.xls"); error != 0) return explain(error);
 //   std::string_view bytes = file.bytes();
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 namespace kelda::storage {
+
+// How a pipe or a device is read, as its size is not known beforehand: its first
+// `probeLength` bytes are judged by `accepts` before more is read (what it refuses is held
+// alone, for the caller to say why), and no more than `limit` bytes are read (EFBIG beyond).
+struct StreamBounds {
+  size_t probeLength = 0;
+  std::function<bool(std::string_view first)> accepts;  // empty: any start
+  uint64_t limit = UINT64_MAX;
+};
 
 class LoadedFile {
  public:
@@ -25,8 +36,8 @@ class LoadedFile {
   // Reads the file at `path` in place of what was held before. Returns 0, or an errno value
   // (EISDIR for a folder); nothing is held after a failure. A regular file that grows while it
   // is read is read to the size it had when opened; one that shrinks, to its new end. Anything
-  // else that can be opened for reading (a pipe, a device) is read to its end.
-  int open(const std::string& path);
+  // else that can be opened for reading (a pipe, a device) is read to its end within `bounds`.
+  int open(const std::string& path, const StreamBounds& bounds = {});
   // Frees the bytes.
   void close();
 
