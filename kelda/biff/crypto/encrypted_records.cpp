@@ -56,6 +56,7 @@ size_t transformRecords(std::span<uint8_t> stream, size_t from, int version, Rec
                             ? std::min(kBoundSheetPlain, available)
                             : 0;
     const std::span<uint8_t> bytes = stream.subspan(data + skip, available - skip);
+    if (bytes.empty()) continue;
     if (encrypt)
       cipher.encrypt(bytes, data + skip, length);
     else
