@@ -9,7 +9,7 @@
 #include "kelda/biff/crypto/rc4_cryptoapi.h"
 #include "kelda/biff/crypto/rc4_standard.h"
 #include "kelda/biff/crypto/xor_obfuscation.h"
-#include "kelda/platform/automation/error.h"
+#include "kelda/platform/failure.h"
 #include "tests/crypto/hex.h"
 
 namespace kelda::test {

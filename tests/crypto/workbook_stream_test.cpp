@@ -13,7 +13,7 @@
 #include "kelda/biff/crypto/workbook_decryption.h"
 #include "kelda/biff/crypto/workbook_encryption.h"
 #include "kelda/biff/crypto/xor_obfuscation.h"
-#include "kelda/platform/automation/error.h"
+#include "kelda/platform/failure.h"
 #include "tests/reader/biff_bytes.h"
 
 namespace kelda::test {

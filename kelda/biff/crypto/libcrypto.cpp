@@ -9,7 +9,7 @@
 #include <climits>
 #include <string>
 
-#include "kelda/platform/automation/error.h"
+#include "kelda/platform/failure.h"
 
 namespace kelda::biff::crypto {
 
@@ -52,12 +52,12 @@ const Library& library() {
 [[noreturn]] void unavailable(const std::string& what) {
   std::string why = what + " is not available from OpenSSL's libcrypto";
   if (what == "RC4" && !library().legacy) why += " (its legacy provider could not be loaded)";
-  throw Error(E_FAIL, why);
+  throw Error(status::kFail, why);
 }
 
 [[noreturn]] void failed(const char* what) {
   ERR_clear_error();
-  throw Error(E_FAIL, std::string("OpenSSL's libcrypto failed to ") + what);
+  throw Error(status::kFail, std::string("OpenSSL's libcrypto failed to ") + what);
 }
 
 }  // namespace
@@ -98,7 +98,8 @@ void Digest::finish(uint8_t* out) {
 
 Rc4::Rc4(std::span<const uint8_t> key) : ctx_(nullptr), keyLength_(key.size()) {
   if (!library().rc4) unavailable("RC4");
-  if (key.empty() || key.size() > 256) throw Error(E_INVALIDARG, "an RC4 key has 1 to 256 bytes");
+  if (key.empty() || key.size() > 256)
+    throw Error(status::kInvalidArg, "an RC4 key has 1 to 256 bytes");
   ctx_ = EVP_CIPHER_CTX_new();
   // The cipher's default key length is 16 bytes: other lengths are set before the key.
   if (!ctx_ || EVP_CipherInit_ex2(ctx_, library().rc4, nullptr, nullptr, 1, nullptr) != 1 ||
@@ -114,7 +115,7 @@ Rc4::~Rc4() {
 }
 
 void Rc4::rekey(std::span<const uint8_t> key) {
-  if (key.size() != keyLength_) throw Error(E_INVALIDARG, "an RC4 key of another length");
+  if (key.size() != keyLength_) throw Error(status::kInvalidArg, "an RC4 key of another length");
   if (EVP_CipherInit_ex2(ctx_, nullptr, key.data(), nullptr, 1, nullptr) != 1) failed("key RC4");
 }
 

@@ -4,7 +4,7 @@
 // "legacy" provider; loading a provider by hand switches the implicit default one off, so the
 // context loads both "legacy" and "default". When a provider or algorithm cannot be had (no
 // legacy module installed, OPENSSL_MODULES pointing elsewhere), the classes below throw
-// kelda::Error(E_FAIL) naming what is missing.
+// kelda::Error(status::kFail) naming what is missing.
 //
 //   crypto::Digest h(crypto::Digest::Sha1);
 //   h.update(salt).update(password.utf16le());

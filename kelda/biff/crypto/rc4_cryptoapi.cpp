@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "kelda/biff/crypto/libcrypto.h"
-#include "kelda/platform/automation/error.h"
+#include "kelda/platform/failure.h"
 
 namespace kelda::biff::crypto {
 

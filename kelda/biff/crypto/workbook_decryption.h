@@ -40,7 +40,7 @@ struct Decryption {
 };
 
 // `version` is the stream's FileFormat (1 BIFF2 ... 6 BIFF8); `password` may be null or empty
-// (no password given). Throws kelda::Error(E_FAIL) when libcrypto lacks an algorithm.
+// (no password given). Throws kelda::Error(status::kFail) when libcrypto lacks an algorithm.
 Decryption decryptWorkbook(std::string_view stream, int version, const Password* password);
 
 }  // namespace kelda::biff::crypto

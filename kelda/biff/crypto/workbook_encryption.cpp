@@ -6,7 +6,7 @@
 #include "kelda/biff/crypto/encrypted_records.h"
 #include "kelda/biff/crypto/libcrypto.h"
 #include "kelda/biff/crypto/rc4_cryptoapi.h"
-#include "kelda/platform/automation/error.h"
+#include "kelda/platform/failure.h"
 
 namespace kelda::biff::crypto {
 

@@ -16,7 +16,7 @@
 namespace kelda::biff::crypto {
 
 // Inserts FILEPASS with this body and encrypts with the cipher; `version` is the stream's
-// FileFormat (1 BIFF2 ... 6 BIFF8). E_INVALIDARG when the stream does not start with a
+// FileFormat (1 BIFF2 ... 6 BIFF8). status::kInvalidArg when the stream does not start with a
 // whole record, or FILEPASS does not fit in one record.
 void encryptWorkbook(std::string& stream, std::string_view filePassBody, int version,
                      RecordCipher& cipher);

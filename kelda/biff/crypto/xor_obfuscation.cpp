@@ -2,7 +2,7 @@
 
 #include <openssl/crypto.h>
 
-#include "kelda/platform/automation/error.h"
+#include "kelda/platform/failure.h"
 
 namespace kelda::biff::crypto {
 
