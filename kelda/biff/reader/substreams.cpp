@@ -84,10 +84,6 @@ void onBoundSheet(CXLSRead& rd, const Record& r) {
   rd.sheetNames().push_back(std::move(name));
 }
 
-void onFilePass(CXLSRead& rd, const Record&) {
-  rd.stop(ReadOutcome::Encrypted);
-}
-
 void onSst(CXLSRead& rd, const Record& r) {
   readSST(rd.records(), r, rd.book().worksheets.sharedStrings());
 }

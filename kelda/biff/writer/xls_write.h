@@ -12,6 +12,8 @@
 // a user name over 54 characters is cut to 54 (WRITEACCESS has a fixed size).
 #include <string>
 
+#include "kelda/biff/crypto/password.h"
+
 namespace kelda {
 namespace biff {
 class RecordStream;
@@ -27,8 +29,10 @@ class CXLSWrite {
   // Sets the workbook's FileFormat to 7, then writes the file at `path` atomically:
   // the old file stays untouched unless the whole new one is in place. False when
   // the file cannot be created there (no such folder, no rights); any later failure
-  // (a string that does not fit, the disk full) throws kelda::Error.
-  bool write(const std::string& path);
+  // (a string that does not fit, the disk full) throws kelda::Error. With a password (not
+  // null, not empty) the stream is encrypted with RC4 CryptoAPI, 128-bit keys, and is
+  // built whole in memory first.
+  bool write(const std::string& path, const biff::crypto::Password* password = nullptr);
 
   // The workbook stream: the globals substream, then one substream per worksheet.
   // Updates each worksheet's used range.
