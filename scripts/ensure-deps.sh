@@ -14,7 +14,7 @@ fi
 if [ "${1:-}" = test ]; then
   want+=(libgtest-dev libgmock-dev libbenchmark-dev "${python_data[@]}")
   # Independent readers that check what we read and write.
-  want+=(python3-olefile python3-xlrd python3-msoffcrypto-tool libapache-poi-java default-jdk-headless libreoffice-calc-nogui gnumeric)
+  want+=(python3-olefile python3-xlrd python3-msoffcrypto-tool libapache-poi-java default-jdk-headless libreoffice-calc-nogui python3-uno gnumeric)
   # SheetJS, the formula oracle of BIFF2-BIFF7 files, comes from npm below when the machine
   # has node and npm (Debian's nodejs package conflicts with the npm the machine may carry).
   # libFuzzer and its sanitizer runtimes for the fuzz run.
