@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <set>
 
 #include "kelda/biff/crypto/libcrypto.h"
 #include "kelda/biff/crypto/rc4_cryptoapi.h"
@@ -249,6 +250,24 @@ TEST(Rc4Blocks, RekeysAtEveryBlock) {
   for (size_t i = 0; i + 1 < std::size(cuts); ++i)
     parts.encrypt(std::span(pieces).subspan(cuts[i], cuts[i + 1] - cuts[i]), cuts[i], 0);
   EXPECT_EQ(pieces, whole);
+}
+
+// Keys of 48 to 120 bits are that many bytes of RC4 key (not padded): each size gives its own
+// key stream, and decrypting what was encrypted gives the plain bytes back.
+TEST(Rc4Blocks, EveryKeySizeRoundTrips) {
+  const auto salt = fixed<16>("1B 7D 5C FD E4 36 D3 A9 37 F9 98 58 6E 9C C6 8C");
+  const std::vector<uint8_t> plain(2100, 0x5A);
+  std::set<std::vector<uint8_t>> streams;
+  for (uint32_t bits = 40; bits <= 128; bits += 8) {
+    std::vector<uint8_t> bytes = plain;
+    BlockRc4Cipher(std::make_unique<CryptoApiKeys>(salt, bits, Password(u"pw")))
+        .encrypt(bytes, 0, bytes.size());
+    streams.insert(bytes);
+    BlockRc4Cipher(std::make_unique<CryptoApiKeys>(salt, bits, Password(u"pw")))
+        .decrypt(bytes, 0, bytes.size());
+    EXPECT_EQ(bytes, plain) << bits;
+  }
+  EXPECT_EQ(streams.size(), 12u);
 }
 
 }  // namespace
