@@ -73,6 +73,13 @@ biff::ReadResult CKeldaCtrl::read(const std::u16string& path, std::u16string_vie
 
 biff::ReadResult CKeldaCtrl::read(const std::u16string& path,
                                   const biff::crypto::Password* password) {
+  biff::ReadResult result = readFile(path, password);
+  lastReadOutcome_ = result.outcome;
+  return result;
+}
+
+biff::ReadResult CKeldaCtrl::readFile(const std::u16string& path,
+                                      const biff::crypto::Password* password) {
   book_.ResetContent();
   book_.fileName = path;
   try {
@@ -108,7 +115,10 @@ bool CKeldaCtrl::Read(const automation::Variant& fileName, automation::Variant p
   book_.ResetContent();
   const std::optional<biff::crypto::Password> pw = passwordArgument(password);
   const std::u16string name = fileNameArgument(fileName);
-  if (name.empty()) return false;
+  if (name.empty()) {
+    lastReadOutcome_ = biff::ReadOutcome::NoSuchFile;
+    return false;
+  }
   biff::ReadResult result = read(name, pw ? &*pw : nullptr);
   if (result.outcome == biff::ReadOutcome::Failed) throw Error(result.error, result.message);
   return bool(result);
@@ -210,6 +220,7 @@ const automation::DispatchTable& CKeldaCtrl::dispatchTable() const {
           method<&C::AddSSTString>(36, u"AddSSTString"),
           method<&C::GetSSTString>(37, u"GetSSTString"),
           readOnly<&C::Names>(38, u"Names"),
+          readOnly<&C::LastReadOutcome>(39, u"LastReadOutcome"),
           method<&C::AboutBox>(DISPID_ABOUTBOX, u"AboutBox"),
       });
   return table;

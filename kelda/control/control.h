@@ -30,9 +30,11 @@ std::u16string fileNameArgument(const automation::Variant& argument);
 class CKeldaCtrl final : public automation::SafeObject {
  private:
   void touch() { modified_ = true; }
+  biff::ReadResult readFile(const std::u16string& path, const biff::crypto::Password* password);
 
   CXLSReadWrite book_{this};
   bool modified_ = false;
+  biff::ReadOutcome lastReadOutcome_ = biff::ReadOutcome::Read;
 
  public:
   CKeldaCtrl();
@@ -109,6 +111,11 @@ class CKeldaCtrl final : public automation::SafeObject {
   std::u16string WriteXML();
   // There is no about box to show here.
   void AboutBox() {}
+  // DISPID 39 (an addition): why the last Read ended as it did, so that a host can tell a
+  // file that needs a password from a wrong password and from encryption that cannot be
+  // decrypted: 0 read, 1 no such file (or no name given), 2 not a workbook, 3 unrecognised
+  // first record, 4 needs a password, 5 wrong password, 6 encryption not supported, 7 failed.
+  int32_t LastReadOutcome() const { return int32_t(lastReadOutcome_); }
 
   // ---- C++ API ----
   // Empties the workbook, stores the path in FileName and reads the file; the

@@ -107,11 +107,21 @@ TEST(WrittenWithPassword, ThroughTheAutomationInterface) {
   invoke(ctl.get(), u"InitContent");
   ASSERT_TRUE(invoke(ctl.get(), u"Write", {Variant::fromString(path), Variant::fromString(u"pw")})
                   .asBool());
-  EXPECT_FALSE(invoke(ctl.get(), u"Read", {Variant::fromString(path)}).asBool());
-  EXPECT_FALSE(
-      invoke(ctl.get(), u"Read", {Variant::fromString(path), Variant::fromString(u"PW")}).asBool());
-  EXPECT_TRUE(
-      invoke(ctl.get(), u"Read", {Variant::fromString(path), Variant::fromString(u"pw")}).asBool());
+  // LastReadOutcome tells why a Read returned false.
+  const struct {
+    std::vector<Variant> arguments;
+    bool read;
+    int32_t outcome;
+  } reads[] = {
+      {{Variant::fromString(path)}, false, 4},                              // needs a password
+      {{Variant::fromString(path), Variant::fromString(u"PW")}, false, 5},  // wrong password
+      {{Variant::fromString(path), Variant::fromString(u"pw")}, true, 0},
+      {{Variant::fromString(path + u".none")}, false, 1},
+  };
+  for (const auto& r : reads) {
+    EXPECT_EQ(invoke(ctl.get(), u"Read", r.arguments).asBool(), r.read) << r.outcome;
+    EXPECT_EQ(invoke(ctl.get(), u"LastReadOutcome").asInt(), r.outcome);
+  }
   // An empty Password writes the file in the clear.
   ASSERT_TRUE(
       invoke(ctl.get(), u"Write", {Variant::fromString(path), Variant::fromString(u"")}).asBool());
