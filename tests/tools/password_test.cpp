@@ -97,11 +97,11 @@ TEST(Passwords, InfoTellsTheEncryption) {
        "(not read further)\n"},
       {"info --password-file " + good + " " + locked,
        "encrypted:      yes, RC4 CryptoAPI, 128-bit key; the default password does not open "
-       "it\n  date system:"},
+       "it\n  diagnostics:"},
       {"info --json " + locked,
        "\"encrypted\": true, \"encryption\": {\"kind\": \"RC4 CryptoAPI, 128-bit key\", "
-       "\"keyBits\": 128, \"defaultPassword\": false, \"opened\": false}}"},
-      {"info --json " + writeBook(dir, u""), "\"encrypted\": false, \"dateSystem\""},
+       "\"keyBits\": 128, \"defaultPassword\": false, \"opened\": false}, \"diagnosticCount\""},
+      {"info --json " + writeBook(dir, u""), "\"encrypted\": false, \"diagnosticCount\""},
   };
   for (const Case& c : cases) {
     ToolRun run = runTool(c.arguments);
@@ -111,7 +111,7 @@ TEST(Passwords, InfoTellsTheEncryption) {
   if (corpusDir().empty()) return;
   ToolRun velvet = runTool("info " + shellQuoted((corpusDir() / "poi__60284.xls").string()));
   EXPECT_NE(velvet.out.find("encrypted:      yes, XOR obfuscation, 16-bit key; the default "
-                            "password opens it\n  date system:"),
+                            "password opens it\n  diagnostics:"),
             std::string::npos)
       << velvet.out;
 }
