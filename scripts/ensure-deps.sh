@@ -4,7 +4,7 @@
 set -euo pipefail
 # The library and the command; "test" adds the test frameworks and the oracles, "bench" the
 # benchmark framework.
-want=(cmake g++ make pkg-config python3 libxml2-dev)
+want=(cmake g++ make pkg-config python3 libxml2-dev libssl-dev)
 # The Python package's data path (numpy for the column buffers, pandas for frames, Dask for
 # many files) is tested and measured; xlwt is the writer it is measured against.
 python_data=(python3-numpy python3-pandas python3-dask python3-distributed)
@@ -14,7 +14,7 @@ fi
 if [ "${1:-}" = test ]; then
   want+=(libgtest-dev libgmock-dev libbenchmark-dev "${python_data[@]}")
   # Independent readers that check what we read and write.
-  want+=(python3-olefile python3-xlrd libapache-poi-java default-jdk-headless libreoffice-calc-nogui gnumeric)
+  want+=(python3-olefile python3-xlrd python3-msoffcrypto-tool libapache-poi-java default-jdk-headless libreoffice-calc-nogui python3-uno gnumeric)
   # SheetJS, the formula oracle of BIFF2-BIFF7 files, comes from npm below when the machine
   # has node and npm (Debian's nodejs package conflicts with the npm the machine may carry).
   # libFuzzer and its sanitizer runtimes for the fuzz run.

@@ -6,6 +6,7 @@
 #include "kelda/platform/automation/bstr.h"
 #include "tools/command.h"
 #include "tools/json.h"
+#include "tools/password_source.h"
 #include "tools/table_output.h"
 #include "tools/workbook_file.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 constexpr OptionSpec kOptions[] = {
     {"sheet", 0, true},     {"format", 0, true},   {"dates", 0, false}, {"formatted", 0, false},
-    {"formulas", 0, false}, {"codepage", 0, true}, {"help", 'h', false}};
+    {"formulas", 0, false}, {"codepage", 0, true}, kPasswordFileOption, {"help", 'h', false}};
 
 // The sheets to show: the one named (by name first, then by zero-based index) or all.
 std::vector<const CWorksheet*> chosenSheets(const CXLSReadWrite& book, const Arguments& args) {
@@ -39,7 +40,8 @@ int runCat(const Arguments& args) {
   TableFormat format = TableFormat::Csv;
   if (!parseTableFormat(args.value("format", "csv"), format))
     fail(kUsage, "cat: --format " + args.value("format") + " is not csv, tsv or json");
-  auto ctl = openWorkbook(args.operands()[0]);
+  const std::optional<biff::crypto::Password> password = passwordFrom(args);
+  auto ctl = openWorkbook(args.operands()[0], nullptr, password ? &*password : nullptr);
   const CXLSReadWrite& book = ctl->workbook();
   std::vector<const CWorksheet*> sheets = chosenSheets(book, args);
   if (args.has("dates") && args.has("formatted"))
@@ -74,6 +76,7 @@ const Command kCatCommand{
     "cat", "the cell values of a sheet as CSV, TSV or JSON",
     "usage: kelda cat FILE [--sheet NAME|INDEX] [--format csv|tsv|json]\n"
     "                 [--dates | --formatted] [--formulas] [--codepage N]\n"
+    "                 [--password-file FILE]\n"
     "\n"
     "Prints the values of the cells from A1 to the last used row and column, every\n"
     "row with the same number of fields: texts, numbers in the shortest form that\n"
@@ -98,7 +101,10 @@ const Command kCatCommand{
     "  --formulas     formula cells show their formula as Excel shows it\n"
     "                 (=SUM(A1:A3), {=...} for array formulas) instead of its result\n"
     "  --codepage N   code page of 8-bit text in BIFF2-BIFF7 files without a CODEPAGE\n"
-    "                 record (default 1252)\n",
+    "                 record (default 1252)\n"
+    "  --password-file FILE\n"
+    "                 the password of an encrypted FILE: the first line of FILE (else\n"
+    "                 the environment variable KELDA_PASSWORD)\n",
     kOptions, runCat};
 
 }  // namespace kelda::tools

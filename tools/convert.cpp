@@ -21,6 +21,7 @@
 #include "tools/command.h"
 #include "tools/interruption.h"
 #include "tools/number_text.h"
+#include "tools/password_source.h"
 #include "tools/workbook_file.h"
 
 namespace kelda::tools {
@@ -28,11 +29,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr OptionSpec kOptions[] = {{"output", 'o', true},
-                                   {"out-dir", 0, true},
-                                   {"jobs", 'j', true},
-                                   {"codepage", 0, true},
-                                   {"help", 'h', false}};
+constexpr OptionSpec kOptions[] = {{"output", 'o', true}, {"out-dir", 0, true},
+                                   {"jobs", 'j', true},   {"codepage", 0, true},
+                                   kPasswordFileOption,   {"help", 'h', false}};
 
 struct Job {
   std::string input;
@@ -82,9 +81,9 @@ int writeToStandardOutput(CXLSReadWrite& book, std::string& why) {
 }
 
 // Reads and writes one file; the exit code and, on failure, the sentence to report.
-int convertOne(const Job& job, std::string& why) {
+int convertOne(const Job& job, const biff::crypto::Password* password, std::string& why) {
   auto ctl = make<CKeldaCtrl>();
-  if (auto failure = readWorkbook(*ctl, job.input)) {
+  if (auto failure = readWorkbook(*ctl, job.input, nullptr, password)) {
     why = job.input + ": " + failure->reason;
     return kUnreadable;
   }
@@ -120,7 +119,8 @@ struct Running {
 };
 
 // Starts a child that converts `job`; its exit code is the job's result.
-void start(const Job& job, size_t index, std::map<pid_t, Running>& running) {
+void start(const Job& job, const biff::crypto::Password* password, size_t index,
+           std::map<pid_t, Running>& running) {
   int fds[2];
   if (pipe(fds) != 0) fail(kUnwritable, "convert: cannot create a pipe");
   std::fflush(nullptr);
@@ -129,7 +129,7 @@ void start(const Job& job, size_t index, std::map<pid_t, Running>& running) {
   if (pid == 0) {
     close(fds[0]);
     std::string why;
-    int code = convertOne(job, why);
+    int code = convertOne(job, password, why);
     // A sentence shorter than the pipe's buffer, so that the child never blocks.
     why.resize(std::min(why.size(), size_t(4000)));
     if (!why.empty() && write(fds[1], why.data(), why.size()) < 0) code = kUnwritable;
@@ -183,6 +183,7 @@ void showProgress(size_t done, size_t total, const std::string& current) {
 
 int runConvert(const Arguments& args) {
   std::vector<Job> jobs = plan(args);
+  const std::optional<biff::crypto::Password> password = passwordFrom(args);
   int processors = int(std::max(1u, std::thread::hardware_concurrency()));
   size_t parallel = size_t(args.number("jobs", std::min(processors, 8), 1, 256));
   bool progress = isatty(STDERR_FILENO) && jobs.size() > 1;
@@ -191,7 +192,7 @@ int runConvert(const Arguments& args) {
   bool unreadable = false, unwritable = false;
   while (done < jobs.size()) {
     for (; next < jobs.size() && running.size() < parallel; ++next)
-      start(jobs[next], next, running);
+      start(jobs[next], password ? &*password : nullptr, next, running);
     int status = 0;
     pid_t pid = wait(&status);
     if (pid < 0 && errno == EINTR) continue;
@@ -243,6 +244,10 @@ const Command kConvertCommand{
     "  -j, --jobs N      files converted at once (default: the processors, at most 8)\n"
     "  --codepage N      code page of 8-bit text in BIFF2-BIFF7 files without a\n"
     "                    CODEPAGE record (default 1252)\n"
+    "  --password-file FILE\n"
+    "                    the password of encrypted inputs: the first line of FILE\n"
+    "                    (else the environment variable KELDA_PASSWORD); what is\n"
+    "                    written is not encrypted\n"
     "\n"
     "OUT is replaced all at once: until the new file is complete the old one stays\n"
     "as it was. A symbolic link is followed and the file it ends at replaced; a\n"

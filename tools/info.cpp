@@ -2,24 +2,27 @@
 #include <cstdio>
 
 #include "tools/command.h"
+#include "tools/password_source.h"
 #include "tools/workbook_file.h"
 #include "tools/workbook_summary.h"
 
 namespace kelda::tools {
 namespace {
 
-constexpr OptionSpec kOptions[] = {{"json", 0, false}, {"codepage", 0, true}, {"help", 'h', false}};
+constexpr OptionSpec kOptions[] = {
+    {"json", 0, false}, {"codepage", 0, true}, kPasswordFileOption, {"help", 'h', false}};
 
 int runInfo(const Arguments& args) {
   if (args.operands().empty()) fail(kUsage, "info: no file given (see 'kelda info --help')");
   bool json = args.has("json");
+  const std::optional<biff::crypto::Password> password = passwordFrom(args);
   int status = kSuccess;
   if (json) std::fputs("[", stdout);
   bool first = true;
   for (const std::string& path : args.operands()) {
     auto ctl = make<CKeldaCtrl>();
     biff::ReadResult result;
-    auto failure = readWorkbook(*ctl, path, &result);
+    auto failure = readWorkbook(*ctl, path, &result, password ? &*password : nullptr);
     bool encrypted = failure && failure->encrypted;
     if (failure && !encrypted) {
       std::fflush(stdout);
@@ -43,10 +46,11 @@ int runInfo(const Arguments& args) {
 
 const Command kInfoCommand{
     "info", "what a workbook file holds: container, version, sheets, cells, formats",
-    "usage: kelda info [--json] [--codepage N] FILE...\n"
+    "usage: kelda info [--json] [--codepage N] [--password-file FILE] FILE...\n"
     "\n"
     "Shows, for each FILE: the container (compound document with a Workbook or Book\n"
-    "stream, or a plain BIFF file), the BIFF version, whether it is encrypted, the\n"
+    "stream, or a plain BIFF file), the BIFF version, whether it is encrypted (how,\n"
+    "with what key size, and whether the default password opens it), the\n"
     "number of diagnostics (defects the read went past; --json lists them), the\n"
     "date system, the counts of fonts, cell formats, number formats (the built-in\n"
     "ones included) and styles, and per sheet its used range, its cells by kind\n"
@@ -56,6 +60,9 @@ const Command kInfoCommand{
     "  --json         one JSON array with an object per file\n"
     "  --codepage N   code page of 8-bit text in BIFF2-BIFF7 files without a CODEPAGE\n"
     "                 record (default 1252)\n"
+    "  --password-file FILE\n"
+    "                 the password of encrypted files: the first line of FILE\n"
+    "                 (else the environment variable KELDA_PASSWORD; never an option)\n"
     "\n"
     "A file that cannot be read is reported and the others are still shown; the exit\n"
     "code is then 2.\n",

@@ -21,8 +21,11 @@ std::optional<std::string> failureReason(const biff::ReadResult& result) {
     case biff::ReadOutcome::UnrecognisedBof:
       return result.message.empty() ? "the first record is not the BOF of a known BIFF version"
                                     : result.message;
-    case biff::ReadOutcome::Encrypted:
-      return "the workbook is encrypted; reading it is not supported";
+    case biff::ReadOutcome::NeedsPassword:
+      return result.message + " (give it with --password-file FILE or KELDA_PASSWORD)";
+    case biff::ReadOutcome::WrongPassword:
+    case biff::ReadOutcome::EncryptionUnsupported:
+      return result.message;
     case biff::ReadOutcome::Failed:
       return "reading stopped: " + result.message;
   }
@@ -32,23 +35,27 @@ std::optional<std::string> failureReason(const biff::ReadResult& result) {
 }  // namespace
 
 std::optional<ReadFailure> readWorkbook(CKeldaCtrl& ctl, const std::string& path,
-                                        biff::ReadResult* kept) {
+                                        biff::ReadResult* kept,
+                                        const biff::crypto::Password* password) {
   biff::ReadResult result;
   try {
-    result = ctl.read(fromUtf8(path));
+    result = ctl.read(fromUtf8(path), password);
   } catch (const std::exception& e) {
     return ReadFailure{false, std::string("reading stopped: ") + e.what()};
   }
   auto why = failureReason(result);
-  const bool encrypted = result.outcome == biff::ReadOutcome::Encrypted;
+  const bool encrypted = result.outcome == biff::ReadOutcome::NeedsPassword ||
+                         result.outcome == biff::ReadOutcome::WrongPassword ||
+                         result.outcome == biff::ReadOutcome::EncryptionUnsupported;
   if (kept) *kept = std::move(result);
   if (!why) return std::nullopt;
   return ReadFailure{encrypted, *why};
 }
 
-Ref<CKeldaCtrl> openWorkbook(const std::string& path, biff::ReadResult* result) {
+Ref<CKeldaCtrl> openWorkbook(const std::string& path, biff::ReadResult* result,
+                             const biff::crypto::Password* password) {
   auto ctl = make<CKeldaCtrl>();
-  if (auto failure = readWorkbook(*ctl, path, result))
+  if (auto failure = readWorkbook(*ctl, path, result, password))
     fail(kUnreadable, path + ": " + failure->reason);
   return ctl;
 }

@@ -11,18 +11,22 @@ namespace kelda::tools {
 
 // Why a file could not be read.
 struct ReadFailure {
-  bool encrypted;      // the read stopped at the encryption record
+  bool encrypted;      // encrypted, and it stayed closed (no password, a wrong one, a kind
+                       // that cannot be decrypted)
   std::string reason;  // one sentence, without the path
 };
 
 // Reads `path` into `ctl`; nullopt when it was read. The read's result (where the stream was
-// found, what the read met) is left in `result` when it is given.
+// found, what the read met, how the file is encrypted) is left in `result` when it is given.
+// An encrypted file opens with the default password or `password`.
 std::optional<ReadFailure> readWorkbook(CKeldaCtrl& ctl, const std::string& path,
-                                        biff::ReadResult* result = nullptr);
+                                        biff::ReadResult* result = nullptr,
+                                        const biff::crypto::Password* password = nullptr);
 
 // A new control holding the file; a file that cannot be read ends the command with
 // exit code 2 and "FILE: reason".
-Ref<CKeldaCtrl> openWorkbook(const std::string& path, biff::ReadResult* result = nullptr);
+Ref<CKeldaCtrl> openWorkbook(const std::string& path, biff::ReadResult* result = nullptr,
+                             const biff::crypto::Password* password = nullptr);
 
 // "BIFF2" ... "BIFF8" for a FileFormat value, "unknown" for others.
 const char* biffName(int fileFormat);

@@ -31,7 +31,10 @@ WorkbookSummary summarize(const std::string& path, CKeldaCtrl& ctl, biff::ReadRe
   s.file = path;
   s.container = containerName(result.container);
   s.version = biffName(book.fileFormat);
-  s.encrypted = result.outcome == biff::ReadOutcome::Encrypted;
+  s.encryption = result.encryption;
+  s.closed = result.outcome == biff::ReadOutcome::NeedsPassword ||
+             result.outcome == biff::ReadOutcome::WrongPassword ||
+             result.outcome == biff::ReadOutcome::EncryptionUnsupported;
   s.diagnostics = std::move(result.diagnostics);
   s.dateSystem1904 = book.dateSystem1904;
   // The table's placeholder at index 4, which no font record uses, is not counted.
@@ -109,6 +112,18 @@ std::string count(size_t n) {
   return integerText(int64_t(n));
 }
 
+// "no", or the kind and key size, whether the default password opens the file and whether
+// it was read.
+std::string encryptionText(const WorkbookSummary& s) {
+  const biff::crypto::Encryption& e = s.encryption;
+  if (!e.encrypted()) return "no";
+  std::string text = "yes, " + e.description;
+  if (e.kind == biff::crypto::EncryptionKind::Unsupported) return text + " (not read further)";
+  text += e.opensWithDefaultPassword ? "; the default password opens it"
+                                     : "; the default password does not open it";
+  return text + (s.closed ? " (not read further)" : "");
+}
+
 std::string diagnosticJson(const Diagnostic& d) {
   auto orNull = [](int64_t n) { return n < 0 ? std::string("null") : integerText(n); };
   return "{\"severity\": " + jsonString(severityName(d.severity)) +
@@ -125,9 +140,9 @@ std::string summaryText(const WorkbookSummary& s) {
   std::string out = s.file + "\n";
   out += "  container:      " + s.container + "\n";
   out += "  version:        " + s.version + "\n";
-  out += std::string("  encrypted:      ") + (s.encrypted ? "yes (not read further)" : "no") + "\n";
+  out += "  encrypted:      " + encryptionText(s) + "\n";
   out += "  diagnostics:    " + count(s.diagnostics.total()) + "\n";
-  if (s.encrypted) return out;
+  if (s.closed) return out;
   out += std::string("  date system:    ") + (s.dateSystem1904 ? "1904" : "1900") + "\n";
   out += "  fonts:          " + count(s.fonts) + "\n";
   out += "  cell formats:   " + count(s.cellFormats) + "\n";
@@ -157,13 +172,19 @@ std::string summaryJson(const WorkbookSummary& s) {
   std::string out = "{\"file\": " + jsonString(s.file) +
                     ", \"container\": " + jsonString(s.container) +
                     ", \"version\": " + jsonString(s.version) +
-                    ", \"encrypted\": " + (s.encrypted ? "true" : "false");
+                    ", \"encrypted\": " + (s.encryption.encrypted() ? "true" : "false");
+  if (s.encryption.encrypted()) {
+    out += ", \"encryption\": {\"kind\": " + jsonString(s.encryption.description) +
+           ", \"keyBits\": " + count(s.encryption.keyBits) +
+           ", \"defaultPassword\": " + (s.encryption.opensWithDefaultPassword ? "true" : "false") +
+           ", \"opened\": " + (s.closed ? "false" : "true") + "}";
+  }
   // Every diagnostic met is counted; the list holds those kept (see Diagnostics::kMaxKept).
   out += ", \"diagnosticCount\": " + count(s.diagnostics.total()) + ", \"diagnostics\": [";
   for (size_t i = 0; i < s.diagnostics.items().size(); ++i)
     out += (i ? ", " : "") + diagnosticJson(s.diagnostics.items()[i]);
   out += "]";
-  if (!s.encrypted) {
+  if (!s.closed) {
     out += std::string(", \"dateSystem\": ") + (s.dateSystem1904 ? "1904" : "1900");
     out += ", \"fonts\": " + count(s.fonts) + ", \"cellFormats\": " + count(s.cellFormats) +
            ", \"numberFormats\": " + count(s.numberFormats) + ", \"styles\": " + count(s.styles) +

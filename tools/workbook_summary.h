@@ -33,7 +33,8 @@ struct WorkbookSummary {
   std::string file;
   std::string container;  // "compound document, stream Workbook", "plain BIFF file", ...
   std::string version;    // "BIFF8"
-  bool encrypted = false;
+  biff::crypto::Encryption encryption;  // kind None: not encrypted
+  bool closed = false;                  // encrypted and not opened: only the above is known
   bool dateSystem1904 = false;
   size_t fonts = 0, cellFormats = 0, styles = 0, numberFormats = 0, names = 0;
   std::vector<SheetSummary> sheets;
@@ -43,9 +44,9 @@ struct WorkbookSummary {
 // The container as `info` names it.
 std::string containerName(XLSContainer container);
 
-// The summary of a workbook read into `ctl` with `result` (encrypted: the read stopped at
-// the encryption record, so only the container and version are known). The diagnostics are
-// moved out of `result`.
+// The summary of a workbook read into `ctl` with `result` (an encrypted file that stayed
+// closed: only the container, version and encryption are known). The diagnostics are moved
+// out of `result`.
 WorkbookSummary summarize(const std::string& path, CKeldaCtrl& ctl, biff::ReadResult& result);
 
 std::string summaryText(const WorkbookSummary& s);

@@ -24,7 +24,9 @@ kelda_status statusOf(const biff::ReadResult& result) {
       return KELDA_ERROR_NOT_WORKBOOK;
     case biff::ReadOutcome::UnrecognisedBof:
       return KELDA_ERROR_VERSION;
-    case biff::ReadOutcome::Encrypted:
+    case biff::ReadOutcome::NeedsPassword:
+    case biff::ReadOutcome::WrongPassword:
+    case biff::ReadOutcome::EncryptionUnsupported:
       return KELDA_ERROR_ENCRYPTED;
     case biff::ReadOutcome::Failed:
       return result.error == E_OUTOFMEMORY ? KELDA_ERROR_MEMORY : KELDA_ERROR_READ;
@@ -33,8 +35,6 @@ kelda_status statusOf(const biff::ReadResult& result) {
 }
 
 std::string messageOf(const biff::ReadResult& result, const std::string& source) {
-  if (result.outcome == biff::ReadOutcome::Encrypted)
-    return source + " is encrypted; decrypting it is not supported";
   return source + ": " +
          (result.message.empty() ? std::string(kelda_status_text(statusOf(result)))
                                  : result.message);

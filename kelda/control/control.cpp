@@ -1,7 +1,9 @@
 #include "kelda/control/control.h"
 
 #include <new>
+#include <optional>
 
+#include "kelda/biff/crypto/secret.h"
 #include "kelda/biff/writer/xls_write.h"
 #include "kelda/control/app.h"
 #include "kelda/ids.h"
@@ -37,14 +39,52 @@ biff::ReadResult failed(HRESULT code, std::string message) {
   return r;
 }
 
+// The Password argument of Read and Write: none when omitted, empty, null or not convertible
+// to text. The copy of the text the call received is wiped once the password holds it.
+std::optional<biff::crypto::Password> passwordArgument(automation::Variant& argument) {
+  VARIANT& v = argument.get();
+  if (argument.isMissing() || v.vt == VT_EMPTY || v.vt == VT_NULL) return std::nullopt;
+  std::optional<biff::crypto::Password> password;
+  if (v.vt == VT_BSTR) {
+    const uint32_t length = v.bstrVal ? SysStringLen(v.bstrVal) : 0;
+    password.emplace(std::u16string_view(v.bstrVal ? v.bstrVal : u"", length));
+    biff::crypto::wipe(v.bstrVal, 2 * size_t(length));
+  } else {
+    std::u16string text;
+    try {
+      text = automation::toString(v);
+    } catch (const Error&) {
+      return std::nullopt;
+    }
+    password.emplace(text);
+    biff::crypto::wipe(text.data(), 2 * text.size());
+  }
+  if (password->empty()) return std::nullopt;
+  return password;
+}
+
 }  // namespace
 
-biff::ReadResult CKeldaCtrl::read(const std::u16string& path) {
+biff::ReadResult CKeldaCtrl::read(const std::u16string& path, std::u16string_view password) {
+  std::optional<biff::crypto::Password> pw;
+  if (!password.empty()) pw.emplace(password);
+  return read(path, pw ? &*pw : nullptr);
+}
+
+biff::ReadResult CKeldaCtrl::read(const std::u16string& path,
+                                  const biff::crypto::Password* password) {
+  biff::ReadResult result = readFile(path, password);
+  lastReadOutcome_ = result.outcome;
+  return result;
+}
+
+biff::ReadResult CKeldaCtrl::readFile(const std::u16string& path,
+                                      const biff::crypto::Password* password) {
   book_.ResetContent();
   book_.fileName = path;
   try {
     CXLSStream stream;
-    biff::ReadResult result = biff::CXLSRead(book_).read(path, stream);
+    biff::ReadResult result = biff::CXLSRead(book_).read(path, stream, password);
     if (result.outcome != biff::ReadOutcome::NotWorkbook &&
         result.outcome != biff::ReadOutcome::UnrecognisedBof)
       return result;
@@ -71,11 +111,15 @@ biff::ReadResult CKeldaCtrl::read(const std::u16string& path) {
   }
 }
 
-bool CKeldaCtrl::Read(const automation::Variant& fileName) {
+bool CKeldaCtrl::Read(const automation::Variant& fileName, automation::Variant password) {
   book_.ResetContent();
+  const std::optional<biff::crypto::Password> pw = passwordArgument(password);
   const std::u16string name = fileNameArgument(fileName);
-  if (name.empty()) return false;
-  biff::ReadResult result = read(name);
+  if (name.empty()) {
+    lastReadOutcome_ = biff::ReadOutcome::NoSuchFile;
+    return false;
+  }
+  biff::ReadResult result = read(name, pw ? &*pw : nullptr);
   if (result.outcome == biff::ReadOutcome::Failed) throw Error(result.error, result.message);
   return bool(result);
 }
@@ -83,18 +127,25 @@ bool CKeldaCtrl::Read(const automation::Variant& fileName) {
 CKeldaCtrl::CKeldaCtrl() = default;
 CKeldaCtrl::~CKeldaCtrl() = default;
 
-bool CKeldaCtrl::Write(const automation::Variant& fileName) {
+bool CKeldaCtrl::Write(const automation::Variant& fileName, automation::Variant password) {
+  const std::optional<biff::crypto::Password> pw = passwordArgument(password);
   std::u16string name = fileNameArgument(fileName);
   if (name.empty()) return false;
-  return write(name);
+  return write(name, pw ? &*pw : nullptr);
 }
 
-bool CKeldaCtrl::write(const std::u16string& path) {
+bool CKeldaCtrl::write(const std::u16string& path, std::u16string_view password) {
+  std::optional<biff::crypto::Password> pw;
+  if (!password.empty()) pw.emplace(password);
+  return write(path, pw ? &*pw : nullptr);
+}
+
+bool CKeldaCtrl::write(const std::u16string& path, const biff::crypto::Password* password) {
   book_.fileName = path;
   if (book_.worksheets.size() == 0) book_.worksheets.appendNew(u"Sheet1");
   book_.fileFormat = 7;
   CXLSWrite writer(book_);
-  bool written = writer.write(toUtf8(path));
+  const bool written = writer.write(toUtf8(path), password);
   writeFailure_ = writer.error();
   return written;
 }
@@ -164,14 +215,15 @@ const automation::DispatchTable& CKeldaCtrl::dispatchTable() const {
           readOnly<&C::Styles>(20, u"Styles"),
           readOnly<&C::CellFormats>(21, u"CellFormats"),
           prop<&C::Colors, &C::SetColors>(22, u"Colors"),
-          method<&C::Read>(31, u"Read", 1),
-          method<&C::Write>(32, u"Write", 1),
+          method<&C::Read>(31, u"Read", 2),
+          method<&C::Write>(32, u"Write", 2),
           method<&C::WriteXML>(33, u"WriteXML"),
           method<&C::ResetContent>(34, u"ResetContent"),
           method<&C::InitContent>(35, u"InitContent"),
           method<&C::AddSSTString>(36, u"AddSSTString"),
           method<&C::GetSSTString>(37, u"GetSSTString"),
           readOnly<&C::Names>(38, u"Names"),
+          readOnly<&C::LastReadOutcome>(39, u"LastReadOutcome"),
           method<&C::AboutBox>(DISPID_ABOUTBOX, u"AboutBox"),
       });
   return table;

@@ -30,10 +30,12 @@ std::u16string fileNameArgument(const automation::Variant& argument);
 class CKeldaCtrl final : public automation::SafeObject {
  private:
   void touch() { modified_ = true; }
+  biff::ReadResult readFile(const std::u16string& path, const biff::crypto::Password* password);
 
   CXLSReadWrite book_{this};
   bool modified_ = false;
   std::string writeFailure_;  // why the last write returned false
+  biff::ReadOutcome lastReadOutcome_ = biff::ReadOutcome::Read;
 
  public:
   CKeldaCtrl();
@@ -81,9 +83,12 @@ class CKeldaCtrl final : public automation::SafeObject {
   // ---- operations ----
   // DISPID 31: empties the workbook, then reads the file named by the argument into
   // it. True when the file was read; false for an omitted or empty name (there is no
-  // file dialog), a file that cannot be opened or recognised, or an encrypted one.
-  // An error that ends the read halfway is raised; the workbook keeps what was read.
-  bool Read(const automation::Variant& fileName);
+  // file dialog), a file that cannot be opened or recognised, or an encrypted one that
+  // neither the default password nor the optional Password opens (or whose encryption
+  // cannot be decrypted). An error that ends the read halfway is raised; the workbook
+  // keeps what was read. The password is not kept: the copy the call received is wiped.
+  bool Read(const automation::Variant& fileName,
+            automation::Variant password = automation::Variant::missing());
   void ResetContent() { book_.ResetContent(); }
   void InitContent() { book_.InitContent(); }
   int32_t AddSSTString(const std::u16string& text) {
@@ -99,19 +104,30 @@ class CKeldaCtrl final : public automation::SafeObject {
   // refused (read-only, a folder, a device or a FIFO; writeFailure() says why);
   // other failures reach the host as automation errors. The old file is untouched unless the
   // write succeeds.
-  bool Write(const automation::Variant& fileName);
+  // A non-empty optional Password encrypts the file with RC4 CryptoAPI (128-bit keys); it
+  // then opens only with that password.
+  bool Write(const automation::Variant& fileName,
+             automation::Variant password = automation::Variant::missing());
   // The whole workbook as XML Spreadsheet 2003 text; only the used range of each
   // worksheet is recomputed (kelda/xml/spreadsheet_writer.h).
   std::u16string WriteXML();
   // There is no about box to show here.
   void AboutBox() {}
+  // DISPID 39 (an addition): why the last Read ended as it did, so that a host can tell a
+  // file that needs a password from a wrong password and from encryption that cannot be
+  // decrypted: 0 read, 1 no such file (or no name given), 2 not a workbook, 3 unrecognised
+  // first record, 4 needs a password, 5 wrong password, 6 encryption not supported, 7 failed.
+  int32_t LastReadOutcome() const { return int32_t(lastReadOutcome_); }
 
   // ---- C++ API ----
   // Empties the workbook, stores the path in FileName and reads the file; the
-  // result says why a read failed instead of raising.
+  // result says why a read failed instead of raising. An encrypted file opens with the
+  // default password, else with `password` (empty: none given); the result tells a file
+  // that needs a password from a wrong password and from encryption we cannot decrypt.
   //   auto r = ctl->read(u"q1.xls");
   //   if (!r) std::fprintf(stderr, "%s\n", r.message.c_str());
-  biff::ReadResult read(const std::u16string& path);
+  biff::ReadResult read(const std::u16string& path, std::u16string_view password = {});
+  biff::ReadResult read(const std::u16string& path, const biff::crypto::Password* password);
   CXLSReadWrite& workbook() { return book_; }
   const CXLSReadWrite& workbook() const { return book_; }
   // WriteXML's document as UTF-8, for tools that write it to a file.
@@ -119,8 +135,10 @@ class CKeldaCtrl final : public automation::SafeObject {
   void writeXml(std::string& out);
   // The same text in pieces, as it is written (see xml::writeXml), for a large workbook.
   void writeXml(const std::function<void(std::string_view)>& sink);
-  // Write with a path as it is given (no conversion, no trimming).
-  bool write(const std::u16string& path);
+  // Write with a path as it is given (no conversion, no trimming); a non-empty password
+  // encrypts the file.
+  bool write(const std::u16string& path, std::u16string_view password = {});
+  bool write(const std::u16string& path, const biff::crypto::Password* password);
   // Why the last Write or write returned false (empty after one that did not).
   const std::string& writeFailure() const { return writeFailure_; }
   // Whether a property was assigned through the control (the container's flag).

@@ -14,6 +14,7 @@ namespace status {
 constexpr int32_t kInvalidArg = int32_t(0x80070057);    // E_INVALIDARG
 constexpr int32_t kOutOfMemory = int32_t(0x8007000E);   // E_OUTOFMEMORY
 constexpr int32_t kUnexpected = int32_t(0x8000FFFF);    // E_UNEXPECTED
+constexpr int32_t kFail = int32_t(0x80004005);          // E_FAIL
 constexpr int32_t kFileNotFound = int32_t(0x80030002);  // STG_E_FILENOTFOUND
 constexpr int32_t kAccessDenied = int32_t(0x80030005);  // STG_E_ACCESSDENIED
 constexpr int32_t kWriteFault = int32_t(0x8003001D);    // STG_E_WRITEFAULT

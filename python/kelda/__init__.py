@@ -27,7 +27,13 @@ Pure Python over ctypes and the C exports of libkelda.so:
 Members are reached as attributes; the type information tells a property (read at
 once, assigned with `=`) from a method or an indexed property (called). An indexed
 property is assigned with item syntax: `ctl.Colors[0] = 0x123456`. Optional
-arguments may be left out. Errors raise kelda.AutomationError.
+arguments may be left out. Read and Write also take their Password by keyword:
+
+    ctl.Read("book.xls", password="secret")    # the default password is tried first
+    ctl.Write("copy.xls", password="secret")   # RC4 CryptoAPI, 128-bit keys
+
+Python cannot wipe a str, so a password passed from Python stays in the interpreter's memory
+until it is collected. Errors raise kelda.AutomationError.
 
 The library is found through the KELDA_LIBRARY environment variable, next to
 this package (the lib folder of the prefix it is installed in, or build/ beside
@@ -259,13 +265,38 @@ class _Unknown:
         return unk
 
 
+# The parameter names of the methods that take arguments by keyword (the type information
+# carries no parameter names), by lower-case member name.
+_PARAMETERS = {
+    "read": ("filename", "password"),
+    "write": ("filename", "password"),
+}
+
+
+def _positional(member, args, named):
+    """args with the keyword arguments put in their places (Missing in the gaps)."""
+    names = _PARAMETERS.get(member.lower(), ())
+    places = list(args)
+    for key, value in named.items():
+        if key.lower() not in names:
+            raise TypeError(f"{member}() takes no argument named {key!r}")
+        at = names.index(key.lower())
+        if at < len(args):
+            raise TypeError(f"{member}() got {key!r} both by position and by name")
+        places.extend([Missing] * (at + 1 - len(places)))
+        places[at] = value
+    return tuple(places)
+
+
 class _Member:
     """A member to call: a method or an indexed property (item syntax assigns it)."""
 
     def __init__(self, obj, name, dispid):
         self._obj, self._name, self._dispid = obj, name, dispid
 
-    def __call__(self, *args):
+    def __call__(self, *args, **named):
+        if named:
+            args = _positional(self._name, args, named)
         return self._obj._invoke(self._dispid, _com.DISPATCH_METHOD | _com.DISPATCH_PROPERTYGET,
                                  args, self._name)
 

@@ -158,6 +158,22 @@ class CollectionsTest(unittest.TestCase):
             self.assertTrue(self.ctl.Read(written))
             self.assertEqual(self.ctl.Worksheets.Item(0).Name, "Sheet1")
 
+    def test_password_by_keyword(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            locked = os.path.join(tmp, "locked.xls")
+            self.assertTrue(self.ctl.Write(locked, password="s3cret"))
+            self.assertFalse(self.ctl.Read(locked))
+            self.assertFalse(self.ctl.Read(locked, password="S3CRET"))
+            self.assertTrue(self.ctl.Read(locked, password="s3cret"))
+            self.assertTrue(self.ctl.Read(locked, "s3cret"))
+            self.assertGreater(self.ctl.Worksheets.Count, 0)
+            self.assertTrue(self.ctl.Write(fileName=locked))  # no password: in the clear
+            self.assertTrue(self.ctl.Read(locked))
+            with self.assertRaises(TypeError):
+                self.ctl.Read(locked, pasword="s3cret")
+            with self.assertRaises(TypeError):
+                self.ctl.Read(locked, "a", password="b")
+
     def test_variants_both_ways(self):
         # Python -> VARIANT -> model -> VARIANT -> Python, for each type the model keeps.
         cells = self.sheet.Cells

@@ -3,9 +3,14 @@
 // promises (the workbook read so far, false, or an error that says why).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <functional>
+#include <memory>
 
+#include "kelda/biff/crypto/rc4_cryptoapi.h"
+#include "kelda/biff/crypto/workbook_encryption.h"
+#include "kelda/biff/crypto/xor_obfuscation.h"
 #include "kelda/biff/records.h"
 #include "kelda/control/control.h"
 #include "kelda/platform/storage/compound_writer.h"
@@ -44,6 +49,121 @@ struct Case {
   // For a read: whether the cell at A10 that ends the sheet must be there.
   bool lastCellRead;
 };
+
+// FILEPASS records of every kind and length, damaged ones, one in a sheet substream (which
+// means nothing), and workbooks encrypted with the default password whose records lie.
+template <class Add>
+void addFilePassCases(Add add) {
+  auto withFilePass = [](std::string body) {
+    return workbook([&](RecordBuilder& r) { r.record(kFilePass, body); }, none);
+  };
+  for (size_t n : {0, 1, 2, 3, 4, 5})
+    add("FILEPASS too short for its encryption type", withFilePass(std::string(n, '\0')),
+        ReadOutcome::EncryptionUnsupported, false);
+  for (size_t n : {6, 7, 53, 54, 199, 200, 201, 8224})
+    add("XOR FILEPASS (type 0) of zeros", withFilePass(std::string(n, '\0')),
+        ReadOutcome::NeedsPassword, false);
+  auto rc4 = [](uint16_t major, uint16_t minor, size_t size, uint8_t fill) {
+    std::string b(size, char(fill));
+    const uint16_t fields[] = {1, major, minor};
+    for (size_t i = 0; i < 3 && 2 * i + 1 < b.size(); ++i) {
+      b[2 * i] = char(fields[i] & 0xFF);
+      b[2 * i + 1] = char(fields[i] >> 8);
+    }
+    return b;
+  };
+  add("RC4 FILEPASS of 0xFF bytes", withFilePass(rc4(1, 1, 54, 0xFF)), ReadOutcome::NeedsPassword,
+      false);
+  for (size_t n : {6, 53})
+    add("RC4 FILEPASS cut short", withFilePass(rc4(1, 1, n, 0)), ReadOutcome::EncryptionUnsupported,
+        false);
+  // CryptoAPI: lead (6), flags (4), header size (4), header, verifier.
+  auto api = [&](uint32_t headerSize, uint32_t flags, uint32_t keyBits, uint32_t saltSize,
+                 uint32_t hashSize, size_t size) {
+    std::string b = rc4(4, 2, size, 0);
+    auto put = [&](size_t at, uint32_t v) {
+      for (size_t i = 0; i < 4 && at + i < b.size(); ++i) b[at + i] = char(v >> (8 * i));
+    };
+    put(6, flags);
+    put(10, headerSize);
+    put(14, flags);
+    put(14 + 16, keyBits);
+    if (headerSize < size) {
+      put(14 + headerSize, saltSize);
+      put(14 + headerSize + 36, hashSize);
+    }
+    return b;
+  };
+  const struct {
+    const char* name;
+    uint32_t headerSize, flags, keyBits, saltSize, hashSize;
+    size_t size;
+    ReadOutcome outcome;
+  } apis[] = {
+      {"CryptoAPI FILEPASS that fits", 32, 4, 128, 16, 20, 106, ReadOutcome::NeedsPassword},
+      {"CryptoAPI header of 2^32-1 bytes", 0xFFFFFFFF, 4, 128, 16, 20, 200,
+       ReadOutcome::EncryptionUnsupported},
+      {"CryptoAPI header past the record", 200, 4, 128, 16, 20, 200,
+       ReadOutcome::EncryptionUnsupported},
+      {"CryptoAPI salt of 2^32-1 bytes", 32, 4, 128, 0xFFFFFFFF, 20, 106,
+       ReadOutcome::EncryptionUnsupported},
+      {"CryptoAPI hash of 0 bytes", 32, 4, 128, 16, 0, 106, ReadOutcome::EncryptionUnsupported},
+      {"CryptoAPI key of 2^32-1 bits", 32, 4, 0xFFFFFFFF, 16, 20, 106,
+       ReadOutcome::EncryptionUnsupported},
+      {"CryptoAPI with the AES flag", 32, 0x24, 128, 16, 20, 106,
+       ReadOutcome::EncryptionUnsupported},
+      {"CryptoAPI FILEPASS of 8224 bytes", 8100, 4, 40, 16, 20, 8224, ReadOutcome::NeedsPassword},
+  };
+  for (const auto& a : apis)
+    add(a.name, withFilePass(api(a.headerSize, a.flags, a.keyBits, a.saltSize, a.hashSize, a.size)),
+        a.outcome, false);
+  add("FILEPASS version 4.4 (agile)", withFilePass(rc4(4, 4, 200, 0)),
+      ReadOutcome::EncryptionUnsupported, false);
+  {
+    std::string stream = workbook(none, none);
+    RecordBuilder r;
+    r.header(kFilePass, 0xFFFF).bytes({0x01, 0x00, 0x01, 0x00});  // claims more than the file
+    stream.insert(20, r.str());
+    add("FILEPASS claiming 65,535 bytes, cut off by the file's end", stream,
+        ReadOutcome::EncryptionUnsupported, false);
+  }
+  add("FILEPASS inside the sheet substream",
+      workbook(none, [](RecordBuilder& r) { r.record(kFilePass, std::string(6, '\0')); }),
+      ReadOutcome::Read, true);
+  // Encrypted with the default password, so that the read goes on into the records.
+  auto encrypted = [](std::string stream, bool cryptoApi) {
+    const biff::crypto::Password pw(biff::crypto::kDefaultPassword);
+    const std::array<uint8_t, 16> salt{7, 7, 7}, verifier{1, 2, 3};
+    if (cryptoApi) {
+      biff::crypto::BlockRc4Cipher cipher(
+          std::make_unique<biff::crypto::CryptoApiKeys>(salt, biff::crypto::kWrittenKeyBits, pw));
+      biff::crypto::encryptWorkbook(stream, biff::crypto::cryptoApiFilePass(pw, salt, verifier), 6,
+                                    cipher);
+    } else {
+      biff::crypto::XorCipher cipher(pw);
+      biff::crypto::encryptWorkbook(stream, biff::crypto::xorFilePass(pw, true), 6, cipher);
+    }
+    return stream;
+  };
+  for (bool cryptoApi : {false, true}) {
+    add(cryptoApi ? "CryptoAPI-encrypted SST with a CONTINUE chain of 10,000 empty records"
+                  : "XOR-encrypted SST with a CONTINUE chain of 10,000 empty records",
+        encrypted(workbook(
+                      [](RecordBuilder& r) {
+                        r.begin(kSst).u32(1).u32(1).u16(0xFFFF).u8(1).end();
+                        for (int i = 0; i < 10000; ++i) r.record(kContinue, {});
+                      },
+                      none),
+                  cryptoApi),
+        ReadOutcome::Read, true);
+    std::string cut = encrypted(workbook(none, none), cryptoApi);
+    RecordBuilder r;
+    r.header(kNumber, 0xFFFF).zeros(100);
+    add(cryptoApi ? "CryptoAPI-encrypted record of 65,535 bytes at the end of a short file"
+                  : "XOR-encrypted record of 65,535 bytes at the end of a short file",
+        cut + r.str(), ReadOutcome::Read, true);
+  }
+}
 
 std::vector<Case> cases() {
   std::vector<Case> list;
@@ -119,6 +239,7 @@ std::vector<Case> cases() {
     add("record of 65,535 bytes at the end of a short file", stream + r.str(), ReadOutcome::Read,
         true);
   }
+  addFilePassCases(add);
   return list;
 }
 

@@ -8,6 +8,7 @@
 
 #include "kelda/control/control.h"
 #include "tests/reader/biff_bytes.h"
+#include "tests/support/corpus_expectations.h"
 #include "tests/support/dispatch.h"
 #include "tests/support/paths.h"
 
@@ -56,7 +57,7 @@ TEST(ControlRead, CppResultSaysWhy) {
       {"plain text", "hello, world", biff::ReadOutcome::UnrecognisedBof},
       {"broken compound document", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1" + zeros(100),
        biff::ReadOutcome::NotWorkbook},
-      {"encrypted", bof8(0x0005) + rec(0x002F, zeros(6)) + eof(), biff::ReadOutcome::Encrypted},
+      {"encrypted", bof8(0x0005) + rec(0x002F, zeros(6)) + eof(), biff::ReadOutcome::NeedsPassword},
       {"cell outside a sheet", bof8(0x0005) + rec(0x0203, cell(0, 0) + f64(1)),
        biff::ReadOutcome::Failed},
   };
@@ -78,7 +79,9 @@ TEST(ControlRead, ErrorsReachTheHostAsAutomationErrors) {
   EXPECT_NE(r.description.find(u"0x0203"), std::u16string::npos);
 }
 
-// Every corpus file reads without a fault; the encrypted ones read as encrypted.
+// Every corpus file reads without a fault. The encrypted ones open with the default password
+// or their own, and then hold sheets; with a wrong password, or with none where the default
+// does not fit, they stay closed and hold none; those whose password is unknown stay closed.
 TEST(ControlRead, EveryCorpusFileReads) {
   auto files = corpusFiles();
   if (files.empty()) GTEST_SKIP() << "no corpus";
@@ -90,21 +93,44 @@ TEST(ControlRead, EveryCorpusFileReads) {
     for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
     if (f.size() > 5 && f[5].rfind("yes", 0) == 0) encrypted[f[0]] = f[4];
   }
+  size_t opened = 0;
   for (const auto& path : files) {
+    const std::string name = path.filename().string();
     auto ctl = make<CKeldaCtrl>();
+    auto it = encrypted.find(name);
     auto r = ctl->read(fromUtf8(path.string()));
-    auto it = encrypted.find(path.filename().string());
     if (it == encrypted.end()) {
-      EXPECT_NE(r.outcome, biff::ReadOutcome::Encrypted) << path.filename();
+      EXPECT_FALSE(r.encryption.encrypted()) << name;
+      EXPECT_NE(r.outcome, biff::ReadOutcome::NeedsPassword) << name;
       continue;
     }
     // A fuzzed file names its stream "WORKBOOK": not a workbook by the exact-name rule.
     if (r.outcome == biff::ReadOutcome::NotWorkbook) continue;
-    EXPECT_EQ(r.outcome, biff::ReadOutcome::Encrypted) << path.filename() << ": " << r.message;
     int expected = it->second == "BIFF8" ? 6 : 5;
-    EXPECT_GE(ctl->workbook().fileFormat, expected - 1) << path.filename();
-    EXPECT_LE(ctl->workbook().fileFormat, expected) << path.filename();
+    EXPECT_GE(ctl->workbook().fileFormat, expected - 1) << name;
+    EXPECT_LE(ctl->workbook().fileFormat, expected) << name;
+    EXPECT_TRUE(r.encryption.encrypted()) << name;
+    auto known = corpusPasswords().find(name);
+    if (known == corpusPasswords().end()) {
+      EXPECT_EQ(lockedCorpusFiles().count(name), 1u) << name << ": " << r.message;
+      EXPECT_EQ(r.outcome, biff::ReadOutcome::NeedsPassword) << name << ": " << r.message;
+      continue;
+    }
+    const bool byDefault = known->second.empty();
+    EXPECT_EQ(r.encryption.opensWithDefaultPassword, byDefault) << name;
+    if (!byDefault) {
+      EXPECT_EQ(r.outcome, biff::ReadOutcome::NeedsPassword) << name << ": " << r.message;
+      EXPECT_EQ(ctl->workbook().worksheets.size(), 0u) << name;
+      auto wrong = ctl->read(fromUtf8(path.string()), known->second + u"x");
+      EXPECT_EQ(wrong.outcome, biff::ReadOutcome::WrongPassword) << name << ": " << wrong.message;
+      EXPECT_EQ(ctl->workbook().worksheets.size(), 0u) << name;
+      r = ctl->read(fromUtf8(path.string()), known->second);
+    }
+    EXPECT_EQ(r.outcome, biff::ReadOutcome::Read) << name << ": " << r.message;
+    EXPECT_GT(ctl->workbook().worksheets.size(), 0u) << name;
+    ++opened;
   }
+  EXPECT_EQ(opened, corpusPasswords().size());
 }
 
 }  // namespace

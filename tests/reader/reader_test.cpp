@@ -124,7 +124,7 @@ TEST(ReadDriver, Biff4WorkbookNamesItsSheetsFromBoundSheet) {
 
 TEST(ReadDriver, EncryptedWorkbookEndsAtFilePass) {
   Reading r(bof8(0x0005) + rec(0x002F, zeros(6)) + boundSheet8("S") + eof() + bof8(0x0010) + eof());
-  EXPECT_EQ(r.result.outcome, ReadOutcome::Encrypted);
+  EXPECT_EQ(r.result.outcome, ReadOutcome::NeedsPassword);
   EXPECT_EQ(r.book().fileFormat, 6);
   EXPECT_EQ(r.sheets(), 0u);
 }

@@ -213,6 +213,48 @@ TEST(RoundTripPeers, PoiReadsWhatWasRead) {
   compare("POI", out, kAll, {"col", "row"});
 }
 
+// The written corpus written again with a password (RC4 CryptoAPI): POI, given the password,
+// reads the same as from the files written plain.
+TEST(RoundTripPeers, PoiReadsWhatWasWrittenWithAPassword) {
+  if (writtenCorpus().empty()) GTEST_SKIP() << "no corpus";
+  const std::string poi = "/usr/share/java/poi.jar";
+  if (!fs::exists(poi) || !haveProgram("javac") || !haveProgram("java"))
+    GTEST_SKIP() << "POI or a JDK absent";
+  const std::string cp =
+      poi +
+      ":/usr/share/java/commons-collections4.jar:/usr/share/java/commons-math3.jar:"
+      "/usr/share/java/commons-codec.jar:/usr/share/java/commons-io.jar:"
+      "/usr/share/java/log4j-api.jar";
+  const fs::path dir = scratchDir("roundtrip_poi_password");
+  const std::u16string password = u"round trip";
+  std::vector<WrittenFile> encrypted;
+  {
+    std::ofstream list(dir / "files.tsv", std::ios::binary);
+    for (const WrittenFile& f : writtenCorpus()) {
+      auto ctl = make<CKeldaCtrl>();
+      if (!ctl->read(fromUtf8(f.written.string()))) continue;
+      WrittenFile copy = f;
+      copy.written = dir / f.written.filename();
+      ASSERT_TRUE(ctl->write(fromUtf8(copy.written.string()), password)) << f.name;
+      list << copy.written.string() << "\tround trip\n";
+      encrypted.push_back(std::move(copy));
+    }
+  }
+  std::string out;
+  ASSERT_EQ(runCommand("javac -nowarn -cp " + cp + " -d " + dir.string() +
+                           " " KELDA_SOURCE_DIR "/tests/roundtrip/PoiFacts.java " KELDA_SOURCE_DIR
+                           "/tests/crypto/PoiWithPassword.java 2>&1",
+                       out),
+            0)
+      << out;
+  ASSERT_EQ(runCommand("java -cp " + cp + ":" + dir.string() + " PoiWithPassword " +
+                           (dir / "files.tsv").string() + " 2>/dev/null",
+                       out),
+            0);
+  EXPECT_EQ(encrypted.size(), writtenCorpus().size());
+  compare("POI", out, kAll, {"col", "row"}, 0, encrypted);
+}
+
 TEST(RoundTripPeers, LibreOfficeConvertsWhatWasRead) {
   if (writtenCorpus().empty()) GTEST_SKIP() << "no corpus";
   if (!haveProgram("soffice")) GTEST_SKIP() << "LibreOffice absent";

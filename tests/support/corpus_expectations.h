@@ -10,4 +10,11 @@ namespace kelda::test {
 
 const std::map<std::string, std::string>& refusedCorpusFiles();
 
+// The encrypted corpus files that open: the password of each (from its name or its source's
+// tests; empty when the default password opens it).
+const std::map<std::string, std::u16string>& corpusPasswords();
+
+// The encrypted corpus files that stay closed, with the reason: their password is unknown.
+const std::map<std::string, std::string>& lockedCorpusFiles();
+
 }  // namespace kelda::test

@@ -111,15 +111,17 @@ TEST(Corpus, BatchConvertSummarizesAndFailsHonestly) {
   std::string inputs;
   for (const auto& file : corpusFiles()) inputs += " " + shellQuoted(file.string());
   ToolRun run = runTool("convert --jobs 4 --out-dir " + shellQuoted(dir.string()) + inputs);
-  // The corpus holds encrypted files and files that are no workbook, which cannot be read.
+  // The corpus holds encrypted files whose password was not given and files that are no
+  // workbook, which cannot be read; files the default password opens are converted.
   EXPECT_EQ(run.exitCode, 2) << run.err;
-  EXPECT_NE(run.err.find("the workbook is encrypted; reading it is not supported"),
+  EXPECT_NE(run.err.find("and needs a password (give it with --password-file FILE or "
+                         "KELDA_PASSWORD)"),
             std::string::npos);
   // Every file that info reads in full is converted, and every other one is reported.
   size_t failed = 0;
   for (const auto& file : corpusFiles()) {
     ToolRun info = runTool("info " + shellQuoted(file.string()));
-    bool readable = info.exitCode == 0 && info.out.find("encrypted:      no") != std::string::npos;
+    bool readable = info.exitCode == 0 && info.out.find("(not read further)") == std::string::npos;
     bool written = std::filesystem::exists(dir / file.filename());
     EXPECT_EQ(written, readable) << file.filename() << run.err;
     std::string reported = "kelda: " + file.string() + ": ";

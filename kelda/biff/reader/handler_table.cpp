@@ -28,7 +28,6 @@ constexpr HandlerEntry kEntries[] = {
     entry(rec::kBof, onBof),
     entry(rec::kEof, onEof),
     entry(rec::kBoundSheet, onBoundSheet),
-    entry(rec::kFilePass, onFilePass),
     entry(rec::kDval, onDval),
     entry(rec::kSst, onSst),
     // workbook settings

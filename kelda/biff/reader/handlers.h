@@ -11,11 +11,10 @@ namespace kelda::biff {
 
 class CXLSRead;
 
-// substreams.cpp: BOF, EOF, BOUNDSHEET, FILEPASS, SST, DVAL.
+// substreams.cpp: BOF, EOF, BOUNDSHEET, SST, DVAL.
 void onBof(CXLSRead&, const Record&);
 void onEof(CXLSRead&, const Record&);
 void onBoundSheet(CXLSRead&, const Record&);
-void onFilePass(CXLSRead&, const Record&);
 void onSst(CXLSRead&, const Record&);
 void onDval(CXLSRead&, const Record&);
 

@@ -83,10 +83,6 @@ void onBoundSheet(CXLSRead& rd, const Record& r) {
   rd.addSheetName(std::move(name), r.u32(0), uint8_t(r.u8(4) & 3));
 }
 
-void onFilePass(CXLSRead& rd, const Record&) {
-  rd.stop(ReadOutcome::Encrypted);
-}
-
 void onSst(CXLSRead& rd, const Record& r) {
   readSST(rd.records(), r, rd.book().worksheets.sharedStrings());
 }

@@ -30,12 +30,13 @@ std::u16string baseName(const std::u16string& path) {
 
 CXLSRead::CXLSRead(CXLSReadWrite& book) : book_(book) {}
 
-ReadResult CXLSRead::read(const std::u16string& path) {
+ReadResult CXLSRead::read(const std::u16string& path, const crypto::Password* password) {
   CXLSStream stream;
-  return read(path, stream);
+  return read(path, stream, password);
 }
 
-ReadResult CXLSRead::read(const std::u16string& path, CXLSStream& stream) {
+ReadResult CXLSRead::read(const std::u16string& path, CXLSStream& stream,
+                          const crypto::Password* password) {
   book_.fileFormat = 0;
   if (stream.open(toUtf8(path)) == 0) {
     // A stream was found but its first record is not a known BOF; otherwise the
@@ -44,20 +45,20 @@ ReadResult CXLSRead::read(const std::u16string& path, CXLSStream& stream) {
                             : stream.openError() == XLSOpenError::Unreadable
                                 ? ReadOutcome::NoSuchFile
                                 : ReadOutcome::NotWorkbook;
-    ReadResult result{why, S_OK, stream.reason(), stream.container(), {}};
+    ReadResult result{why, S_OK, stream.reason(), stream.container(), {}, {}};
     result.diagnostics.append(std::move(stream.diagnostics()));
     return result;
   }
-  return readStream(stream, path);
+  return readStream(stream, path, password);
 }
 
-ReadResult CXLSRead::readBytes(std::string bytes) {
+ReadResult CXLSRead::readBytes(std::string bytes, const crypto::Password* password) {
   CXLSStream stream;
   if (stream.openBytes(std::move(bytes)) == 0) {
     book_.fileFormat = 0;
-    return {ReadOutcome::UnrecognisedBof, S_OK, stream.lastError(), stream.container(), {}};
+    return {ReadOutcome::UnrecognisedBof, S_OK, stream.lastError(), stream.container(), {}, {}};
   }
-  return readStream(stream);
+  return readStream(stream, password);
 }
 
 ReadResult CXLSRead::readFileBytes(std::string bytes, const std::u16string& name) {
@@ -66,18 +67,57 @@ ReadResult CXLSRead::readFileBytes(std::string bytes, const std::u16string& name
   if (stream.openMemory(std::move(bytes)) == 0) {
     const ReadOutcome why = stream.container() != XLSContainer::None ? ReadOutcome::UnrecognisedBof
                                                                      : ReadOutcome::NotWorkbook;
-    ReadResult result{why, S_OK, stream.reason(), stream.container(), {}};
+    ReadResult result{why, S_OK, stream.reason(), stream.container(), {}, {}};
     result.diagnostics.append(std::move(stream.diagnostics()));
     return result;
   }
-  return readStream(stream, name);
+  return readStream(stream, name, nullptr);
 }
 
-ReadResult CXLSRead::readStream(CXLSStream& stream) {
-  return readStream(stream, book_.fileName);
+ReadResult CXLSRead::readStream(CXLSStream& stream, const crypto::Password* password) {
+  return readStream(stream, book_.fileName, password);
 }
 
-ReadResult CXLSRead::readStream(CXLSStream& stream, const std::u16string& path) {
+ReadResult CXLSRead::readStream(CXLSStream& stream, const std::u16string& path,
+                                const crypto::Password* password) {
+  crypto::Decryption d;
+  if (stream.version() != 0) d = crypto::decryptWorkbook(stream.data(), stream.version(), password);
+  if (d.outcome == crypto::Unlock::Plain) return readPlain(stream, path);
+  ReadResult result;
+  if (d.outcome == crypto::Unlock::Decrypted) {
+    // The stream's own diagnostics come first, then the read's of the decrypted copy.
+    Diagnostics found = std::move(stream.diagnostics());
+    CXLSStream plain;
+    plain.openBytes(std::move(d.plain));
+    result = readPlain(plain, path);
+    found.append(std::move(result.diagnostics));
+    result.diagnostics = std::move(found);
+  } else {
+    book_.fileFormat = stream.version();
+    result.diagnostics.append(std::move(stream.diagnostics()));
+    const std::string kind = " (" + d.encryption.description + ")";
+    switch (d.outcome) {
+      case crypto::Unlock::NeedsPassword:
+        result.outcome = ReadOutcome::NeedsPassword;
+        result.message = "the workbook is encrypted" + kind + " and needs a password";
+        break;
+      case crypto::Unlock::WrongPassword:
+        result.outcome = ReadOutcome::WrongPassword;
+        result.message = "the password does not open the encrypted workbook" + kind;
+        break;
+      default:
+        result.outcome = ReadOutcome::EncryptionUnsupported;
+        result.message = "the workbook is encrypted with " + d.encryption.description +
+                         ", which cannot be decrypted";
+        break;
+    }
+  }
+  result.container = stream.container();
+  result.encryption = std::move(d.encryption);
+  return result;
+}
+
+ReadResult CXLSRead::readPlain(CXLSStream& stream, const std::u16string& path) {
   ReadResult result;
   result.container = stream.container();
   result.diagnostics.append(std::move(stream.diagnostics()));
@@ -132,10 +172,6 @@ ReadResult CXLSRead::readStream(CXLSStream& stream, const std::u16string& path) 
     }
   } detach{*this};
   run();
-  if (outcome_ == ReadOutcome::Encrypted) {
-    result.outcome = outcome_;
-    result.message = "the workbook is encrypted";
-  }
   result.diagnostics.append(std::move(diagnostics_));
   diagnostics_.clear();
   return result;

@@ -9,6 +9,10 @@
 //   ReadResult r = reader.read(u"/data/q1.xls");   // book.fileName is not changed
 //   if (!r) std::puts(r.message.c_str());
 //
+// An encrypted file (a FILEPASS record in the workbook globals) is read from a decrypted
+// copy of its stream when the default password or the one given opens it (crypto/); the
+// result tells the kind of encryption, and why a file that stays closed does.
+//
 // Errors that end a read halfway (a sheet record outside a sheet, a sheet without
 // a name, a built-in style number out of range) are thrown as biff::FormatError (a
 // kelda::Error with E_INVALIDARG) naming the record and its stream offset; what was read
@@ -18,6 +22,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kelda/biff/crypto/password.h"
+#include "kelda/biff/crypto/workbook_decryption.h"
 #include "kelda/biff/format_error.h"
 #include "kelda/biff/record.h"
 #include "kelda/biff/xls_stream.h"
@@ -36,14 +42,16 @@ namespace kelda::biff {
 
 class RecordReader;
 
-// Why a read ended as it did.
+// Why a read ended as it did (the numbers are the control's LastReadOutcome).
 enum class ReadOutcome : uint8_t {
-  Read,             // the stream was read to its end or to the last sheet
-  NoSuchFile,       // the file does not exist or cannot be read
-  NotWorkbook,      // neither a compound document with a workbook stream nor a BIFF file
-  UnrecognisedBof,  // the first record is not a BOF of a known version
-  Encrypted,        // a FILEPASS record: the rest is encrypted
-  Failed,           // an error ended the read (error and message say which)
+  Read,                   // the stream was read to its end or to the last sheet
+  NoSuchFile,             // the file does not exist or cannot be read
+  NotWorkbook,            // neither a compound document with a workbook stream nor a BIFF file
+  UnrecognisedBof,        // the first record is not a BOF of a known version
+  NeedsPassword,          // encrypted, no password given and the default one does not open it
+  WrongPassword,          // encrypted, and neither the password given nor the default one opens it
+  EncryptionUnsupported,  // encrypted in a way that cannot be decrypted (message says which)
+  Failed,                 // an error ended the read (error and message say which)
 };
 
 struct ReadResult {
@@ -54,6 +62,7 @@ struct ReadResult {
   std::string message;
   XLSContainer container = XLSContainer::None;  // where the workbook stream was found
   Diagnostics diagnostics;                      // what the read met and went past
+  crypto::Encryption encryption;  // how the file is encrypted (kind None when it is not)
   explicit operator bool() const { return outcome == ReadOutcome::Read; }
 };
 
@@ -64,16 +73,18 @@ class CXLSRead {
   CXLSRead& operator=(const CXLSRead&) = delete;
 
   // Opens the file (compound document or plain BIFF file) once and reads it; a BIFF2-BIFF4
-  // worksheet file's one sheet is named after the path.
-  ReadResult read(const std::u16string& path);
+  // worksheet file's one sheet is named after the path. An encrypted file opens with the
+  // default password, else with `password` (null or empty: none given).
+  ReadResult read(const std::u16string& path, const crypto::Password* password = nullptr);
   // The same through a stream of the caller's, which afterwards tells more about a file that
   // was not read (CXLSStream::refusedBytes).
-  ReadResult read(const std::u16string& path, CXLSStream& stream);
+  ReadResult read(const std::u16string& path, CXLSStream& stream,
+                  const crypto::Password* password = nullptr);
   // Reads a workbook stream that is open for reading; the one sheet of a BIFF2-BIFF4
   // worksheet file is named after the workbook's FileName.
-  ReadResult readStream(CXLSStream& stream);
+  ReadResult readStream(CXLSStream& stream, const crypto::Password* password = nullptr);
   // Reads the bytes of a workbook stream (tests, benchmarks).
-  ReadResult readBytes(std::string bytes);
+  ReadResult readBytes(std::string bytes, const crypto::Password* password = nullptr);
   // Reads the bytes of a whole file held in memory: a compound document or a plain BIFF
   // file, as read() would find them on disk. The one sheet of a BIFF2-BIFF4 file is named
   // after `name`.
@@ -152,7 +163,11 @@ class CXLSRead {
 
  private:
   void run();
-  ReadResult readStream(CXLSStream& stream, const std::u16string& path);
+  // Decrypts the stream when it is encrypted, then reads it.
+  ReadResult readStream(CXLSStream& stream, const std::u16string& path,
+                        const crypto::Password* password);
+  // Reads a stream that is not (or no longer) encrypted.
+  ReadResult readPlain(CXLSStream& stream, const std::u16string& path);
   [[noreturn]] void outsideSheet(const Record& r) const;
   [[gnu::cold, gnu::noinline]] void tooLong(const Record& r);
   [[gnu::cold, gnu::noinline]] void skipped(const Record& r, size_t expected);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "kelda/biff/crypto/workbook_encryption.h"
 #include "kelda/biff/writer/emit.h"
 #include "kelda/model/workbook.h"
 #include "kelda/platform/automation/error.h"
@@ -15,7 +16,7 @@ namespace {
 constexpr size_t kWindow = size_t(4) << 20;
 }  // namespace
 
-bool CXLSWrite::write(const std::string& path) {
+bool CXLSWrite::write(const std::string& path, const biff::crypto::Password* password) {
   book_.fileFormat = 7;  // xlExcel2000, whatever happens next
   std::optional<storage::AtomicFile> file;
   error_.clear();
@@ -24,6 +25,13 @@ bool CXLSWrite::write(const std::string& path) {
   } catch (const Error& e) {
     error_ = e.what();
     return false;
+  }
+  if (password && !password->empty()) {
+    std::string stream = buildStream();
+    biff::crypto::encryptWithCryptoApi(stream, *password);
+    file->write(storage::layOutCompoundFile(u"Workbook", stream).views());
+    file->commit();
+    return true;
   }
   // The stream goes to the file a window at a time, from where its sectors start when it
   // turns out larger than the window; a stream that fits is laid out as usual.

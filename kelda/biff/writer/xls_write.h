@@ -12,6 +12,8 @@
 // a user name over 54 characters is cut to 54 (WRITEACCESS has a fixed size).
 #include <string>
 
+#include "kelda/biff/crypto/password.h"
+
 namespace kelda {
 namespace biff {
 class RecordStream;
@@ -29,8 +31,9 @@ class CXLSWrite {
   // the file cannot be created there (no such folder, no rights, a target that is
   // read-only or not a regular file; see storage::AtomicFile), with the reason in
   // error(); any later failure (a string that does not fit, the disk full) throws
-  // kelda::Error.
-  bool write(const std::string& path);
+  // kelda::Error. With a password (not null, not empty) the stream is encrypted with RC4
+  // CryptoAPI, 128-bit keys, and is built whole in memory first.
+  bool write(const std::string& path, const biff::crypto::Password* password = nullptr);
   // Why the last write returned false: a sentence naming the path and the cause.
   const std::string& error() const { return error_; }
 
