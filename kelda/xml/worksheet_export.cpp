@@ -22,7 +22,7 @@ constexpr size_t kFirstStyleFormat = 21;
 // error, which readers refuse without its text, nor has a value that is not of its kind's form (a
 // number cell holding text that is no number): the cell is kept, without data.
 void exportData(const ExportContext& ctx, xmldom::Document::Run& run, const StoredCellRef& ref,
-                const CSST& strings) {
+                const CSST& strings, bool formula) {
   const CellValue v = CellValue::of(ref.type(), ref.value());
   auto data = [&](std::string_view type, const Value& text) {
     run.start(ctx.data);
@@ -46,9 +46,12 @@ void exportData(const ExportContext& ctx, xmldom::Document::Run& run, const Stor
     case CellValue::Kind::Error:
       if (!errorName(v.errorCode).empty()) data("Error", errorName(v.errorCode));
       break;
-    case CellValue::Kind::Unreadable:
     case CellValue::Kind::None:
     case CellValue::Kind::Blank:
+      // A formula whose result is the empty text: without its Data readers drop the formula.
+      if (formula) data("String", std::string_view());
+      break;
+    case CellValue::Kind::Unreadable:
       break;
   }
 }
@@ -62,17 +65,18 @@ void appendOffset(std::string& out, char axis, int64_t offset) {
 // The formula of a formula cell in R1C1 style, as Excel's own XML Spreadsheet writes it:
 // on every cell of its own, and on the first cell of an array or data table with the
 // range it covers. Tokens that cannot be read give no formula: the cell keeps its value.
-void exportFormula(const ExportContext& ctx, xmldom::Document::Run& run, const StoredCellRef& ref,
+// Whether a formula was written.
+bool exportFormula(const ExportContext& ctx, xmldom::Document::Run& run, const StoredCellRef& ref,
                    const CXLSReadWrite& book, const SheetFormulas& formulas) {
   const CellPlace place = ref.place();
   const FormulaSource* f = formulas.find(place.key());
-  if (!f || !book.formulaLinks.renderer) return;
+  if (!f || !book.formulaLinks.renderer) return false;
   const bool grouped =
       f->kind == FormulaSource::Kind::Array || f->kind == FormulaSource::Kind::Table;
-  if (grouped && (place.row != f->firstRow || place.col != f->firstCol)) return;
+  if (grouped && (place.row != f->firstRow || place.col != f->firstCol)) return false;
   const FormulaText text = book.formulaLinks.renderer->cellFormula(book, formulas, place.row,
                                                                    place.col, FormulaStyle::R1C1);
-  if (!text.ok) return;
+  if (!text.ok) return false;
   if (grouped) {
     std::string range = "RC";
     if (f->lastRow != f->firstRow || f->lastCol != f->firstCol) {
@@ -83,6 +87,7 @@ void exportFormula(const ExportContext& ctx, xmldom::Document::Run& run, const S
     run.attribute(ctx.arrayRange, range);
   }
   run.attribute(ctx.formula, text.text);
+  return true;
 }
 
 void exportColumns(ExportContext& ctx, NodeId table, const CWorksheet& sheet, int zeroWidth) {
@@ -172,8 +177,8 @@ void writeRows(const ExportContext& ctx, xmldom::Document::Run& run, const CWork
       char* end = std::to_chars(styleId + 1, std::end(styleId), format).ptr;
       run.attribute(ctx.styleId, std::string_view(styleId, size_t(end - styleId)));
     }
-    if (!formulas.empty()) exportFormula(ctx, run, ref, book, formulas);
-    exportData(ctx, run, ref, strings);
+    const bool formula = !formulas.empty() && exportFormula(ctx, run, ref, book, formulas);
+    exportData(ctx, run, ref, strings, formula);
     run.end();
   });
   if (open >= 0) run.end();

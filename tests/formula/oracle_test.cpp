@@ -5,6 +5,8 @@
 // in its table: each is undone on the oracle's text by the form it takes, and counted.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -296,6 +298,118 @@ TEST(FormulaOracle, SheetJsOverEveryBiff5CorpusFormula) {
         "(LibreOffice too); we do not read such references",
         std::regex("\\$?[A-Z]+\\$?0")}}};
   compare(sheetJs, out, books, 1);
+}
+
+// POI's formula texts of each file in PoiFormulas' output: file -> "sheet\trow\tcol" -> text.
+std::map<std::string, std::map<std::string, std::string>> poiTexts(const std::string& out) {
+  std::map<std::string, std::map<std::string, std::string>> texts;
+  std::map<std::string, std::string>* file = nullptr;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    std::vector<std::string> f;
+    for (size_t at = 0;;) {
+      const size_t tab = line.find('\t', at);
+      f.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
+      if (tab == std::string::npos) break;
+      at = tab + 1;
+    }
+    if (f[0] == "file" && f.size() == 2) file = &texts[f[1]];
+    if (f[0] == "f" && f.size() == 5 && file)
+      (*file)[f[1] + "\t" + f[2] + "\t" + f[3]] = unescaped(f[4]);
+  }
+  return texts;
+}
+
+// Gnumeric imports our XML export of the BIFF8 corpus files that hold formulas with the same
+// formulas: it writes them to .xls again, and POI's text of each formula there equals POI's
+// text of the original, but for what Gnumeric writes its own way (tabled).
+TEST(FormulaOracle, GnumericImportsTheXmlExportWithTheSameFormulas) {
+  if (corpusDir().empty()) GTEST_SKIP() << "no corpus";
+  const std::string poi = "/usr/share/java/poi.jar";
+  if (!fs::exists(poi) || std::system("command -v ssconvert >/dev/null") != 0 ||
+      std::system("command -v javac >/dev/null && command -v java >/dev/null") != 0)
+    GTEST_SKIP() << "Gnumeric, POI or a JDK absent";
+  const std::string cp =
+      poi +
+      ":/usr/share/java/commons-collections4.jar:/usr/share/java/commons-math3.jar:"
+      "/usr/share/java/commons-codec.jar:/usr/share/java/commons-io.jar:"
+      "/usr/share/java/log4j-api.jar";
+  // Gnumeric's own ways with the same formulas, made alike on both sides.
+  const std::pair<std::regex, std::string> kAlike[] = {
+      {std::regex("_xlfn\\."), ""},
+      {std::regex("('[^']*'|[A-Za-z0-9_.]+)!#REF!"), "#REF!"},    // a deleted reference loses its
+                                                                  // sheet // drops the prefix
+      {std::regex("\\$XFD"), "$IV"},                              // its grid is wider
+      {std::regex("(\\$?[A-Z]+\\$?[0-9]+):\\1(?![0-9])"), "$1"},  // A1:A1 is A1
+      {std::regex("(^|[^A-Za-z0-9_$])\\$?A(\\$?[0-9]+):\\$?IV(\\$?[0-9]+)"), "$1$2:$3"},
+  };
+  auto alike = [&](std::string t) {
+    for (const auto& [from, to] : kAlike) t = std::regex_replace(t, from, to);
+    return t;
+  };
+  const auto books = booksWithFormulas(6, 6);
+  ASSERT_FALSE(books.empty());
+  const fs::path dir = scratchDir("formula_gnumeric");
+  std::string out, originals, converted;
+  size_t files = 0;
+  for (const auto& [path, book] : books) {
+    // A sample keeps the run short: every other file, at most 20.
+    if (files++ % 2 || files > 40) continue;
+    const fs::path xml = dir / (fs::path(path).stem().string() + ".xml");
+    const fs::path xls = dir / (fs::path(path).stem().string() + ".gnumeric.xls");
+    std::ofstream(xml, std::ios::binary) << book->writeXml();
+    if (run("ssconvert '" + xml.string() + "' '" + xls.string() + "' 2>&1", out) != 0) continue;
+    originals += " '" + path + "'";
+    converted += " '" + xls.string() + "'";
+  }
+  ASSERT_FALSE(converted.empty());
+  ASSERT_EQ(run("javac -nowarn -cp " + cp + " -d " + dir.string() +
+                    " " KELDA_SOURCE_DIR "/tests/formula/PoiFormulas.java 2>&1",
+                out),
+            0)
+      << out;
+  std::string a, b;
+  ASSERT_EQ(
+      run("java -cp " + cp + ":" + dir.string() + " PoiFormulas" + originals + " 2>/dev/null", a),
+      0);
+  ASSERT_EQ(
+      run("java -cp " + cp + ":" + dir.string() + " PoiFormulas" + converted + " 2>/dev/null", b),
+      0);
+  const auto before = poiTexts(a), after = poiTexts(b);
+  size_t same = 0, total = 0, missing = 0;
+  std::map<std::string, size_t> missingIn;
+  std::vector<std::string> wrong;
+  auto original = before.begin();
+  for (const auto& [file, cells] : after) {
+    if (original == before.end()) break;
+    for (const auto& [place, text] : original->second) {
+      ++total;
+      auto it = cells.find(place);
+      if (it == cells.end()) {
+        ++missing;
+        ++missingIn[original->first];
+      } else if (alike(it->second) == alike(text)) {
+        ++same;
+      } else if (wrong.size() < 10) {
+        wrong.push_back(original->first + " " + place + ": " + text + " came back as " +
+                        it->second);
+      }
+    }
+    ++original;
+  }
+  std::cout << "Gnumeric, " << after.size() << " files: " << same << " of " << total
+            << " formulas alike, " << missing << " not written back\n";
+  for (const auto& [f, n] : missingIn)
+    std::cout << "  " << n << " not written back in " << f << "\n";
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " formulas differ, for example:\n"
+                             << [&] {
+                                  std::string s;
+                                  for (const auto& w : wrong) s += "  " + w + "\n";
+                                  return s;
+                                }();
+  // Gnumeric's import leaves some formulas out (references to sheets that come later in the
+  // file among them); every one it keeps must read the same, and most must come back.
+  EXPECT_GE(same * 100, total * 85);
 }
 
 }  // namespace
