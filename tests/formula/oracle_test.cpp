@@ -336,11 +336,13 @@ TEST(FormulaOracle, GnumericImportsTheXmlExportWithTheSameFormulas) {
       "/usr/share/java/log4j-api.jar";
   // Gnumeric's own ways with the same formulas, made alike on both sides.
   const std::pair<std::regex, std::string> kAlike[] = {
+      // It drops the _xlfn. prefix, and the sheet of a deleted reference.
       {std::regex("_xlfn\\."), ""},
-      {std::regex("('[^']*'|[A-Za-z0-9_.]+)!#REF!"), "#REF!"},    // a deleted reference loses its
-                                                                  // sheet // drops the prefix
-      {std::regex("\\$XFD"), "$IV"},                              // its grid is wider
-      {std::regex("(\\$?[A-Z]+\\$?[0-9]+):\\1(?![0-9])"), "$1"},  // A1:A1 is A1
+      {std::regex("('[^']*'|[A-Za-z0-9_.]+)!#REF!"), "#REF!"},
+      // Its grid is wider, and a one-cell area is the cell.
+      {std::regex("\\$XFD"), "$IV"},
+      {std::regex("(\\$?[A-Z]+\\$?[0-9]+):\\1(?![0-9])"), "$1"},
+      // POI writes whole rows as areas ($A1:$IV1 for 1:1).
       {std::regex("(^|[^A-Za-z0-9_$])\\$?A(\\$?[0-9]+):\\$?IV(\\$?[0-9]+)"), "$1$2:$3"},
   };
   auto alike = [&](std::string t) {
