@@ -38,3 +38,21 @@ install(FILES ${CMAKE_BINARY_DIR}/kelda.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/p
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/python/kelda DESTINATION ${KELDA_PYTHON_DIR}
         PATTERN "__pycache__" EXCLUDE)
+
+# The man page and the shell completions are made by the built command from the option
+# tables it parses with, so they always name the options it takes.
+set(KELDA_REFERENCE_DIR ${CMAKE_BINARY_DIR}/reference)
+add_custom_command(
+  OUTPUT ${KELDA_REFERENCE_DIR}/kelda.1 ${KELDA_REFERENCE_DIR}/kelda.bash ${KELDA_REFERENCE_DIR}/_kelda
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${KELDA_REFERENCE_DIR}
+  COMMAND sh -c "\"$1\" help --man >\"$2/kelda.1\" && \"$1\" completion bash >\"$2/kelda.bash\" && \"$1\" completion zsh >\"$2/_kelda\""
+          kelda $<TARGET_FILE:kelda_tool> ${KELDA_REFERENCE_DIR}
+  DEPENDS kelda_tool
+  COMMENT "Making the man page and the shell completions of kelda"
+  VERBATIM)
+add_custom_target(kelda_reference ALL DEPENDS ${KELDA_REFERENCE_DIR}/kelda.1
+                                              ${KELDA_REFERENCE_DIR}/kelda.bash ${KELDA_REFERENCE_DIR}/_kelda)
+install(FILES ${KELDA_REFERENCE_DIR}/kelda.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${KELDA_REFERENCE_DIR}/kelda.bash DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME kelda)
+install(FILES ${KELDA_REFERENCE_DIR}/_kelda DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/site-functions)

@@ -17,6 +17,9 @@ if [ "${1:-}" = test ]; then
   want+=(python3-olefile python3-xlrd python3-msoffcrypto-tool libapache-poi-java default-jdk-headless libreoffice-calc-nogui python3-uno gnumeric)
   # SheetJS, the formula oracle of BIFF2-BIFF7 files, comes from npm below when the machine
   # has node and npm (Debian's nodejs package conflicts with the npm the machine may carry).
+  # The shells and the formatter the completion scripts and the man page are checked with, and
+  # script(1) for a terminal.
+  want+=(bash zsh groff-base bsdutils)
   # libFuzzer and its sanitizer runtimes for the fuzz run.
   want+=(clang libclang-rt-dev)
 fi

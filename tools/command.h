@@ -25,12 +25,16 @@ struct Failure {
   throw Failure{code, std::move(message)};
 }
 
+// A subcommand. Its `--help`, its part of the man page and its shell completion are all
+// made from these fields (tools/reference.h).
 struct Command {
   const char* name;
-  const char* summary;  // one line for `kelda --help`
-  const char* usage;    // the full text of `kelda NAME --help`
+  const char* summary;      // one line for `kelda --help`
+  const char* synopsis;     // the usage lines, without "usage: ", one per line
+  const char* description;  // paragraphs (blank-line separated) shown before the options
   std::span<const OptionSpec> options;
   int (*run)(const Arguments&);
+  const char* notes = "";  // paragraphs shown after the options
 };
 
 // Every subcommand, in the order `kelda --help` lists them.
@@ -43,5 +47,8 @@ extern const Command kConvertCommand;
 extern const Command kXmlCommand;
 extern const Command kDumpCommand;
 extern const Command kDemoCommand;
+extern const Command kSheetsCommand;
+extern const Command kHelpCommand;
+extern const Command kCompletionCommand;
 
 }  // namespace kelda::tools

@@ -1,13 +1,12 @@
-// `kelda convert IN... (-o OUT | --out-dir DIR) [--jobs N]`: reads each input and
-// writes it again as BIFF8. Every file is converted in a child process of its own,
-// so a file that fails (even one that brings its process down) does not stop the
-// others, and controls never share the process-wide palette across threads.
+// `kelda convert IN... (-o OUT | --out-dir DIR) [--to xls|xml|csv] [--jobs N]`: reads each
+// input and writes it again as BIFF8, XML Spreadsheet 2003 or CSV. Every file is converted in a
+// child process of its own, so a file that fails (even one that brings its process down) does not
+// stop the others, and controls never share the process-wide palette across threads.
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -23,19 +22,32 @@
 #include "tools/number_text.h"
 #include "tools/password_source.h"
 #include "tools/workbook_file.h"
+#include "tools/workbook_output.h"
 
 namespace kelda::tools {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr OptionSpec kOptions[] = {{"output", 'o', true}, {"out-dir", 0, true},
-                                   {"jobs", 'j', true},   {"codepage", 0, true},
-                                   kPasswordFileOption,   {"help", 'h', false}};
+constexpr OptionSpec kOptions[] = {
+    {"output", 'o', "OUT",
+     "the file to write (one input only); - for standard output, which is written as the file "
+     "is made, not all at once"},
+    {"out-dir", 0, "DIR", "the folder to write into (any number of inputs)"},
+    {"to", 0, "K",
+     "what to write: xls (BIFF8), xml (XML Spreadsheet 2003) or csv (every sheet, each after a "
+     "line '# NAME' when there are several); without it, OUT's extension decides (.xml, .csv, "
+     "else xls) and --out-dir writes xls",
+     "xls xml csv"},
+    {"jobs", 'j', "N", "files converted at once (default: the processors, at most 8)"},
+    kCodepageOption,
+    kPasswordFileOption,
+    kHelpOption};
 
 struct Job {
   std::string input;
   std::string output;
+  OutputKind kind;
 };
 
 // A damaged file can give cells a cell format it does not hold, which the writer
@@ -93,20 +105,24 @@ int convertOne(const Job& job, const biff::crypto::Password* password, std::stri
                  "they are written with the default one\n",
                  job.input.c_str(), integerText(int64_t(repaired)).c_str());
   try {
-    const bool toStandardOutput = job.output == "-";
-    int code = toStandardOutput                   ? writeToStandardOutput(ctl->workbook(), why)
-               : ctl->write(fromUtf8(job.output)) ? kSuccess
-                                                  : kUnwritable;
-    if (code != kSuccess && !toStandardOutput)
-      why = job.output + ": the file cannot be created (" + ctl->writeFailure() + ")";
-    if (code == kSuccess) {
-      if (size_t formulas = formulaCells(ctl->workbook()))
-        std::fprintf(stderr,
-                     "kelda: %s: %s formula cells are written as their cached values "
-                     "(formulas themselves are not written)\n",
-                     job.input.c_str(), integerText(int64_t(formulas)).c_str());
-    }
+    int code = kSuccess;
+    if (job.output == "-" && job.kind == OutputKind::Xls)
+      code = writeToStandardOutput(ctl->workbook(), why);
+    else if (job.output == "-")
+      writeWorkbookTo(*ctl, job.kind, job.input, stdout);
+    else
+      writeWorkbookAs(*ctl, job.kind, job.input, job.output);
+    // BIFF8 gets the cached values of formula cells (an XML Spreadsheet file keeps formulas).
+    size_t formulas = formulaCells(ctl->workbook());
+    if (code == kSuccess && formulas && job.kind == OutputKind::Xls)
+      std::fprintf(stderr,
+                   "kelda: %s: %s formula cells are written as their cached values "
+                   "(formulas themselves are not written)\n",
+                   job.input.c_str(), integerText(int64_t(formulas)).c_str());
     return code;
+  } catch (const Failure& f) {
+    why = f.message;
+    return f.code;
   } catch (const std::exception& e) {
     why = job.output + ": writing stopped: " + e.what();
   }
@@ -156,9 +172,12 @@ std::vector<Job> plan(const Arguments& args) {
   if (inputs.empty()) fail(kUsage, "convert: no input given (see 'kelda convert --help')");
   if (args.has("output") == args.has("out-dir"))
     fail(kUsage, "convert: give either -o OUT (one input) or --out-dir DIR");
+  OutputKind kind = OutputKind::Xls;
+  if (args.has("to")) parseOutputKind(args.choice("to", "xls"), kind);
   if (args.has("output")) {
     if (inputs.size() != 1) fail(kUsage, "convert: -o takes one input; use --out-dir for several");
-    return {{inputs[0], args.value("output")}};
+    std::string output = args.value("output");
+    return {{inputs[0], output, args.has("to") ? kind : outputKindOf(output)}};
   }
   fs::path dir = args.value("out-dir");
   std::error_code ec;
@@ -167,10 +186,11 @@ std::vector<Job> plan(const Arguments& args) {
   std::vector<Job> jobs;
   std::set<std::string> outputs;
   for (const std::string& input : inputs) {
-    std::string output = (dir / fs::path(input).filename().replace_extension(".xls")).string();
+    std::string output =
+        (dir / fs::path(input).filename().replace_extension(outputExtension(kind))).string();
     if (!outputs.insert(output).second)
       fail(kUsage, "convert: two inputs would both be written to " + output);
-    jobs.push_back({input, output});
+    jobs.push_back({input, output, kind});
   }
   return jobs;
 }
@@ -227,28 +247,20 @@ int runConvert(const Arguments& args) {
 }  // namespace
 
 const Command kConvertCommand{
-    "convert", "read workbooks and write them again as BIFF8",
-    "usage: kelda convert IN -o OUT\n"
-    "       kelda convert IN... --out-dir DIR [--jobs N]\n"
-    "\n"
-    "Reads each input (BIFF2-BIFF8) and writes it as a BIFF8 workbook: OUT, or\n"
-    "DIR/NAME.xls for an input NAME.EXT (DIR is created when missing). Formulas are\n"
-    "not written yet: a formula cell is written as a constant cell of its cached\n"
-    "value, and the number of such cells is said on one line. Charts, defined names\n"
-    "and comments are not written. Cells of a damaged file that name a cell format\n"
-    "the file does not hold are written with the default cell format, and said so.\n"
-    "\n"
-    "  -o, --output OUT  the file to write (one input only); - for standard output,\n"
-    "                    which is written as the file is made, not all at once\n"
-    "  --out-dir DIR     the folder to write into (any number of inputs)\n"
-    "  -j, --jobs N      files converted at once (default: the processors, at most 8)\n"
-    "  --codepage N      code page of 8-bit text in BIFF2-BIFF7 files without a\n"
-    "                    CODEPAGE record (default 1252)\n"
-    "  --password-file FILE\n"
-    "                    the password of encrypted inputs: the first line of FILE\n"
-    "                    (else the environment variable KELDA_PASSWORD); what is\n"
-    "                    written is not encrypted\n"
-    "\n"
+    "convert",
+    "read workbooks and write them again as BIFF8, XML Spreadsheet or CSV",
+    "kelda convert IN -o OUT [--to xls|xml|csv]\n"
+    "kelda convert IN... --out-dir DIR [--to xls|xml|csv] [--jobs N]",
+    "Reads each input (BIFF2-BIFF8 or XML Spreadsheet 2003) and writes it as a BIFF8\n"
+    "workbook, an XML Spreadsheet 2003 file or CSV (--to, or OUT's extension): OUT, or\n"
+    "DIR/NAME.xls (.xml, .csv) for an input NAME.EXT (DIR is created when missing).\n"
+    "Formulas are not written to BIFF8 yet: a formula cell is written as a constant cell\n"
+    "of its cached value, and the number of such cells is said on one line; the XML\n"
+    "Spreadsheet file keeps them, CSV has the cached values. Charts, defined names and\n"
+    "comments are not written. Cells of a damaged file that name a cell format the file\n"
+    "does not hold are written with the default cell format, and said so.",
+    kOptions,
+    runConvert,
     "OUT is replaced all at once: until the new file is complete the old one stays\n"
     "as it was. A symbolic link is followed and the file it ends at replaced; a\n"
     "read-only file, a folder, a device or a FIFO is refused. Interrupted (SIGINT,\n"
@@ -257,7 +269,6 @@ const Command kConvertCommand{
     "A file that fails is reported and the others are still converted. Several\n"
     "inputs end with a summary line; on a terminal a progress line is shown. The exit\n"
     "code is 2 when some input could not be read, otherwise 3 when some output could\n"
-    "not be written.\n",
-    kOptions, runConvert};
+    "not be written."};
 
 }  // namespace kelda::tools

@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using automation::Variant;
 
-constexpr OptionSpec kOptions[] = {{"help", 'h', false}};
+constexpr OptionSpec kOptions[] = {kHelpOption};
 
 // Line styles and patterns as the cell-format records carry them.
 constexpr uint8_t kThin = 1, kMedium = 2, kDouble = 6, kSolid = 1;
@@ -243,15 +243,16 @@ int runDemo(const Arguments& args) {
 }  // namespace
 
 const Command kDemoCommand{
-    "demo", "build a showcase workbook, write it and show what was written",
-    "usage: kelda demo [DIR]\n"
-    "\n"
+    "demo",
+    "build a showcase workbook, write it and show what was written",
+    "kelda demo [DIR]",
     "Builds a workbook through the object model with fonts, borders, fills, number\n"
     "formats, merged ranges, row and column formats, an outline, page setup with\n"
     "header and footer, page breaks, frozen and split panes, zoom, hyperlinks of all\n"
     "four kinds with tips, pictures and a protected sheet. Writes DIR/demo.xls and\n"
     "its XML Spreadsheet 2003 export DIR/demo.xml (DIR is out/demo by default), reads\n"
     "the workbook back and prints what it holds.\n",
-    kOptions, runDemo};
+    kOptions,
+    runDemo};
 
 }  // namespace kelda::tools

@@ -22,7 +22,13 @@ using biff::Record;
 namespace rec = biff::rec;
 
 constexpr OptionSpec kOptions[] = {
-    {"sheet", 0, true}, {"records", 0, true}, {"codepage", 0, true}, {"help", 'h', false}};
+    {"sheet", 0, "S",
+     "only the substream of the sheet named S, or else of the sheet at zero-based index S"},
+    {"records", 0, "L",
+     "only the records named in the comma-separated list L (names as shown, in any case, or "
+     "numbers such as 0x00FD)"},
+    kCodepageOption,
+    kHelpOption};
 
 // Texts longer than this are shown cut, with "..." after them.
 constexpr size_t kTextShown = 40;
@@ -549,23 +555,17 @@ int runDump(const Arguments& args) {
 }  // namespace
 
 const Command kDumpCommand{
-    "dump", "the record stream of a workbook, one record a line",
-    "usage: kelda dump FILE [--sheet NAME|INDEX] [--records NAMES] [--codepage N]\n"
-    "\n"
+    "dump",
+    "the record stream of a workbook, one record a line",
+    "kelda dump FILE [--sheet S] [--records L] [--codepage N]",
     "Prints the records of the workbook stream, one a line: the offset of the record in\n"
     "the stream and its number (both hexadecimal), its name ('-' for a record the\n"
     "catalogue does not know), the data length its header declares, and the fields\n"
     "the reader knows of the common records (BOF, BOUNDSHEET, cells' row, column, cell\n"
     "format and value, ROW, DIMENSIONS, FONT, XF and FORMAT numbers, SST counts, ...).\n"
     "A line '== ...' begins each substream (globals, each sheet, charts inside a sheet).\n"
-    "After FILEPASS the data is encrypted: only the record headers are shown.\n"
-    "\n"
-    "  --sheet S      only the substream of the sheet named S, or else of the sheet at\n"
-    "                 zero-based index S\n"
-    "  --records L    only the records named in the comma-separated list L (names as\n"
-    "                 shown, in any case, or numbers such as 0x00FD)\n"
-    "  --codepage N   code page of 8-bit text in BIFF2-BIFF7 files without a CODEPAGE\n"
-    "                 record (default 1252)\n",
-    kOptions, runDump};
+    "After FILEPASS the data is encrypted: only the record headers are shown.",
+    kOptions,
+    runDump};
 
 }  // namespace kelda::tools

@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "tools/command.h"
+#include "tools/json.h"
 #include "tools/password_source.h"
 #include "tools/workbook_file.h"
 #include "tools/workbook_summary.h"
@@ -10,7 +11,10 @@ namespace kelda::tools {
 namespace {
 
 constexpr OptionSpec kOptions[] = {
-    {"json", 0, false}, {"codepage", 0, true}, kPasswordFileOption, {"help", 'h', false}};
+    {"json", 0, nullptr, "one JSON array with an object per file, an unreadable one too"},
+    kCodepageOption,
+    kPasswordFileOption,
+    kHelpOption};
 
 int runInfo(const Arguments& args) {
   if (args.operands().empty()) fail(kUsage, "info: no file given (see 'kelda info --help')");
@@ -28,6 +32,11 @@ int runInfo(const Arguments& args) {
       std::fflush(stdout);
       std::fprintf(stderr, "kelda: %s: %s\n", path.c_str(), failure->reason.c_str());
       status = kUnreadable;
+      if (json) {
+        std::printf("%s\n  {\"file\": %s, \"readable\": false, \"reason\": %s}", first ? "" : ",",
+                    jsonString(path).c_str(), jsonString(failure->reason).c_str());
+        first = false;
+      }
       continue;
     }
     WorkbookSummary summary = summarize(path, *ctl, result);
@@ -45,9 +54,9 @@ int runInfo(const Arguments& args) {
 }  // namespace
 
 const Command kInfoCommand{
-    "info", "what a workbook file holds: container, version, sheets, cells, formats",
-    "usage: kelda info [--json] [--codepage N] [--password-file FILE] FILE...\n"
-    "\n"
+    "info",
+    "what a workbook file holds: container, version, sheets, cells, formats",
+    "kelda info [--json] [--codepage N] [--password-file FILE] FILE...",
     "Shows, for each FILE: the container (compound document with a Workbook or Book\n"
     "stream, or a plain BIFF file), the BIFF version, whether it is encrypted (how,\n"
     "with what key size, and whether the default password opens it), the\n"
@@ -55,17 +64,11 @@ const Command kInfoCommand{
     "date system, the counts of fonts, cell formats, number formats (the built-in\n"
     "ones included) and styles, and per sheet its used range, its cells by kind\n"
     "(numbers, texts, booleans, errors, formulas, blanks), merged ranges, hyperlinks\n"
-    "and comments. Pictures, charts and other drawings are not read.\n"
-    "\n"
-    "  --json         one JSON array with an object per file\n"
-    "  --codepage N   code page of 8-bit text in BIFF2-BIFF7 files without a CODEPAGE\n"
-    "                 record (default 1252)\n"
-    "  --password-file FILE\n"
-    "                 the password of encrypted files: the first line of FILE\n"
-    "                 (else the environment variable KELDA_PASSWORD; never an option)\n"
-    "\n"
+    "and comments. Pictures, charts and other drawings are not read.",
+    kOptions,
+    runInfo,
     "A file that cannot be read is reported and the others are still shown; the exit\n"
-    "code is then 2.\n",
-    kOptions, runInfo};
+    "code is then 2. With --json the unreadable file is in the array too, as\n"
+    "{\"file\", \"readable\": false, \"reason\"}."};
 
 }  // namespace kelda::tools

@@ -15,7 +15,10 @@
 namespace kelda::tools {
 
 // The option every reading subcommand declares.
-inline constexpr OptionSpec kPasswordFileOption = {"password-file", 0, true};
+inline constexpr OptionSpec kPasswordFileOption = {
+    "password-file", 0, "FILE",
+    "the password of encrypted inputs: the first line of FILE (else the environment variable "
+    "KELDA_PASSWORD; never an option)"};
 
 // The password, or none; a password file that cannot be read ends the command (usage).
 std::optional<biff::crypto::Password> passwordFrom(const Arguments& args);

@@ -1,5 +1,10 @@
 #include "tools/workbook_file.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
 #include "kelda/platform/automation/bstr.h"
 #include "kelda/platform/automation/error.h"
 #include "tools/command.h"
@@ -32,6 +37,36 @@ std::optional<std::string> failureReason(const biff::ReadResult& result) {
   return "reading failed";
 }
 
+// Standard input copied into a new temporary file (readable only by its owner), which is
+// removed when the object goes; the reader reads files.
+class SpooledInput {
+ public:
+  SpooledInput() {
+    const char* dir = std::getenv("TMPDIR");
+    path_ = std::string(dir && *dir ? dir : "/tmp") + "/kelda-stdin-XXXXXX";
+    int fd = mkstemp(path_.data());
+    if (fd < 0) fail(kUnreadable, "-: cannot create a temporary file for standard input");
+    bool ok = true;
+    char buffer[1 << 16];
+    for (ssize_t n; ok && (n = read(STDIN_FILENO, buffer, sizeof buffer)) != 0;) {
+      if (n < 0 && errno == EINTR) continue;
+      ok = n > 0 && write(fd, buffer, size_t(n)) == n;
+    }
+    close(fd);
+    if (!ok) {
+      unlink(path_.c_str());
+      fail(kUnreadable, "-: standard input cannot be read into a temporary file");
+    }
+  }
+  ~SpooledInput() { unlink(path_.c_str()); }
+  SpooledInput(const SpooledInput&) = delete;
+  SpooledInput& operator=(const SpooledInput&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
 }  // namespace
 
 std::optional<ReadFailure> readWorkbook(CKeldaCtrl& ctl, const std::string& path,
@@ -39,7 +74,12 @@ std::optional<ReadFailure> readWorkbook(CKeldaCtrl& ctl, const std::string& path
                                         const biff::crypto::Password* password) {
   biff::ReadResult result;
   try {
-    result = ctl.read(fromUtf8(path), password);
+    if (path == "-") {
+      SpooledInput input;
+      result = ctl.read(fromUtf8(input.path()), password);
+    } else {
+      result = ctl.read(fromUtf8(path), password);
+    }
   } catch (const std::exception& e) {
     return ReadFailure{false, std::string("reading stopped: ") + e.what()};
   }

@@ -16,9 +16,9 @@ struct ReadFailure {
   std::string reason;  // one sentence, without the path
 };
 
-// Reads `path` into `ctl`; nullopt when it was read. The read's result (where the stream was
-// found, what the read met, how the file is encrypted) is left in `result` when it is given.
-// An encrypted file opens with the default password or `password`.
+// Reads `path` into `ctl` ("-": standard input); nullopt when it was read. The read's result (where
+// the stream was found, what the read met, how the file is encrypted) is left in `result` when it
+// is given. An encrypted file opens with the default password or `password`.
 std::optional<ReadFailure> readWorkbook(CKeldaCtrl& ctl, const std::string& path,
                                         biff::ReadResult* result = nullptr,
                                         const biff::crypto::Password* password = nullptr);

@@ -169,7 +169,7 @@ std::string summaryText(const WorkbookSummary& s) {
 }
 
 std::string summaryJson(const WorkbookSummary& s) {
-  std::string out = "{\"file\": " + jsonString(s.file) +
+  std::string out = "{\"file\": " + jsonString(s.file) + ", \"readable\": true" +
                     ", \"container\": " + jsonString(s.container) +
                     ", \"version\": " + jsonString(s.version) +
                     ", \"encrypted\": " + (s.encryption.encrypted() ? "true" : "false");

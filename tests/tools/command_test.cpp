@@ -63,7 +63,7 @@ TEST(Command, ExitCodesAndSentences) {
       {"", 1, "usage: kelda COMMAND"},
       {"frobnicate", 1, "kelda: 'frobnicate' is not a command"},
       {"cat --bogus " + sample, 1, "kelda: cat: unknown option --bogus"},
-      {"cat " + sample + " --format xml", 1, "--format xml is not csv, tsv or json"},
+      {"cat " + sample + " --format xml", 1, "--format xml is not csv, tsv, json or jsonl"},
       {"cat " + sample + " --sheet Nope", 1, "no sheet named or numbered 'Nope'"},
       {"cat " + sample + " --codepage 12", 1, "--codepage 12 is not a supported code page"},
       {"cat " + missing, 2, "kelda: " + (dir / "q1.xls").string() + ": no such file\n"},
@@ -76,6 +76,19 @@ TEST(Command, ExitCodesAndSentences) {
       {"convert " + sample + " -o " + readOnly, 3, "the file is read-only"},
       {"convert " + sample + " -o " + folder, 3, "it is a folder"},
       {"xml " + sample + " -o " + readOnly, 3, "the file is read-only"},
+      {"cat " + sample + " --quote some", 1, "--quote some is not minimal, all or none"},
+      {"cat " + sample + " --format tsv --delimiter ';'", 1, "--delimiter is for --format csv"},
+      {"cat " + sample + " --format json --bom", 1, "--bom is for --format csv or tsv"},
+      {"cat " + sample + " --header-row 2", 1, "--header-row is for --format jsonl"},
+      {"cat " + sample + " --delimiter ab", 1, "--delimiter ab is not one character"},
+      {"cat " + sample + " --range A0:B2", 1, "--range A0:B2 is not a range"},
+      {"cat " + sample + " --skip-rows -1", 1, "--skip-rows -1 is not a number"},
+      {"cat " + sample + " --format jsonl", 1, "jsonl on standard output takes one sheet"},
+      {"cat " + sample + " --sheet 0 --sheet 9", 1, "no sheet named or numbered '9'"},
+      {"cat " + sample + " --sheet 0 --format jsonl", 0, ""},
+      {"cat " + sample + " --format json --sheet 0 --quote all", 1, "--quote is for --format csv"},
+      {"sheets", 1, "sheets: give one file"},
+      {"sheets " + missing, 2, "q1.xls: no such file"},
       {"--help", 0, ""},
       {"cat --help", 0, ""},
       {"info " + sample, 0, ""},
@@ -104,22 +117,208 @@ TEST(Command, CatFormats) {
   } cases[] = {
       {"--sheet First", "0.1,,\"a, \"\"b\"\"\"\r\n,FALSE,\r\n#DIV/0!,,\r\n"},
       {"--sheet 0 --format tsv", "0.1\t\ta, \"b\"\n\tFALSE\t\n#DIV/0!\t\t\n"},
-      {"--sheet 1 --format json", "[\n  [1e+20]\n]\n"},
+      // JSON is a list of sheets however many are asked for.
+      {"--sheet 1 --format json", "[\n{\"name\": \"Second, too\", \"rows\": [\n  [1e+20]\n]}\n]\n"},
       {"--sheet First --format json",
-       "[\n  [0.1, null, \"a, \\\"b\\\"\"],\n  [null, false, null],\n  [\"#DIV/0!\", null, "
-       "null]\n]\n"},
+       "[\n{\"name\": \"First\", \"rows\": [\n  [0.1, null, \"a, \\\"b\\\"\"],\n  [null, false, "
+       "null],\n  [\"#DIV/0!\", null, null]\n]}\n]\n"},
       {"--sheet 'Second, too'", "1e+20\r\n"},
       // General shows 1e+20 in scientific form; numbers become strings in JSON.
       {"--sheet 1 --formatted", "1E+20\r\n"},
-      {"--sheet 1 --formatted --format json", "[\n  [\"1E+20\"]\n]\n"},
+      {"--sheet 1 --formatted --format json",
+       "[\n{\"name\": \"Second, too\", \"rows\": [\n  [\"1E+20\"]\n]}\n]\n"},
       {"",
        "# First\r\n0.1,,\"a, \"\"b\"\"\"\r\n,FALSE,\r\n#DIV/0!,,\r\n\r\n# Second, "
        "too\r\n1e+20\r\n"},
+      // Sheets in the order asked, headed because there are two; the line ending chosen.
+      {"--sheet 1 --sheet First --line-ending lf",
+       "# Second, too\n1e+20\n\n# First\n0.1,,\"a, \"\"b\"\"\"\n,FALSE,\n#DIV/0!,,\n"},
+      {"--sheet 0 --delimiter ';' --quote all",
+       "\"0.1\";\"\";\"a, \"\"b\"\"\"\r\n\"\";\"FALSE\";\"\"\r\n\"#DIV/0!\";\"\";\"\"\r\n"},
+      {"--sheet 0 --delimiter tab --quote none --range A1:B2", "0.1\t\r\n\tFALSE\r\n"},
+      {"--sheet 0 --bom --format tsv --line-ending crlf --skip-rows 2",
+       "\xEF\xBB\xBF#DIV/0!\t\t\r\n"},
+      // The table starts at the range's first cell and ends at its last used row and column.
+      {"--sheet 0 --range B1:Z2", ",\"a, \"\"b\"\"\"\r\nFALSE,\r\n"},
+      {"--sheet 0 --range c1", "\"a, \"\"b\"\"\"\r\n"},
+      {"--sheet 0 --range D5:E9", ""},
+      {"--sheet 0 --format json --range D5", "[\n{\"name\": \"First\", \"rows\": []}\n]\n"},
+      // JSON lines keyed by the header row; an empty key is the column's letters.
+      {"--sheet 0 --format jsonl",
+       "{\"0.1\": null, \"B\": false, \"a, \\\"b\\\"\": null}\n"
+       "{\"0.1\": \"#DIV/0!\", \"B\": null, \"a, \\\"b\\\"\": null}\n"},
+      {"--sheet 0 --format jsonl --header-row 2 --range A1:B3",
+       "{\"A\": \"#DIV/0!\", \"FALSE\": null}\n"},
+      {"--sheet 0 --format jsonl --skip-rows 1 --range A1:B3",
+       "{\"A\": \"#DIV/0!\", \"FALSE\": null}\n"},
   };
   for (const Case& c : cases) {
     ToolRun run = runTool("cat " + sample + " " + c.arguments);
     EXPECT_EQ(run.exitCode, 0) << c.arguments << run.err;
     EXPECT_EQ(run.out, c.out) << c.arguments;
+  }
+}
+
+// Standard input is read as a file is; --quote none counts the fields it leaves unquoted.
+TEST(Command, CatFromStandardInputAndUnquotedFields) {
+  auto dir = scratchDir("command_cat_stdin");
+  std::string sample = shellQuoted(writeSample(dir));
+  ToolRun fromFile = runTool("cat " + sample);
+  ToolRun fromInput = runTool("cat - <" + sample);
+  ASSERT_EQ(fromInput.exitCode, 0) << fromInput.err;
+  EXPECT_EQ(fromInput.out, fromFile.out);
+  EXPECT_EQ(runTool("cat - </dev/null").exitCode, 2);
+  ToolRun unquoted = runTool("cat --quote none --sheet 0 " + sample);
+  EXPECT_EQ(unquoted.exitCode, 0);
+  EXPECT_EQ(unquoted.out, "0.1,,a, \"b\"\r\n,FALSE,\r\n#DIV/0!,,\r\n");
+  EXPECT_NE(unquoted.err.find("1 fields hold the delimiter"), std::string::npos) << unquoted.err;
+}
+
+// --out-dir writes a file per sheet, named after the sheet made safe for a file system, in
+// the shape standard output has for that one sheet.
+TEST(Command, CatOutDir) {
+  auto dir = scratchDir("command_cat_out_dir");
+  auto ctl = make<CKeldaCtrl>();
+  ctl->InitContent();
+  CXLSReadWrite& book = ctl->workbook();
+  const std::u16string names[] = {u".hidden", u"a/b", u"tab\tin", u"a_b"};
+  for (const std::u16string& name : names) {
+    CWorksheet& sheet = book.worksheets.appendNew(name);
+    CellFields f;
+    f.type = xlCellTypeFloat;
+    f.value = automation::Variant::fromDouble(double(name.size()));
+    f.formatIndex = 15;
+    sheet.cells().add(f);
+  }
+  std::string path = (dir / "names.xls").string();
+  ASSERT_TRUE(ctl->write(fromUtf8(path)));
+  struct Case {
+    std::string options;
+    std::vector<std::string> files;
+    std::string first;  // the content of the first file
+  } cases[] = {
+      {"", {"_hidden.csv", "a_b.csv", "tab_in.csv", "a_b (2).csv"}, "7\r\n"},
+      {"--format json",
+       {"_hidden.json", "a_b.json"},
+       "[\n{\"name\": \".hidden\", \"rows\": [\n  [7]\n]}\n]\n"},
+      {"--format jsonl --header-row 1", {"_hidden.jsonl"}, ""},
+      {"--format tsv --bom",
+       {"_hidden.tsv"},
+       "\xEF\xBB\xBF"
+       "7\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    auto out = dir / "out";
+    std::filesystem::remove_all(out);
+    ToolRun run = runTool("cat " + shellQuoted(path) + " --out-dir " + shellQuoted(out.string()) +
+                          " " + c.options);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.out, "");
+    for (const std::string& file : c.files)
+      EXPECT_TRUE(std::filesystem::exists(out / file)) << file;
+    EXPECT_EQ(readFile(out / c.files[0]), c.first);
+  }
+  ToolRun blocked = runTool("cat " + shellQuoted(path) + " --out-dir " + shellQuoted(path));
+  EXPECT_EQ(blocked.exitCode, 3);
+}
+
+// convert writes what --to names, or else what the output name's extension says; an XML
+// Spreadsheet file converts back to BIFF8.
+TEST(Command, ConvertToEveryKind) {
+  auto dir = scratchDir("command_convert_to");
+  std::string sample = shellQuoted(writeSample(dir));
+  std::string csv = runTool("cat " + sample).out;
+  auto out = [&](const std::string& name) { return (dir / name).string(); };
+  struct Case {
+    std::string options;
+    std::string file;
+    std::string starts;  // the output's first bytes
+  } cases[] = {
+      {"-o " + shellQuoted(out("a.xml")), "a.xml", "<?xml version=\"1.0\"?>"},
+      {"-o " + shellQuoted(out("a.CSV")), "a.CSV", csv},
+      {"-o " + shellQuoted(out("a.out")) + " --to csv", "a.out", csv},
+      {"-o " + shellQuoted(out("a.csv")) + " --to xml", "a.csv", "<?xml version=\"1.0\"?>"},
+      {"-o " + shellQuoted(out("a.xls")), "a.xls", "\xD0\xCF\x11\xE0"},
+      {"--out-dir " + shellQuoted(out("dir")) + " --to xml", "dir/sample.xml", "<?xml"},
+      {"--out-dir " + shellQuoted(out("dir")) + " --to csv", "dir/sample.csv", csv},
+  };
+  for (const Case& c : cases) {
+    ToolRun run = runTool("convert " + sample + " " + c.options);
+    ASSERT_EQ(run.exitCode, 0) << c.options << run.err;
+    EXPECT_EQ(readFile(dir / c.file).rfind(c.starts, 0), 0u) << c.options;
+  }
+  ToolRun back =
+      runTool("convert " + shellQuoted(out("a.xml")) + " -o " + shellQuoted(out("b.xls")));
+  ASSERT_EQ(back.exitCode, 0) << back.err;
+  EXPECT_EQ(runTool("cat " + shellQuoted(out("b.xls"))).out, csv);
+  EXPECT_EQ(runTool("convert " + sample + " --to pdf -o x").exitCode, 1);
+}
+
+TEST(Command, SheetsAndUnreadableInfo) {
+  auto dir = scratchDir("command_sheets");
+  std::string sample = shellQuoted(writeSample(dir));
+  ToolRun text = runTool("sheets " + sample);
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_EQ(text.out,
+            "0\tFirst\tworksheet\tvisible\tA1:C3\n1\tSecond, too\tworksheet\tvisible\tA1:A1\n");
+  ToolRun json = runTool("sheets --json - <" + sample);
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  EXPECT_EQ(json.out,
+            "[\n  {\"index\": 0, \"name\": \"First\", \"kind\": \"worksheet\", \"visibility\": "
+            "\"visible\", \"usedRange\": "
+            "\"A1:C3\"},\n  {\"index\": 1, \"name\": \"Second, too\", \"kind\": \"worksheet\", "
+            "\"visibility\": \"visible\", \"usedRange\": \"A1:A1\"}\n]\n");
+  // An unreadable file keeps its place in the array, with the reason.
+  std::string missing = (dir / "q1.xls").string();
+  ToolRun info = runTool("info --json " + shellQuoted(missing) + " " + sample);
+  EXPECT_EQ(info.exitCode, 2);
+  EXPECT_EQ(info.out.rfind("[\n  {\"file\": \"" + missing +
+                               "\", \"readable\": false, \"reason\": \"no such file\"},\n  "
+                               "{\"file\": ",
+                           0),
+            0u)
+      << info.out;
+  EXPECT_NE(info.out.find("\"readable\": true"), std::string::npos);
+}
+
+// A large workbook shows cat's and xml's progress on standard error on a terminal only (the
+// terminal comes from script(1)).
+TEST(Command, ProgressOnlyOnATerminal) {
+  if (std::system("script -qec true /dev/null >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "script(1) cannot make a terminal here";
+  auto dir = scratchDir("command_progress");
+  auto ctl = make<CKeldaCtrl>();
+  ctl->InitContent();
+  CWorksheet& sheet = ctl->workbook().worksheets.appendNew(u"Large");
+  constexpr int kRows = 65536, kCols = 16;  // a million cells
+  for (int r = 0; r < kRows; ++r)
+    for (int c = 0; c < kCols; ++c) {
+      CellFields f;
+      f.row = r;
+      f.col = c;
+      f.type = xlCellTypeFloat;
+      f.value = Variant::fromDouble(r + c);
+      f.formatIndex = 15;
+      sheet.cells().add(f);
+    }
+  std::string path = shellQuoted((dir / "large.xls").string());
+  ASSERT_TRUE(ctl->write(fromUtf8((dir / "large.xls").string())));
+  struct Case {
+    std::string arguments;
+    std::string shown;
+  } cases[] = {
+      {"cat " + path + " >/dev/null", "cat: Large: row "},
+      {"xml " + path + " -o " + shellQuoted((dir / "large.xml").string()), " MB written"},
+  };
+  for (const Case& c : cases) {
+    ToolRun plain = runTool(c.arguments);
+    EXPECT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_EQ(plain.err, "") << c.arguments;
+    std::string line = shellQuoted(KELDA_TOOL) + " " + c.arguments;
+    ToolRun terminal = runShell("script -qec " + shellQuoted(line) + " /dev/null");
+    EXPECT_EQ(terminal.exitCode, 0) << terminal.err;
+    EXPECT_NE(terminal.out.find(c.shown), std::string::npos) << c.arguments;
   }
 }
 

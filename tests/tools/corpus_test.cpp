@@ -2,6 +2,7 @@
 // that xlrd's values give, and a batch convert with its summary and exit code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <sstream>
 
@@ -160,6 +161,127 @@ TEST(Corpus, CatFormattedShowsCellsAsTheirFormatsDo) {
   std::string excel = readFile(corpusDir() / "expected/poi__DateFormats.xls/excel2016/0.csv");
   EXPECT_EQ(run.out.substr(0, 35), excel.substr(0, 35));  // the two rows before id 14
   EXPECT_EQ(runTool("cat --formatted --dates " + shellQuoted(file.string())).exitCode, 1);
+}
+
+// cat's options on corpus files, each against what the plain output gives: the range that
+// ends at the last used cell is the whole table, skipped rows are the first lines of TSV, the
+// BOM comes first, JSON lines have a line per row below the header; convert --to csv and
+// --to xml write what cat and xml print.
+TEST(Corpus, CatOptionsAndConvertKinds) {
+  if (corpusFiles().empty()) GTEST_SKIP() << "no corpus";
+  auto dir = scratchDir("corpus_cat_options");
+  int files = 0;
+  for (const auto& file : corpusFiles()) {
+    if (files == 10) break;
+    std::string path = shellQuoted(file.string());
+    ToolRun sheets = runTool("sheets " + path);
+    if (sheets.exitCode != 0 || sheets.out.empty()) continue;
+    ++files;
+    SCOPED_TRACE(file.filename().string());
+    // The first sheet's used range: its last cell ends the range.
+    std::string first = sheets.out.substr(0, sheets.out.find('\n'));
+    std::string used = first.substr(first.rfind('\t') + 1);
+    std::string sheet = "--sheet 0 ";
+    ToolRun tsv = runTool("cat --format tsv " + sheet + path);
+    ASSERT_EQ(tsv.exitCode, 0) << tsv.err;
+    size_t rows = size_t(std::count(tsv.out.begin(), tsv.out.end(), '\n'));
+    if (used != "-") {
+      std::string last = used.substr(used.find(':') + 1);
+      EXPECT_EQ(runTool("cat --format tsv --range A1:" + last + " " + sheet + path).out, tsv.out);
+    }
+    size_t secondLine = tsv.out.find('\n');
+    if (rows >= 2) {
+      EXPECT_EQ(runTool("cat --format tsv --skip-rows 1 " + sheet + path).out,
+                tsv.out.substr(secondLine + 1));
+      ToolRun jsonl = runTool("cat --format jsonl " + sheet + path);
+      EXPECT_EQ(size_t(std::count(jsonl.out.begin(), jsonl.out.end(), '\n')), rows - 1);
+    }
+    EXPECT_EQ(runTool("cat --format tsv --bom " + sheet + path).out, "\xEF\xBB\xBF" + tsv.out);
+    auto csv = dir / "out.csv";
+    auto xml = dir / "out.xml";
+    ASSERT_EQ(runTool("convert " + path + " --to csv -o " + shellQuoted(csv.string())).exitCode, 0);
+    EXPECT_EQ(readFile(csv), runTool("cat " + path).out);
+    ASSERT_EQ(runTool("convert " + path + " -o " + shellQuoted(xml.string())).exitCode, 0);
+    // The two exports differ only in the time they were made.
+    auto undated = [](std::string text) {
+      const size_t at = text.find("<Created>"), end = text.find("</Created>");
+      if (at != std::string::npos && end != std::string::npos) text.erase(at, end - at);
+      return text;
+    };
+    EXPECT_TRUE(undated(readFile(xml)) == undated(runTool("xml " + path).out));
+  }
+  EXPECT_GT(files, 0);
+}
+
+// Hidden sheets of corpus files are listed as hidden (as xlrd's Sheet.visibility says).
+TEST(Corpus, SheetsShowVisibility) {
+  if (corpusFiles().empty()) GTEST_SKIP() << "no corpus";
+  struct Case {
+    const char* file;
+    const char* line;
+  } cases[] = {
+      {"edr__AllColumnsNotReadInHiddenTable.xls", "1\t_Hidden2\tworksheet\thidden\tA1:F51\n"},
+      {"parseexcel__TestActiveSheet.xls", "2\tSheet3\tworksheet\thidden\tA1:A1\n"},
+  };
+  for (const Case& c : cases) {
+    auto path = corpusDir() / c.file;
+    if (!std::filesystem::exists(path)) continue;
+    ToolRun run = runTool("sheets " + shellQuoted(path.string()));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find(c.line), std::string::npos) << c.file << "\n" << run.out;
+    EXPECT_NE(runTool("sheets --json " + shellQuoted(path.string()))
+                  .out.find("\"visibility\": \"hidden\""),
+              std::string::npos);
+  }
+}
+
+// On corpus files of several sheets: `sheets` lists what `info` counts, `cat --out-dir` writes
+// for each sheet what `cat --sheet` prints, and `cat -` reads standard input as the file.
+TEST(Corpus, SheetsAndCatOutDir) {
+  if (corpusFiles().empty()) GTEST_SKIP() << "no corpus";
+  auto dir = scratchDir("corpus_out_dir");
+  int files = 0;
+  for (const auto& file : corpusFiles()) {
+    if (files == 8) break;
+    std::string path = shellQuoted(file.string());
+    ToolRun sheets = runTool("sheets " + path);
+    if (sheets.exitCode != 0) continue;
+    std::vector<std::string> lines;
+    std::istringstream in(sheets.out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    if (lines.size() < 2) continue;
+    ++files;
+    SCOPED_TRACE(file.filename().string());
+    ToolRun info = runTool("info --json " + path);
+    size_t counted = 0;
+    for (size_t at = info.out.find("\"usedRange\": "); at != std::string::npos;
+         at = info.out.find("\"usedRange\": ", at + 1))
+      ++counted;
+    EXPECT_EQ(counted, lines.size());
+    auto out = dir / file.stem();
+    ToolRun cat = runTool("cat --format tsv --out-dir " + shellQuoted(out.string()) + " " + path);
+    ASSERT_EQ(cat.exitCode, 0) << cat.err;
+    size_t written = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) {
+      (void)entry;
+      ++written;
+    }
+    EXPECT_EQ(written, lines.size());
+    // Sheet names that need no change and are not repeated name their file as they are.
+    for (size_t i = 0; i < lines.size(); ++i) {
+      std::string name = lines[i].substr(lines[i].find('\t') + 1);
+      name = name.substr(0, name.find('\t'));
+      auto table = out / (name + ".tsv");
+      if (name.find_first_of("/\\") != std::string::npos || name[0] == '.' ||
+          !std::filesystem::exists(table))
+        continue;
+      EXPECT_EQ(readFile(table),
+                runTool("cat --format tsv --sheet " + std::to_string(i) + " " + path).out)
+          << name;
+    }
+    EXPECT_EQ(runTool("cat - <" + path).out, runTool("cat " + path).out);
+  }
+  EXPECT_GT(files, 0);
 }
 
 }  // namespace
