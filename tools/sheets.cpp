@@ -56,7 +56,7 @@ int runSheets(const Arguments& args) {
 
 const Command kSheetsCommand{
     "sheets",
-    "the sheets of a workbook: index, name, kind, used range",
+    "the sheets of a workbook: index, name, kind, visibility, used range",
     "kelda sheets FILE [--json] [--codepage N] [--password-file FILE]",
     "Lists the sheets of FILE ('-' reads standard input), one a line: the zero-based\n"
     "index (what 'kelda cat --sheet' takes besides the name), the name, the kind, the\n"
