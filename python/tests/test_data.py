@@ -303,9 +303,10 @@ class DatesAsKeldaCat(unittest.TestCase):
         for path in paths:
             with kelda.open_workbook(path) as book:
                 for index in range(book.nsheets):
+                    # The command's JSON is a list of {"name", "rows"}, one sheet here.
                     shown = json.loads(subprocess.run(
                         [tool, "cat", "--dates", "--format", "json", "--sheet", str(index), path],
-                        check=True, capture_output=True).stdout)
+                        check=True, capture_output=True).stdout)[0]["rows"]
                     sheet = book.sheet_by_index(index)
                     for r, row in enumerate(shown):
                         for c, text in enumerate(row):
