@@ -60,6 +60,11 @@ inline std::vector<WrittenCell> writtenCells(CKeldaCtrl& ctl) {
   for (size_t i = 0; i < sheets.size(); ++i) {
     sheets.at(i)->cells().store().forEach([&](const StoredCellRef& cell) {
       WrittenCell c{i, cell.row(), cell.col(), cell.formatIndex(), cell.type(), 0, {}};
+      // A formula cell is written as its cached result: compare it as that kind.
+      constexpr uint8_t kResultOf[] = {xlCellTypeFloat, xlCellTypeString, xlCellTypeBoolean,
+                                       xlCellTypeError};
+      if (c.type >= xlCellTypeNumberFormula && c.type <= xlCellTypeErrorFormula)
+        c.type = kResultOf[c.type - xlCellTypeNumberFormula];
       switch (c.type) {
         case xlCellTypeBlank:
           break;
@@ -71,6 +76,8 @@ inline std::vector<WrittenCell> writtenCells(CKeldaCtrl& ctl) {
         case xlCellTypeString:
           // The index as read, which may lie past the table (or past INT32_MAX).
           c.text = sheets.sharedStrings().Get(int64_t(automation::toDouble(cell.value())));
+          // A formula's empty text result is written as a blank cell.
+          if (c.text.empty() && cell.type() == xlCellTypeStringFormula) c.type = xlCellTypeBlank;
           break;
         case xlCellTypeBoolean:
           c.number = automation::toInt32(cell.value()) != 0;
