@@ -96,6 +96,28 @@ TEST(ReadDriver, ChartSheetsAreEmptyWorksheetsAndEmbeddedChartsAreSkipped) {
   EXPECT_TRUE(r.has(2, 2, 2));
 }
 
+// BOUNDSHEET's state byte: its low two bits, in BIFF5 and BIFF8; BIFF4's has none.
+TEST(ReadDriver, SheetsAreVisibleHiddenOrVeryHiddenAsBoundSheetSays) {
+  auto biff5Sheet = [](std::string_view name, uint8_t state) {
+    return rec(0x0085, u32(0) + u8(state) + u8(0) + u8(uint8_t(name.size())) + std::string(name));
+  };
+  std::string biff8 = bof8(0x0005) + boundSheet8("A", 0, 0) + boundSheet8("B", 0, 1) +
+                      boundSheet8("C", 0, 2) + boundSheet8("D", 0, 0x03) + eof();
+  std::string biff5 = bof5(0x0005, 3500, 1995) + biff5Sheet("A", 0) + biff5Sheet("B", 1) +
+                      biff5Sheet("C", 2) + biff5Sheet("D", 0x04) + eof();
+  for (int i = 0; i < 4; ++i) {
+    biff8 += bof8(0x0010) + eof();
+    biff5 += bof5(0x0010, 3500, 1995) + eof();
+  }
+  for (const std::string& stream : {biff8, biff5}) {
+    Reading r(stream);
+    ASSERT_EQ(r.sheets(), 4u);
+    const int32_t expected[] = {xlSheetVisible, xlSheetHidden, xlSheetVeryHidden, xlSheetVisible};
+    for (size_t i = 0; i < 4; ++i)
+      EXPECT_EQ(r.book().worksheets.at(i)->Visible(), expected[i]) << r.book().fileFormat << i;
+  }
+}
+
 TEST(ReadDriver, SingleSheetFilesAreNamedAfterTheFile) {
   struct Case {
     std::u16string path, name;
