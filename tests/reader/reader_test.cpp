@@ -84,8 +84,9 @@ TEST(ReadDriver, ChartSheetsAreEmptyWorksheetsAndEmbeddedChartsAreSkipped) {
   std::string embedded = bof8(0x0020) + rec(0x0203, cell(9, 9) + f64(9)) + eof();
   std::string s = bof8(0x0005) + boundSheet8("Data") + boundSheet8("Chart", 2) +
                   boundSheet8("More") + eof() + bof8(0x0010) + embedded +
-                  rec(0x0203, cell(1, 1) + f64(1)) + eof() +  //
-                  bof8(0x0020) + eof() +                      //
+                  rec(0x0203, cell(1, 1) + f64(1)) + eof() +         //
+                  bof8(0x0020) + rec(0x0203, cell(0, 0) + f64(7)) +  // the series cache
+                  rec(0x0204, cell(1, 0) + u16(1) + "x") + eof() +   //
                   bof8(0x0010) + rec(0x0203, cell(2, 2) + f64(2)) + eof();
   Reading r(s);
   ASSERT_EQ(r.sheets(), 3u);
