@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "kelda/biff/reader/xls_read.h"
+#include "kelda/biff/writer/xls_write.h"
 #include "kelda/layout/column_format.h"
 #include "kelda/layout/merged_cell.h"
 #include "kelda/layout/row_format.h"
@@ -54,9 +55,52 @@ TEST(GlobalsRecords, StylesAndWindowAreTheFixedBytes) {
                                       0x58, 0x02,  // wTabRatio 600
                                   }));
   EXPECT_EQ(only(stream, 0x0092).size(), 226u);
-  EXPECT_EQ(recordsOf(stream, 0x041E).size(), 12u);  // FORMAT of a new workbook
+  // FORMAT of a new workbook: its strings at 5-8, 23-26, 30-33, 41-44 and 55-58.
+  EXPECT_EQ(recordsOf(stream, 0x041E).size(), 20u);
   EXPECT_EQ(recordsOf(stream, 0x00E0).size(), 21u);  // XF
   EXPECT_EQ(recordsOf(stream, 0x0031).size(), 6u);   // FONT, position 4 has none
+}
+
+// A FORMAT record for every string a cell format can point at, except at the ids every
+// reader knows and where the workbook only assumes the string (a read file did not
+// define it): the ids of the written records, by what the workbook holds.
+TEST(GlobalsRecords, FormatRecordsForEveryDefinedStringReadersDoNotKnowById) {
+  auto ids = [](CXLSReadWrite& book) {
+    std::vector<uint16_t> out;
+    for (const Rec& r : recordsOf(CXLSWrite(book).buildStream(), 0x041E))
+      out.push_back(u16At(r.data, 0));
+    return out;
+  };
+  struct Case {
+    const char* what;
+    bool read;  // the strings a read starts from, assumed; else a new workbook's, defined
+    std::vector<std::pair<size_t, std::u16string>> defined;
+    std::vector<uint16_t> written;
+  } cases[] = {
+      {"a new workbook", false, {}, {5,  6,  7,  8,  23, 24, 25, 26, 30, 31,
+                                     32, 33, 41, 42, 43, 44, 55, 56, 57, 58}},
+      {"a read file without FORMAT records", true, {}, {}},
+      {"a read file's own strings",
+       true,
+       {{5, u"\"$\"#,##0"},
+        {14, u"m/d/yy"},
+        {15, u"0.0"},
+        {27, u"0.000"},
+        {36, u"0.0"},
+        {42, u"x"},
+        {50, u"ge.m.d"},
+        {58, u"0.0000"},
+        {164, u"0 \"kg\""},
+        {200, u""}},
+       {5, 15, 27, 36, 42, 50, 58, 164}},
+  };
+  for (const Case& c : cases) {
+    auto ctl = newBook();
+    CNumberFormats& formats = ctl->workbook().numberFormats;
+    if (c.read) formats.loadAssumedDefaults();
+    for (const auto& [id, text] : c.defined) formats.setById(id, text);
+    EXPECT_EQ(ids(ctl->workbook()), c.written) << c.what;
+  }
 }
 
 TEST(GlobalsRecords, FormatsNamingMissingFontsNameFontZero) {

@@ -234,6 +234,60 @@ TEST_F(PeerReaders, GnumericConvertsEverySheet) {
   checkCsv("Gnumeric", csvs);
 }
 
+// A file xlwt wrote relies on the built-in formats 5-8 (its dollar formats, without FORMAT
+// records) and defines its own from id 164: after our read and write, xlrd and POI see the
+// same number-format string at every cell as in xlwt's file.
+TEST(PeerReadersNumberFormats, XlwtFormatsComeBackAsTheyWere) {
+  std::string out;
+  if (run("/usr/bin/python3 -c 'import xlwt, xlrd' 2>/dev/null", out) != 0)
+    GTEST_SKIP() << "xlwt or xlrd absent";
+  fs::path dir = scratchDir("peer_readers_number_formats"), original = dir / "xlwt.xls",
+           again = dir / "again.xls";
+  fs::path make = dir / "make.py", dump = dir / "dump.py";
+  std::ofstream(make) << R"(import sys, xlwt
+formats = ['"$"#,##0_);("$"#,##0)', '"$"#,##0_);[Red]("$"#,##0)', '"$"#,##0.00_);("$"#,##0.00)',
+           '"$"#,##0.00_);[Red]("$"#,##0.00)', '0.00', 'M/D/YY', '0.0 "kg"', 'yyyy-mm-dd hh:mm',
+           '[Blue]#,##0;[Red]-#,##0', 'General']
+book = xlwt.Workbook()
+sheet = book.add_sheet('Formats')
+for row, text in enumerate(formats):
+    sheet.write(row, 0, 1234.5 + row, xlwt.easyxf(num_format_str=text))
+book.save(sys.argv[1])
+)";
+  std::ofstream(dump) << R"(import sys, xlrd
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+for s, sheet in enumerate(book.sheets()):
+    for r in range(sheet.nrows):
+        for c in range(sheet.ncols):
+            xf = book.xf_list[sheet.cell_xf_index(r, c)]
+            print(s, r, c, xf.format_key < 164, book.format_map[xf.format_key].format_str)
+)";
+  ASSERT_EQ(run("/usr/bin/python3 " + make.string() + " " + original.string() + " 2>&1", out), 0)
+      << out;
+  auto ctl = kelda::make<CKeldaCtrl>();
+  ASSERT_TRUE(ctl->read(fromUtf8(original.string())));
+  ASSERT_TRUE(ctl->write(fromUtf8(again.string())));
+  std::string before, after;
+  ASSERT_EQ(run("/usr/bin/python3 " + dump.string() + " " + original.string() + " 2>&1", before), 0)
+      << before;
+  ASSERT_EQ(run("/usr/bin/python3 " + dump.string() + " " + again.string() + " 2>&1", after), 0)
+      << after;
+  EXPECT_EQ(lines(before).size(), 10u) << before;
+  EXPECT_NE(before.find("0 0 0 True $#,##0_);($#,##0)\n"), std::string::npos) << before;
+  EXPECT_EQ(after, before);
+  if (!havePoi()) return;
+  ASSERT_TRUE(poiDump(original, dir, before)) << before;
+  ASSERT_TRUE(poiDump(again, dir, after)) << after;
+  auto cells = [](const std::string& dumpText) {
+    std::vector<std::string> found;
+    for (const auto& line : lines(dumpText))
+      if (line.rfind("cell\t", 0) == 0) found.push_back(line);
+    return found;
+  };
+  EXPECT_EQ(cells(before).size(), 10u) << before;
+  EXPECT_EQ(cells(after), cells(before));
+}
+
 // Hidden and very hidden sheets keep their state in xlrd's, POI's and, after a round trip
 // through our reader, our own view; a file whose first sheet is hidden opens on the first
 // visible one, in POI's view and in LibreOffice's (the sheet its own file format then
