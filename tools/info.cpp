@@ -62,9 +62,10 @@ const Command kInfoCommand{
     "with what key size, and whether the default password opens it), the\n"
     "number of diagnostics (defects the read went past; --json lists them), the\n"
     "date system, the counts of fonts, cell formats, number formats (the built-in\n"
-    "ones included) and styles, and per sheet its used range, its cells by kind\n"
-    "(numbers, texts, booleans, errors, formulas, blanks), merged ranges, hyperlinks\n"
-    "and comments. Pictures, charts and other drawings are not read.",
+    "ones included) and styles, the selected sheet, and per sheet its used range,\n"
+    "whether it is hidden or very hidden, its cells by kind (numbers, texts,\n"
+    "booleans, errors, formulas, blanks), merged ranges, hyperlinks and comments.\n"
+    "Pictures, charts and other drawings are not read.",
     kOptions,
     runInfo,
     "A file that cannot be read is reported and the others are still shown; the exit\n"

@@ -25,6 +25,17 @@ std::string containerName(XLSContainer container) {
   return "compound document without a workbook stream";
 }
 
+std::string visibilityName(int32_t visible) {
+  switch (visible) {
+    case xlSheetHidden:
+      return "hidden";
+    case xlSheetVeryHidden:
+      return "very hidden";
+    default:
+      return "visible";
+  }
+}
+
 WorkbookSummary summarize(const std::string& path, CKeldaCtrl& ctl, biff::ReadResult& result) {
   const CXLSReadWrite& book = ctl.workbook();
   WorkbookSummary s;
@@ -41,12 +52,14 @@ WorkbookSummary summarize(const std::string& path, CKeldaCtrl& ctl, biff::ReadRe
   s.fonts = book.fonts.size() > 4 ? book.fonts.size() - 1 : book.fonts.size();
   s.cellFormats = book.cellFormats.size();
   s.styles = book.styles.size();
+  s.selectedSheet = book.window.fields().selectedWorksheet;
   for (const auto& format : book.numberFormats.formats()) s.numberFormats += format.empty() ? 0 : 1;
   s.names = book.names.size();
   for (size_t i = 0; i < book.worksheets.size(); ++i) {
     const CWorksheet& sheet = *book.worksheets.at(i);
     SheetSummary sheetSummary;
     sheetSummary.name = toUtf8(sheet.Name());
+    sheetSummary.visibility = visibilityName(sheet.Visible());
     int firstRow = 65536, lastRow = -1, firstCol = 256, lastCol = -1;
     sheet.cells().store().forEach([&](const StoredCellRef& cell) {
       int row = cell.place().row, col = cell.place().col;
@@ -150,9 +163,11 @@ std::string summaryText(const WorkbookSummary& s) {
   out += "  styles:         " + count(s.styles) + "\n";
   out += "  defined names:  " + count(s.names) + "\n";
   out += "  sheets:         " + count(s.sheets.size()) + "\n";
+  if (s.selectedSheet >= 0 && size_t(s.selectedSheet) < s.sheets.size())
+    out += "  selected sheet: " + s.sheets[size_t(s.selectedSheet)].name + "\n";
   for (const SheetSummary& sheet : s.sheets) {
     out += "  - " + sheet.name + ": " + (sheet.usedRange.empty() ? "no cells" : sheet.usedRange) +
-           "\n";
+           (sheet.visibility == "visible" ? "" : " (" + sheet.visibility + ")") + "\n";
     out += "      cells: " + count(sheet.numbers) + " numbers, " + count(sheet.texts) + " texts, " +
            count(sheet.booleans) + " booleans, " + count(sheet.errors) + " errors, " +
            count(sheet.formulas) + " formulas, " + count(sheet.blanks) + " blanks\n";
@@ -188,7 +203,8 @@ std::string summaryJson(const WorkbookSummary& s) {
     out += std::string(", \"dateSystem\": ") + (s.dateSystem1904 ? "1904" : "1900");
     out += ", \"fonts\": " + count(s.fonts) + ", \"cellFormats\": " + count(s.cellFormats) +
            ", \"numberFormats\": " + count(s.numberFormats) + ", \"styles\": " + count(s.styles) +
-           ", \"names\": " + count(s.names) + ", \"sheets\": [";
+           ", \"names\": " + count(s.names) +
+           ", \"selectedSheet\": " + integerText(s.selectedSheet) + ", \"sheets\": [";
     for (size_t i = 0; i < s.sheets.size(); ++i) {
       const SheetSummary& sheet = s.sheets[i];
       out += i ? ", " : "";
@@ -204,7 +220,8 @@ std::string summaryJson(const WorkbookSummary& s) {
              ", \"unreadable\": " + count(sheet.unreadable) +
              "}, \"mergedRanges\": " + count(sheet.mergedRanges) +
              ", \"hyperlinks\": " + count(sheet.hyperlinks) +
-             ", \"comments\": " + count(sheet.comments) + "}";
+             ", \"comments\": " + count(sheet.comments) +
+             ", \"visibility\": " + jsonString(sheet.visibility) + "}";
     }
     out += "]";
   }

@@ -20,7 +20,8 @@ namespace kelda::tools {
 
 struct SheetSummary {
   std::string name;
-  std::string usedRange;  // "A1:D20", empty for a sheet without cells
+  std::string usedRange;   // "A1:D20", empty for a sheet without cells
+  std::string visibility;  // "visible", "hidden" or "very hidden"
   size_t blanks = 0, numbers = 0, texts = 0, booleans = 0, errors = 0, formulas = 0;
   size_t mergedRanges = 0, hyperlinks = 0, comments = 0;
   // Cells holding a formula (whatever their cached result), the shared, array and
@@ -38,8 +39,12 @@ struct WorkbookSummary {
   bool dateSystem1904 = false;
   size_t fonts = 0, cellFormats = 0, styles = 0, numberFormats = 0, names = 0;
   std::vector<SheetSummary> sheets;
-  Diagnostics diagnostics;  // what the read met and went past
+  int32_t selectedSheet = 0;  // the workbook window's selected sheet, zero-based
+  Diagnostics diagnostics;    // what the read met and went past
 };
+
+// Worksheet.Visible as `info` names it: "visible", "hidden" or "very hidden".
+std::string visibilityName(int32_t visible);
 
 // The container as `info` names it.
 std::string containerName(XLSContainer container);

@@ -102,7 +102,9 @@ int32_t CNumberFormats::Add(const Variant& format) {
 
 void CNumberFormats::Remove(const Variant& index) {
   int32_t id = resolve(index);
-  if (id >= 0) formats_.erase(formats_.begin() + id);
+  if (id < 0) return;
+  formats_.erase(formats_.begin() + id);
+  defined_.erase(defined_.begin() + id);
 }
 
 IUnknown* CNumberFormats::_NewEnum() {
@@ -116,12 +118,17 @@ std::u16string_view CNumberFormats::at(size_t id) const {
 
 int32_t CNumberFormats::append(std::u16string format) {
   formats_.push_back(std::move(format));
+  defined_.push_back(true);
   return int32_t(formats_.size() - 1);
 }
 
 void CNumberFormats::setById(size_t id, std::u16string format) {
-  if (id >= formats_.size()) formats_.resize(id + 1);
+  if (id >= formats_.size()) {
+    formats_.resize(id + 1);
+    defined_.resize(id + 1);
+  }
   formats_[id] = std::move(format);
+  defined_[id] = true;
 }
 
 std::u16string_view CNumberFormats::defaultFormat(size_t id) {
@@ -131,6 +138,82 @@ std::u16string_view CNumberFormats::defaultFormat(size_t id) {
 void CNumberFormats::loadDefaults() {
   formats_.assign(std::begin(kBuiltIn), std::end(kBuiltIn));
   formats_.resize(kDefaultCount);
+  defined_.assign(kDefaultCount, true);
+}
+
+void CNumberFormats::loadAssumedDefaults() {
+  loadDefaults();
+  defined_.assign(kDefaultCount, false);
+}
+
+bool CNumberFormats::isKnownToEveryReader(size_t id) {
+  return !readerAssumed(id).empty();
+}
+
+std::u16string_view CNumberFormats::readerAssumed(size_t id) {
+  // The strings of the ids every reader knows without a FORMAT record, as readers
+  // outside any locale (xlrd, POI) name them.
+  static constexpr std::u16string_view kAssumed[] = {u"General",
+                                                     u"0",
+                                                     u"0.00",
+                                                     u"#,##0",
+                                                     u"#,##0.00",
+                                                     u"",
+                                                     u"",
+                                                     u"",
+                                                     u"",
+                                                     u"0%",
+                                                     u"0.00%",
+                                                     u"0.00E+00",
+                                                     u"# ?/?",
+                                                     u"# ?\?/??",
+                                                     u"m/d/yy",
+                                                     u"d-mmm-yy",
+                                                     u"d-mmm",
+                                                     u"mmm-yy",
+                                                     u"h:mm AM/PM",
+                                                     u"h:mm:ss AM/PM",
+                                                     u"h:mm",
+                                                     u"h:mm:ss",
+                                                     u"m/d/yy h:mm",
+                                                     u"",
+                                                     u"",
+                                                     u"",
+                                                     u"",
+                                                     u"",
+                                                     u"",
+                                                     u"",
+                                                     u"",
+                                                     u"",
+                                                     u"",
+                                                     u"",
+                                                     u"",
+                                                     u"",
+                                                     u"",
+                                                     u"#,##0_);(#,##0)",
+                                                     u"#,##0_);[Red](#,##0)",
+                                                     u"#,##0.00_);(#,##0.00)",
+                                                     u"#,##0.00_);[Red](#,##0.00)",
+                                                     u"",
+                                                     u"",
+                                                     u"",
+                                                     u"",
+                                                     u"mm:ss",
+                                                     u"[h]:mm:ss",
+                                                     u"mm:ss.0",
+                                                     u"##0.0E+0",
+                                                     u"@"};
+  static_assert(std::size(kAssumed) == 50);
+  return id < std::size(kAssumed) ? kAssumed[id] : std::u16string_view();
+}
+
+bool CNumberFormats::needsRecord(size_t id) const {
+  if (!isDefined(id) || formats_[id].empty()) return false;
+  // A known id needs its record only for a string of another meaning (a BIFF2-BIFF4
+  // file's list, whose positions are not these ids); the locale's own form of the
+  // built-in string is not one.
+  return !isKnownToEveryReader(id) ||
+         (formats_[id] != readerAssumed(id) && formats_[id] != defaultFormat(id));
 }
 
 Variant CNumberFormats::enumItem(int32_t position) {

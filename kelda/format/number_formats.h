@@ -6,6 +6,11 @@
 //
 // Item and Remove take a position only; Add takes a string and no key and finds or
 // appends it; the enumerator delivers the strings.
+//
+// Each id also remembers whether the workbook defined its string (a FORMAT record of a
+// file that was read, a string a host added, the defaults of a new workbook) or only
+// assumes it (the built-in strings a read starts from, which the file may not define): a
+// written file carries the defined ones and leaves the others to its reader.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,7 +39,10 @@ class CNumberFormats final : public automation::Object, public automation::EnumS
   int32_t Add(const automation::Variant& format);
   // Removes an id; later ids move down one. Anything out of range is ignored.
   void Remove(const automation::Variant& index);
-  void Clear() { formats_.clear(); }
+  void Clear() {
+    formats_.clear();
+    defined_.clear();
+  }
   int32_t Count() const { return int32_t(formats_.size()); }
   IUnknown* _NewEnum();
 
@@ -47,8 +55,21 @@ class CNumberFormats final : public automation::Object, public automation::EnumS
   int32_t append(std::u16string format);
   // A FORMAT record's way: grows the list with empty strings up to id, then sets it.
   void setById(size_t id, std::u16string format);
-  // Drops everything and loads the 176 default entries.
+  // Drops everything and loads the 176 default entries, all defined (a new workbook).
   void loadDefaults();
+  // The same entries, only assumed: what a read of a file starts from before its FORMAT
+  // records define any.
+  void loadAssumedDefaults();
+  // Whether the workbook defined the string of an id (false outside the list).
+  bool isDefined(size_t id) const { return id < defined_.size() && defined_[id]; }
+  // Whether every reader knows the string of an id without a FORMAT record (ids 0-4,
+  // 9-22, 37-40 and 45-49): such an id keeps its built-in meaning.
+  static bool isKnownToEveryReader(size_t id);
+  // The string readers assume at such an id (empty for the other ids).
+  static std::u16string_view readerAssumed(size_t id);
+  // Whether a written file needs a FORMAT record for an id: a defined, non-empty string at
+  // an id not every reader knows, or at a known id a string other than the built-in one.
+  bool needsRecord(size_t id) const;
   // The string a new workbook holds at an id (empty for ids without one).
   static std::u16string_view defaultFormat(size_t id);
 
@@ -64,6 +85,7 @@ class CNumberFormats final : public automation::Object, public automation::EnumS
   int32_t resolve(const automation::Variant& index) const;
 
   std::vector<std::u16string> formats_;
+  std::vector<bool> defined_;  // by id, as long as formats_
   automation::Enumerator enum_{*this, *this};
 };
 

@@ -2,6 +2,7 @@
 
 #include "kelda/ids.h"
 #include "kelda/model/worksheets.h"
+#include "kelda/platform/failure.h"
 
 namespace kelda {
 namespace {
@@ -70,6 +71,17 @@ int32_t CWorksheet::AddImage(const std::u16string& fileName, int32_t xPos, int32
   return int32_t(pictures_.size() - 1);
 }
 
+int32_t CWorksheet::Visible() const {
+  return visibility_ == 1 ? xlSheetHidden : visibility_ == 2 ? xlSheetVeryHidden : xlSheetVisible;
+}
+
+void CWorksheet::SetVisible(int32_t value) {
+  if (value != xlSheetVisible && value != xlSheetHidden && value != xlSheetVeryHidden)
+    throwInvalidArg("Visible is -1 (visible), 0 (hidden) or 2 (very hidden), not " +
+                    std::to_string(value));
+  visibility_ = value == xlSheetHidden ? 1 : value == xlSheetVeryHidden ? 2 : 0;
+}
+
 Ref<CWorksheet> CWorksheet::clone() const {
   Ref<CWorksheet> copy = make<CWorksheet>();
   copy->name_ = name_;
@@ -78,6 +90,7 @@ Ref<CWorksheet> CWorksheet::clone() const {
   copy->standardRowHeight_ = standardRowHeight_;
   copy->standardColWidth_ = standardColWidth_;
   copy->zoom_ = zoom_;
+  copy->visibility_ = visibility_;
   copy->setUsedRange(usedFirstRow_, usedLastRow_, usedFirstCol_, usedLastCol_);
   for (const auto& comment : comments().elements()) copy->comments().append(comment->clone());
   for (const auto& link : hyperlinks().elements()) copy->hyperlinks().append(link->clone());
@@ -122,6 +135,7 @@ const automation::DispatchTable& CWorksheet::dispatchTable() const {
           method<&CWorksheet::CalcDimensions>(30, u"CalcDimensions"),
           method<&CWorksheet::SetSheetProtect>(31, u"SetSheetProtect"),
           method<&CWorksheet::AddImage>(32, u"AddImage"),
+          prop<&CWorksheet::Visible, &CWorksheet::SetVisible>(33, u"Visible"),
       });
   return table;
 }

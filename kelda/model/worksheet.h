@@ -32,6 +32,10 @@ class CXLSReadWrite;
 // from the last to the first with the length; 0 for an empty password.
 uint16_t sheetPasswordVerifier(std::u16string_view password);
 
+// Worksheet.Visible, with Excel's values: a hidden sheet can be shown from the sheet
+// tabs' menu, a very hidden one only by a program.
+enum : int32_t { xlSheetVisible = -1, xlSheetHidden = 0, xlSheetVeryHidden = 2 };
+
 class CWorksheet final : public automation::SafeObject {
  private:
   friend class CWorksheets;
@@ -79,6 +83,11 @@ class CWorksheet final : public automation::SafeObject {
   KELDA_FIELD(StandardColWidth, standardColWidth_);
   KELDA_FIELD(StandardRowHeight, standardRowHeight_);
   KELDA_FIELD(Zoom, zoom_);
+  // The visibility below in Excel's values (a state of 3, which no writer sets, shows as
+  // visible).
+  int32_t Visible() const;
+  // xlSheetVisible, xlSheetHidden or xlSheetVeryHidden; E_INVALIDARG for any other value.
+  void SetVisible(int32_t value);
   int32_t UsedFirstRow() const { return usedFirstRow_; }
   int32_t UsedFirstCol() const { return usedFirstCol_; }
   int32_t UsedLastRow() const { return usedLastRow_; }

@@ -105,5 +105,37 @@ TEST(NumberFormats, SetByIdGrowsTheListWithEmptyStrings) {
   EXPECT_EQ(formats->append(u"0.0"), 201);  // no search
 }
 
+// A read starts from assumed strings; a FORMAT record, Add or append defines the string of
+// its id, and Remove moves the marks with the strings.
+TEST(NumberFormats, RemembersWhichStringsTheWorkbookDefined) {
+  Ref<CNumberFormats> formats = make<CNumberFormats>();
+  formats->loadDefaults();
+  EXPECT_TRUE(formats->isDefined(5));
+  formats->loadAssumedDefaults();
+  EXPECT_EQ(formats->at(5), CNumberFormats::defaultFormat(5));
+  EXPECT_FALSE(formats->isDefined(5));
+  formats->setById(6, u"0.0");
+  formats->setById(180, u"#");
+  EXPECT_TRUE(formats->isDefined(6));
+  EXPECT_FALSE(formats->isDefined(179));
+  EXPECT_TRUE(formats->isDefined(180));
+  EXPECT_FALSE(formats->isDefined(181));
+  formats->Remove(automation::Variant::fromInt32(5));
+  EXPECT_TRUE(formats->isDefined(5));  // the former 6
+  EXPECT_TRUE(formats->isDefined(179));
+  int32_t added = formats->Add(automation::Variant::fromString(u"0.000"));
+  EXPECT_TRUE(formats->isDefined(size_t(added)));
+  EXPECT_TRUE(formats->needsRecord(size_t(added)));
+  EXPECT_FALSE(formats->needsRecord(6));  // assumed
+  formats->setById(14, u"m/d/yy");
+  EXPECT_FALSE(formats->needsRecord(14));  // known to every reader
+  formats->setById(15, CNumberFormats::defaultFormat(15).data());
+  EXPECT_FALSE(formats->needsRecord(15));  // the locale's form of the same format
+  formats->setById(16, u"0.0%");
+  EXPECT_TRUE(formats->needsRecord(16));  // another meaning (a BIFF2-BIFF4 list's)
+  formats->setById(30, u"");
+  EXPECT_FALSE(formats->needsRecord(30));  // empty
+}
+
 }  // namespace
 }  // namespace kelda::test

@@ -97,6 +97,20 @@ TEST(Worksheets, NewWorksheetDefaults) {
   EXPECT_EQ(invoke(sheet.get(), u"SetSheetProtect", {B(true), S(u"pw")}).asInt(), 0);
 }
 
+TEST(Worksheets, VisibleThroughAutomation) {
+  auto sheet = create(u"Kelda.Worksheet");
+  EXPECT_EQ(idOf(sheet.get(), u"Visible"), 33);
+  EXPECT_EQ(invoke(sheet.get(), u"Visible").asInt(), -1);
+  for (int32_t value : {0, 2, -1}) {
+    put(sheet.get(), u"Visible", I(value));
+    EXPECT_EQ(invoke(sheet.get(), u"Visible").asInt(), value);
+  }
+  Call r = put(sheet.get(), u"Visible", I(1));
+  EXPECT_EQ(r.hr, DISP_E_EXCEPTION);
+  EXPECT_EQ(r.scode, E_INVALIDARG);
+  EXPECT_EQ(invoke(sheet.get(), u"Visible").asInt(), -1);
+}
+
 TEST(Worksheets, RemovedSheetLivesOnWhileHeld) {
   Book b;
   b.add(u"gone");

@@ -43,10 +43,10 @@ inline std::string bofOld(uint16_t number, uint16_t type = 0x0010) {
 inline std::string eof() {
   return rec(0x000A, "");
 }
-// BIFF8 BOUNDSHEET with a compressed name.
-inline std::string boundSheet8(std::string_view name, uint8_t type = 0) {
+// BIFF8 BOUNDSHEET with a compressed name; `state` 0 visible, 1 hidden, 2 very hidden.
+inline std::string boundSheet8(std::string_view name, uint8_t type = 0, uint8_t state = 0) {
   return rec(0x0085,
-             u32(0) + u8(0) + u8(type) + u8(uint8_t(name.size())) + u8(0) + std::string(name));
+             u32(0) + u8(state) + u8(type) + u8(uint8_t(name.size())) + u8(0) + std::string(name));
 }
 // A BIFF8 workbook: globals with one BOUNDSHEET per name, then each sheet's body.
 inline std::string book8(std::initializer_list<std::pair<std::string_view, std::string>> sheets,

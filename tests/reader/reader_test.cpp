@@ -84,8 +84,9 @@ TEST(ReadDriver, ChartSheetsAreEmptyWorksheetsAndEmbeddedChartsAreSkipped) {
   std::string embedded = bof8(0x0020) + rec(0x0203, cell(9, 9) + f64(9)) + eof();
   std::string s = bof8(0x0005) + boundSheet8("Data") + boundSheet8("Chart", 2) +
                   boundSheet8("More") + eof() + bof8(0x0010) + embedded +
-                  rec(0x0203, cell(1, 1) + f64(1)) + eof() +  //
-                  bof8(0x0020) + eof() +                      //
+                  rec(0x0203, cell(1, 1) + f64(1)) + eof() +         //
+                  bof8(0x0020) + rec(0x0203, cell(0, 0) + f64(7)) +  // the series cache
+                  rec(0x0204, cell(1, 0) + u16(1) + "x") + eof() +   //
                   bof8(0x0010) + rec(0x0203, cell(2, 2) + f64(2)) + eof();
   Reading r(s);
   ASSERT_EQ(r.sheets(), 3u);
@@ -94,6 +95,28 @@ TEST(ReadDriver, ChartSheetsAreEmptyWorksheetsAndEmbeddedChartsAreSkipped) {
   EXPECT_FALSE(r.has(0, 9, 9));
   EXPECT_EQ(r.book().worksheets.at(1)->cells().store().cellCount(), 0u);
   EXPECT_TRUE(r.has(2, 2, 2));
+}
+
+// BOUNDSHEET's state byte: its low two bits, in BIFF5 and BIFF8; BIFF4's has none.
+TEST(ReadDriver, SheetsAreVisibleHiddenOrVeryHiddenAsBoundSheetSays) {
+  auto biff5Sheet = [](std::string_view name, uint8_t state) {
+    return rec(0x0085, u32(0) + u8(state) + u8(0) + u8(uint8_t(name.size())) + std::string(name));
+  };
+  std::string biff8 = bof8(0x0005) + boundSheet8("A", 0, 0) + boundSheet8("B", 0, 1) +
+                      boundSheet8("C", 0, 2) + boundSheet8("D", 0, 0x03) + eof();
+  std::string biff5 = bof5(0x0005, 3500, 1995) + biff5Sheet("A", 0) + biff5Sheet("B", 1) +
+                      biff5Sheet("C", 2) + biff5Sheet("D", 0x04) + eof();
+  for (int i = 0; i < 4; ++i) {
+    biff8 += bof8(0x0010) + eof();
+    biff5 += bof5(0x0010, 3500, 1995) + eof();
+  }
+  for (const std::string& stream : {biff8, biff5}) {
+    Reading r(stream);
+    ASSERT_EQ(r.sheets(), 4u);
+    const int32_t expected[] = {xlSheetVisible, xlSheetHidden, xlSheetVeryHidden, xlSheetVisible};
+    for (size_t i = 0; i < 4; ++i)
+      EXPECT_EQ(r.book().worksheets.at(i)->Visible(), expected[i]) << r.book().fileFormat << i;
+  }
 }
 
 TEST(ReadDriver, SingleSheetFilesAreNamedAfterTheFile) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <unordered_set>
 
 #include "kelda/model/workbook.h"
 
@@ -59,17 +60,13 @@ bool isWritten(uint8_t type) {
   return type >= xlCellTypeBlank && type <= xlCellTypeErrorFormula;
 }
 
-// The number-format ids the writer writes a FORMAT record for; readers know the
-// others by id. The same rule as the writer's.
-bool formatIsWritten(long id) {
-  return (id >= 5 && id <= 8) || (id >= 23 && id <= 26) || (id >= 41 && id <= 44) || id >= 59;
-}
-
 std::string xfFact(const CXLSReadWrite& book, int32_t index) {
   const CXFormat& xf = *book.cellFormats.at(size_t(index));
   const int32_t id = xf.NumberFormatIndex();
   std::string format = str(id);
-  if (formatIsWritten(id)) format += ":" + escaped(book.numberFormats.at(size_t(id)));
+  // A string the written file carries; the others each reader knows (or assumes) itself.
+  if (book.numberFormats.needsRecord(size_t(id)))
+    format += ":" + escaped(book.numberFormats.at(size_t(id)));
   // A font the workbook does not hold is written as font 0 (a new font's defaults where
   // the workbook has none), which is what a reader of the written file sees.
   static const Ref<CXFont> kNewFont = make<CXFont>();
@@ -136,12 +133,33 @@ std::vector<std::string> peerFacts(const CXLSReadWrite& book) {
   return out;
 }
 
-std::string withoutBuiltInFormatText(const std::string& line) {
-  if (line.rfind("xf\t", 0) != 0) return line;
-  const size_t start = line.find('\t', 3) + 1;
-  const size_t colon = line.find(':', start), end = line.find('\t', start);
-  if (colon > end || formatIsWritten(std::stol(line.substr(start, colon - start)))) return line;
-  return line.substr(0, colon) + line.substr(end);
+void withoutAssumedFormatTexts(const std::vector<std::string>& ours,
+                               std::unordered_set<std::string>& theirs) {
+  // "xf<TAB>index<TAB>id[:text]<TAB>...": the part up to the id's end, and where it ends.
+  auto idField = [](const std::string& line) {
+    const size_t start = line.find('\t', 3) + 1;
+    return std::pair{start, line.find('\t', start)};
+  };
+  std::unordered_set<std::string> bare;  // "xf<TAB>index<TAB>id" of our lines without text
+  for (const auto& line : ours) {
+    if (line.rfind("xf\t", 0) != 0) continue;
+    auto [start, end] = idField(line);
+    if (line.find(':', start) > end) bare.insert(line.substr(0, end));
+  }
+  std::vector<std::string> cut;
+  for (auto it = theirs.begin(); it != theirs.end();) {
+    if (it->rfind("xf\t", 0) == 0) {
+      auto [start, end] = idField(*it);
+      const size_t colon = it->find(':', start);
+      if (colon < end && bare.count(it->substr(0, colon))) {
+        cut.push_back(it->substr(0, colon) + it->substr(end));
+        it = theirs.erase(it);
+        continue;
+      }
+    }
+    ++it;
+  }
+  theirs.insert(cut.begin(), cut.end());
 }
 
 }  // namespace kelda::test

@@ -15,6 +15,7 @@
 // empty texts are left out: readers show an empty text as no value.
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace kelda {
@@ -27,8 +28,10 @@ std::string escaped(std::u16string_view text);
 
 std::vector<std::string> peerFacts(const CXLSReadWrite& book);
 
-// A peer's "xf" line with the text of a number format the writer leaves to the
-// reader's own built-ins (so that each reader has its own) cut off after the id.
-std::string withoutBuiltInFormatText(const std::string& line);
+// A peer's "xf" lines with the text of a number format the writer leaves to the reader's
+// own built-ins (so that each reader has its own) cut off after the id: those where our
+// line for the same cell format and id carries no text.
+void withoutAssumedFormatTexts(const std::vector<std::string>& ours,
+                               std::unordered_set<std::string>& theirs);
 
 }  // namespace kelda::test

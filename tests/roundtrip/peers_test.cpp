@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <set>
@@ -48,7 +49,7 @@ std::map<std::string, Dump> parseDump(const std::string& text) {
     } else if (current && category == "error") {
       current->error = line.substr(6);
     } else if (current) {
-      current->lines.insert(withoutBuiltInFormatText(line));
+      current->lines.insert(line);
     }
   }
   return out;
@@ -122,6 +123,7 @@ void compare(const std::string& peer, const std::string& dumpText,
     }
     ++files;
     Dump& theirs = found->second;
+    withoutAssumedFormatTexts(file.facts, theirs.lines);
     if (tolerance > 0) acceptNearNumbers(file.facts, theirs, tolerance);
     std::map<std::string, std::vector<std::string>> differences;  // by category
     std::unordered_set<std::string> ours;
@@ -162,10 +164,85 @@ void compare(const std::string& peer, const std::string& dumpText,
   std::printf("\n");
 }
 
-std::string fileList(const std::vector<WrittenFile>& files) {
+std::string fileList(const std::vector<WrittenFile>& files, bool originals = false) {
   std::string out;
-  for (const auto& f : files) out += " '" + f.written.string() + "'";
+  for (const auto& f : files) out += " '" + (originals ? f.original : f.written).string() + "'";
   return out;
+}
+
+// The number-format string of every cell of a file in a peer's dump ("at" and "xf" lines)
+// by "sheet<TAB>row<TAB>col", and the sheets' names by index.
+struct CellFormats {
+  std::map<std::string, std::string> byPlace;
+  std::map<std::string, std::string> sheetNames;
+};
+
+std::map<std::string, CellFormats> cellFormats(const std::string& dump) {
+  std::map<std::string, CellFormats> out;
+  for (auto& [file, d] : parseDump(dump)) {
+    CellFormats& f = out[file];
+    std::map<std::string, std::string> texts;  // by cell format index
+    std::vector<std::pair<std::string, std::string>> cells;
+    for (const auto& line : d.lines) {
+      const size_t first = line.find('\t') + 1, last = line.rfind('\t');
+      if (line.rfind("at\t", 0) == 0) {
+        cells.emplace_back(line.substr(first, last - first), line.substr(last + 1));
+      } else if (line.rfind("sheet\t", 0) == 0) {
+        const size_t tab = line.find('\t', first);
+        f.sheetNames[line.substr(first, tab - first)] = line.substr(tab + 1);
+      } else if (line.rfind("xf\t", 0) == 0) {
+        const size_t index = line.find('\t', first), end = line.find('\t', index + 1);
+        const size_t colon = line.find(':', index);
+        texts[line.substr(first, index - first)] =
+            colon < end ? line.substr(colon + 1, end - colon - 1) : "";
+      }
+    }
+    for (const auto& [place, xf] : cells) f.byPlace[place] = texts[xf];
+  }
+  return out;
+}
+
+// Every cell's number-format string as a peer reads it from the original and from our
+// written copy; files that differ are named with their first differences. A sheet is
+// found in the copy by its name (a peer that skips chart sheets numbers the others
+// differently where they are worksheets), else by its position.
+void compareCellFormats(const std::string& peer, const std::string& original,
+                        const std::string& written) {
+  auto before = cellFormats(original), after = cellFormats(written);
+  size_t cells = 0, files = 0, unresolved = 0;
+  for (const auto& file : writtenCorpus()) {
+    const CellFormats& a = before[file.name];
+    const CellFormats& b = after[file.name];
+    if (a.byPlace.empty()) continue;  // the peer cannot open the original
+    ++files;
+    std::map<std::string, std::string> positionOf;  // before's sheet index -> after's
+    for (const auto& [index, name] : a.sheetNames) {
+      positionOf[index] = index;
+      for (const auto& [other, otherName] : b.sheetNames)
+        if (otherName == name) positionOf[index] = other;
+    }
+    std::string report;
+    size_t differences = 0;
+    for (const auto& [place, text] : a.byPlace) {
+      // A cell whose format the peer does not find in the original (BIFF2 cells naming an
+      // XF the peer does not map, a damaged table) has nothing to keep.
+      if (text.empty()) {
+        ++unresolved;
+        continue;
+      }
+      ++cells;
+      const size_t tab = place.find('\t');
+      // A cell the copy lacks (a blank the peer keeps in one file and not the other) is the
+      // other tests' business.
+      auto found = b.byPlace.find(positionOf[place.substr(0, tab)] + place.substr(tab));
+      if (found == b.byPlace.end() || found->second == text) continue;
+      if (++differences <= 3) report += "\n  " + place + ": " + text + " -> " + found->second;
+    }
+    EXPECT_EQ(differences, 0u) << peer << ": " << file.name << ", " << differences
+                               << " cells change their number format:" << report;
+  }
+  std::printf("%s: the number formats of %zu cells in %zu files (%zu cells without one)\n",
+              peer.c_str(), cells, files, unresolved);
 }
 
 const std::set<std::string> kAll = {"sheet", "cell", "at", "xf", "col", "row", "merged"};
@@ -188,27 +265,33 @@ TEST(RoundTripPeers, XlrdReadsWhatWasRead) {
   compare("xlrd", out, kAll, {});
 }
 
-TEST(RoundTripPeers, PoiReadsWhatWasRead) {
-  if (writtenCorpus().empty()) GTEST_SKIP() << "no corpus";
-  const std::string poi = "/usr/share/java/poi.jar";
-  if (!fs::exists(poi) || !haveProgram("javac") || !haveProgram("java"))
-    GTEST_SKIP() << "POI or a JDK absent";
+bool havePoi() {
+  return fs::exists("/usr/share/java/poi.jar") && haveProgram("javac") && haveProgram("java");
+}
+
+// What PoiFacts.java prints for the files of a list (fileList).
+std::string poiFacts(const std::string& files) {
   const std::string cp =
-      poi +
-      ":/usr/share/java/commons-collections4.jar:/usr/share/java/commons-math3.jar:"
-      "/usr/share/java/commons-codec.jar:/usr/share/java/commons-io.jar:"
-      "/usr/share/java/log4j-api.jar";
+      "/usr/share/java/poi.jar:/usr/share/java/commons-collections4.jar:"
+      "/usr/share/java/commons-math3.jar:/usr/share/java/commons-codec.jar:"
+      "/usr/share/java/commons-io.jar:/usr/share/java/log4j-api.jar";
   const fs::path dir = scratchDir("roundtrip_poi");
   std::string out;
-  ASSERT_EQ(runCommand("javac -nowarn -cp " + cp + " -d " + dir.string() +
+  EXPECT_EQ(runCommand("javac -nowarn -cp " + cp + " -d " + dir.string() +
                            " " KELDA_SOURCE_DIR "/tests/roundtrip/PoiFacts.java 2>&1",
                        out),
             0)
       << out;
-  ASSERT_EQ(runCommand("java -cp " + cp + ":" + dir.string() + " PoiFacts" +
-                           fileList(writtenCorpus()) + " 2>/dev/null",
-                       out),
-            0);
+  EXPECT_EQ(
+      runCommand("java -cp " + cp + ":" + dir.string() + " PoiFacts" + files + " 2>/dev/null", out),
+      0);
+  return out;
+}
+
+TEST(RoundTripPeers, PoiReadsWhatWasRead) {
+  if (writtenCorpus().empty()) GTEST_SKIP() << "no corpus";
+  if (!havePoi()) GTEST_SKIP() << "POI or a JDK absent";
+  std::string out = poiFacts(fileList(writtenCorpus()));
   // POI reports every column's width and every row it holds, not only the records'.
   compare("POI", out, kAll, {"col", "row"});
 }
@@ -253,6 +336,24 @@ TEST(RoundTripPeers, PoiReadsWhatWasWrittenWithAPassword) {
             0);
   EXPECT_EQ(encrypted.size(), writtenCorpus().size());
   compare("POI", out, kAll, {"col", "row"}, 0, encrypted);
+}
+
+TEST(RoundTripPeers, PoiSeesEveryCellsNumberFormatAsInTheOriginal) {
+  if (writtenCorpus().empty()) GTEST_SKIP() << "no corpus";
+  if (!havePoi()) GTEST_SKIP() << "POI or a JDK absent";
+  compareCellFormats("POI", poiFacts(fileList(writtenCorpus(), true)),
+                     poiFacts(fileList(writtenCorpus())));
+}
+
+TEST(RoundTripPeers, XlrdSeesEveryCellsNumberFormatAsInTheOriginal) {
+  if (writtenCorpus().empty()) GTEST_SKIP() << "no corpus";
+  std::string original, written;
+  if (runCommand("/usr/bin/python3 -c 'import xlrd' 2>/dev/null", original) != 0)
+    GTEST_SKIP() << "xlrd absent";
+  const std::string script = "/usr/bin/python3 " KELDA_SOURCE_DIR "/tests/roundtrip/xlrd_facts.py";
+  ASSERT_EQ(runCommand(script + fileList(writtenCorpus(), true), original), 0);
+  ASSERT_EQ(runCommand(script + fileList(writtenCorpus()), written), 0);
+  compareCellFormats("xlrd", original, written);
 }
 
 TEST(RoundTripPeers, LibreOfficeConvertsWhatWasRead) {

@@ -343,6 +343,29 @@ TEST(Command, InfoJsonAndDemo) {
   EXPECT_NE(demo.out.find("- Sales: A1:D11"), std::string::npos) << demo.out;
 }
 
+// Hidden and very hidden sheets are named so in both forms; the file opens on the first
+// visible sheet, which info names as selected.
+TEST(Command, InfoShowsHiddenSheets) {
+  auto dir = scratchDir("command_info_hidden");
+  auto ctl = make<CKeldaCtrl>();
+  ctl->InitContent();
+  for (auto [name, visible] :
+       {std::pair{u"Gone", xlSheetHidden}, {u"Deep", xlSheetVeryHidden}, {u"Here", xlSheetVisible}})
+    ctl->workbook().worksheets.appendNew(name).SetVisible(visible);
+  std::string path = (dir / "hidden.xls").string();
+  ASSERT_TRUE(ctl->write(fromUtf8(path)));
+  ToolRun text = runTool("info " + shellQuoted(path));
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  for (const char* part : {"  selected sheet: Here\n", "  - Gone: no cells (hidden)\n",
+                           "  - Deep: no cells (very hidden)\n", "  - Here: no cells\n"})
+    EXPECT_NE(text.out.find(part), std::string::npos) << part << "\n" << text.out;
+  ToolRun json = runTool("info --json " + shellQuoted(path));
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  for (const char* part : {"\"selectedSheet\": 2", "\"visibility\": \"hidden\"}",
+                           "\"visibility\": \"very hidden\"}", "\"visibility\": \"visible\"}"})
+    EXPECT_NE(json.out.find(part), std::string::npos) << part << "\n" << json.out;
+}
+
 // A file whose compound-file header has a wrong byte order mark still reads; info counts the
 // defect and --json lists it.
 TEST(Command, InfoShowsWhatTheReadWentPast) {

@@ -1,7 +1,8 @@
 // Dumps what Apache POI's HSSF reads from a workbook, one fact per line, for the
 // writer tests: sheet names, cells with their number format, merged ranges,
 // hyperlinks, pictures, print setup, panes, column and row formats, page breaks,
-// cell borders and fills, and sheet protection. Each argument is a file; a file
+// cell borders and fills, sheet protection, hidden sheets and the sheet the file
+// opens on. Each argument is a file; a file
 // POI cannot open prints "error" and the dump goes on with the next.
 import java.io.FileInputStream;
 import java.util.Arrays;
@@ -25,9 +26,12 @@ public class PoiDump {
   static void dump(HSSFWorkbook book) {
     for (HSSFPictureData p : book.getAllPictures())
       System.out.println("stored\t" + p.suggestFileExtension() + "\t" + p.getData().length);
+    System.out.println("window\t" + book.getActiveSheetIndex() + "\t" + book.getFirstVisibleTab());
     for (int s = 0; s < book.getNumberOfSheets(); s++) {
       HSSFSheet sheet = book.getSheetAt(s);
       System.out.println("sheet\t" + sheet.getSheetName());
+      if (book.isSheetHidden(s) || book.isSheetVeryHidden(s))
+        System.out.println("hidden\t" + s + "\t" + (book.isSheetVeryHidden(s) ? "very" : "hidden"));
       if (sheet.getProtect()) System.out.println("protected\t" + s + "\t" + Integer.toHexString(sheet.getPassword() & 0xFFFF));
       for (Row row : sheet) {
         for (Cell cell : row) {

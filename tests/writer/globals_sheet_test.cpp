@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "kelda/biff/reader/xls_read.h"
+#include "kelda/biff/writer/xls_write.h"
 #include "kelda/layout/column_format.h"
 #include "kelda/layout/merged_cell.h"
 #include "kelda/layout/row_format.h"
@@ -53,9 +55,52 @@ TEST(GlobalsRecords, StylesAndWindowAreTheFixedBytes) {
                                       0x58, 0x02,  // wTabRatio 600
                                   }));
   EXPECT_EQ(only(stream, 0x0092).size(), 226u);
-  EXPECT_EQ(recordsOf(stream, 0x041E).size(), 12u);  // FORMAT of a new workbook
+  // FORMAT of a new workbook: its strings at 5-8, 23-26, 30-33, 41-44 and 55-58.
+  EXPECT_EQ(recordsOf(stream, 0x041E).size(), 20u);
   EXPECT_EQ(recordsOf(stream, 0x00E0).size(), 21u);  // XF
   EXPECT_EQ(recordsOf(stream, 0x0031).size(), 6u);   // FONT, position 4 has none
+}
+
+// A FORMAT record for every string a cell format can point at, except at the ids every
+// reader knows and where the workbook only assumes the string (a read file did not
+// define it): the ids of the written records, by what the workbook holds.
+TEST(GlobalsRecords, FormatRecordsForEveryDefinedStringReadersDoNotKnowById) {
+  auto ids = [](CXLSReadWrite& book) {
+    std::vector<uint16_t> out;
+    for (const Rec& r : recordsOf(CXLSWrite(book).buildStream(), 0x041E))
+      out.push_back(u16At(r.data, 0));
+    return out;
+  };
+  struct Case {
+    const char* what;
+    bool read;  // the strings a read starts from, assumed; else a new workbook's, defined
+    std::vector<std::pair<size_t, std::u16string>> defined;
+    std::vector<uint16_t> written;
+  } cases[] = {
+      {"a new workbook", false, {}, {5,  6,  7,  8,  23, 24, 25, 26, 30, 31,
+                                     32, 33, 41, 42, 43, 44, 55, 56, 57, 58}},
+      {"a read file without FORMAT records", true, {}, {}},
+      {"a read file's own strings",
+       true,
+       {{5, u"\"$\"#,##0"},
+        {14, u"m/d/yy"},
+        {15, u"0.0"},
+        {27, u"0.000"},
+        {36, u"0.0"},
+        {42, u"x"},
+        {50, u"ge.m.d"},
+        {58, u"0.0000"},
+        {164, u"0 \"kg\""},
+        {200, u""}},
+       {5, 15, 27, 36, 42, 50, 58, 164}},
+  };
+  for (const Case& c : cases) {
+    auto ctl = newBook();
+    CNumberFormats& formats = ctl->workbook().numberFormats;
+    if (c.read) formats.loadAssumedDefaults();
+    for (const auto& [id, text] : c.defined) formats.setById(id, text);
+    EXPECT_EQ(ids(ctl->workbook()), c.written) << c.what;
+  }
 }
 
 TEST(GlobalsRecords, FormatsNamingMissingFontsNameFontZero) {
@@ -95,6 +140,61 @@ TEST(GlobalsRecords, BoundSheetsCarryTheOffsetsOfTheirSheets) {
   ASSERT_EQ(bofs.size(), 4u);
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(u32At(sheets[i].data, 0), bofs[i + 1].offset);
   EXPECT_EQ(only(stream, 0x013D), bytes({0x01, 0x00, 0x02, 0x00, 0x03, 0x00}));  // TABID
+}
+
+// Each sheet's state goes to its BOUNDSHEET and comes back from it; the file opens on the
+// selected sheet when it is visible, else on the first visible one, which WINDOW1 names as
+// the active and (when sheets before it are hidden) the first tab, and whose WINDOW2 alone
+// is marked selected.
+TEST(GlobalsRecords, SheetStatesAndTheSheetTheFileOpensOn) {
+  struct Case {
+    std::vector<int32_t> visible;
+    int32_t selected;
+    std::vector<uint8_t> states;  // BOUNDSHEET's state byte, by sheet
+    uint16_t active, firstTab;
+  } cases[] = {
+      {{xlSheetVisible, xlSheetVisible, xlSheetVisible}, 1, {0, 0, 0}, 1, 0},
+      {{xlSheetHidden, xlSheetVisible, xlSheetVisible}, 0, {1, 0, 0}, 1, 1},
+      {{xlSheetHidden, xlSheetVeryHidden, xlSheetVisible}, 0, {1, 2, 0}, 2, 2},
+      {{xlSheetVisible, xlSheetHidden, xlSheetVisible}, 1, {0, 1, 0}, 0, 0},
+      {{xlSheetVisible, xlSheetVisible, xlSheetHidden}, 7, {0, 0, 1}, 0, 0},  // out of range
+      {{xlSheetHidden, xlSheetVisible, xlSheetVisible}, 2, {1, 0, 0}, 2, 1},
+  };
+  for (const Case& c : cases) {
+    auto ctl = newBook({u"One", u"Two", u"Three"});
+    for (size_t i = 0; i < 3; ++i) ctl->workbook().worksheets.at(i)->SetVisible(c.visible[i]);
+    ctl->workbook().window.fields().selectedWorksheet = c.selected;
+    std::string stream = streamOf(*ctl);
+    auto sheets = recordsOf(stream, 0x0085);
+    auto windows = recordsOf(stream, 0x023E);
+    ASSERT_EQ(sheets.size(), 3u);
+    ASSERT_EQ(windows.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+      EXPECT_EQ(uint8_t(sheets[i].data[4]), c.states[i]) << c.selected << " sheet " << i;
+      EXPECT_EQ((u16At(windows[i].data, 0) & 0x0200) != 0, i == c.active) << c.selected << i;
+    }
+    std::string window = only(stream, 0x003D);
+    EXPECT_EQ(u16At(window, 10), c.active) << c.selected;
+    EXPECT_EQ(u16At(window, 12), c.firstTab) << c.selected;
+
+    auto back = make<CKeldaCtrl>();
+    ASSERT_TRUE(biff::CXLSRead(back->workbook()).readBytes(stream));
+    ASSERT_EQ(back->workbook().worksheets.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+      EXPECT_EQ(back->workbook().worksheets.at(i)->Visible(), c.visible[i]) << i;
+  }
+}
+
+TEST(Worksheet, VisibleTakesExcelsThreeValuesOnly) {
+  auto ctl = newBook();
+  CWorksheet& sheet = *ctl->workbook().worksheets.at(0);
+  EXPECT_EQ(sheet.Visible(), xlSheetVisible);
+  for (int32_t value : {xlSheetVeryHidden, xlSheetHidden, xlSheetVisible}) {
+    sheet.SetVisible(value);
+    EXPECT_EQ(sheet.Visible(), value);
+  }
+  for (int32_t value : {1, -2, 3}) EXPECT_THROW(sheet.SetVisible(value), Error) << value;
+  EXPECT_EQ(sheet.Visible(), xlSheetVisible);
 }
 
 TEST(SheetRecords, EmptySheetHasAnEmptyRangeAndProtectionKeepsTheVerifier) {

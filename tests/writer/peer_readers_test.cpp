@@ -44,6 +44,25 @@ bool sameValue(const std::string& expected, const std::string& found) {
   return expected == found;
 }
 
+const char kPoiJar[] = "/usr/share/java/poi.jar";
+
+bool havePoi() {
+  return fs::exists(kPoiJar) && have("javac") && have("java");
+}
+
+// What PoiDump.java prints for `file`, compiled into `dir`; false (with the output) when the
+// dump could not be made.
+bool poiDump(const fs::path& file, const fs::path& dir, std::string& out) {
+  std::string cp = std::string(kPoiJar) +
+                   ":/usr/share/java/commons-collections4.jar:/usr/share/java/commons-math3.jar:"
+                   "/usr/share/java/commons-codec.jar";
+  fs::path source = fs::path(KELDA_SOURCE_DIR) / "tests/writer/PoiDump.java";
+  return run("javac -nowarn -cp " + cp + " -d " + dir.string() + " " + source.string() + " 2>&1",
+             out) == 0 &&
+         run("java -cp " + cp + ":" + dir.string() + " PoiDump " + file.string() + " 2>&1", out) ==
+             0;
+}
+
 class PeerReaders : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -147,21 +166,9 @@ for s, sheet in enumerate(book.sheets()):
 }
 
 TEST_F(PeerReaders, PoiReadsEveryCellFormatSheetAndProtection) {
-  std::string poi = "/usr/share/java/poi.jar";
-  if (!fs::exists(poi) || !have("javac") || !have("java")) GTEST_SKIP() << "POI or a JDK absent";
-  std::string cp = poi +
-                   ":/usr/share/java/commons-collections4.jar:/usr/share/java/commons-math3.jar:"
-                   "/usr/share/java/commons-codec.jar";
+  if (!havePoi()) GTEST_SKIP() << "POI or a JDK absent";
   std::string out;
-  fs::path source = fs::path(KELDA_SOURCE_DIR) / "tests/writer/PoiDump.java";
-  ASSERT_EQ(
-      run("javac -nowarn -cp " + cp + " -d " + dir_.string() + " " + source.string() + " 2>&1",
-          out),
-      0)
-      << out;
-  ASSERT_EQ(
-      run("java -cp " + cp + ":" + dir_.string() + " PoiDump " + file_.string() + " 2>&1", out), 0)
-      << out;
+  ASSERT_TRUE(poiDump(file_, dir_, out)) << out;
   // POI shows the General format as "General" and blank cells with their format.
   checkDump("POI", out, true);
   // Every other feature of the showcase, as POI reports it (its row and column breaks
@@ -225,6 +232,120 @@ TEST_F(PeerReaders, GnumericConvertsEverySheet) {
   for (size_t i = 0; i < showcase_.sheetNames.size(); ++i)
     csvs.push_back(readFile(dir_ / ("sheet" + std::to_string(i) + ".csv")));
   checkCsv("Gnumeric", csvs);
+}
+
+// A file xlwt wrote relies on the built-in formats 5-8 (its dollar formats, without FORMAT
+// records) and defines its own from id 164: after our read and write, xlrd and POI see the
+// same number-format string at every cell as in xlwt's file.
+TEST(PeerReadersNumberFormats, XlwtFormatsComeBackAsTheyWere) {
+  std::string out;
+  if (run("/usr/bin/python3 -c 'import xlwt, xlrd' 2>/dev/null", out) != 0)
+    GTEST_SKIP() << "xlwt or xlrd absent";
+  fs::path dir = scratchDir("peer_readers_number_formats"), original = dir / "xlwt.xls",
+           again = dir / "again.xls";
+  fs::path make = dir / "make.py", dump = dir / "dump.py";
+  std::ofstream(make) << R"(import sys, xlwt
+formats = ['"$"#,##0_);("$"#,##0)', '"$"#,##0_);[Red]("$"#,##0)', '"$"#,##0.00_);("$"#,##0.00)',
+           '"$"#,##0.00_);[Red]("$"#,##0.00)', '0.00', 'M/D/YY', '0.0 "kg"', 'yyyy-mm-dd hh:mm',
+           '[Blue]#,##0;[Red]-#,##0', 'General']
+book = xlwt.Workbook()
+sheet = book.add_sheet('Formats')
+for row, text in enumerate(formats):
+    sheet.write(row, 0, 1234.5 + row, xlwt.easyxf(num_format_str=text))
+book.save(sys.argv[1])
+)";
+  std::ofstream(dump) << R"(import sys, xlrd
+book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+for s, sheet in enumerate(book.sheets()):
+    for r in range(sheet.nrows):
+        for c in range(sheet.ncols):
+            xf = book.xf_list[sheet.cell_xf_index(r, c)]
+            print(s, r, c, xf.format_key < 164, book.format_map[xf.format_key].format_str)
+)";
+  ASSERT_EQ(run("/usr/bin/python3 " + make.string() + " " + original.string() + " 2>&1", out), 0)
+      << out;
+  auto ctl = kelda::make<CKeldaCtrl>();
+  ASSERT_TRUE(ctl->read(fromUtf8(original.string())));
+  ASSERT_TRUE(ctl->write(fromUtf8(again.string())));
+  std::string before, after;
+  ASSERT_EQ(run("/usr/bin/python3 " + dump.string() + " " + original.string() + " 2>&1", before), 0)
+      << before;
+  ASSERT_EQ(run("/usr/bin/python3 " + dump.string() + " " + again.string() + " 2>&1", after), 0)
+      << after;
+  EXPECT_EQ(lines(before).size(), 10u) << before;
+  EXPECT_NE(before.find("0 0 0 True $#,##0_);($#,##0)\n"), std::string::npos) << before;
+  EXPECT_EQ(after, before);
+  if (!havePoi()) return;
+  ASSERT_TRUE(poiDump(original, dir, before)) << before;
+  ASSERT_TRUE(poiDump(again, dir, after)) << after;
+  auto cells = [](const std::string& dumpText) {
+    std::vector<std::string> found;
+    for (const auto& line : lines(dumpText))
+      if (line.rfind("cell\t", 0) == 0) found.push_back(line);
+    return found;
+  };
+  EXPECT_EQ(cells(before).size(), 10u) << before;
+  EXPECT_EQ(cells(after), cells(before));
+}
+
+// Hidden and very hidden sheets keep their state in xlrd's, POI's and, after a round trip
+// through our reader, our own view; a file whose first sheet is hidden opens on the first
+// visible one, in POI's view and in LibreOffice's (the sheet its own file format then
+// names as active when it converts the file).
+TEST(PeerReadersVisibility, HiddenSheetsStayHiddenAndTheFileOpensOnAVisibleSheet) {
+  const std::pair<std::u16string, int32_t> sheets[] = {
+      {u"Hidden", xlSheetHidden}, {u"VeryHidden", xlSheetVeryHidden}, {u"Shown", xlSheetVisible}};
+  fs::path dir = scratchDir("peer_readers_visibility"), file = dir / "hidden.xls",
+           again = dir / "again.xls";
+  auto ctl = newBook({u"Hidden", u"VeryHidden", u"Shown"});
+  for (size_t i = 0; i < 3; ++i) {
+    CWorksheet& sheet = *ctl->workbook().worksheets.at(i);
+    sheet.SetVisible(sheets[i].second);
+    sheet.cells().store().putDouble(0, 0, 15, xlCellTypeFloat, double(i + 1));
+  }
+  ASSERT_TRUE(ctl->write(fromUtf8(file.string())));
+  auto back = make<CKeldaCtrl>();
+  ASSERT_TRUE(back->read(fromUtf8(file.string())));
+  ASSERT_TRUE(back->write(fromUtf8(again.string())));
+
+  std::string out;
+  if (run("/usr/bin/python3 -c 'import xlrd' 2>/dev/null", out) == 0) {
+    for (const fs::path& f : {file, again}) {
+      ASSERT_EQ(run("/usr/bin/python3 -c 'import sys, xlrd; b = xlrd.open_workbook(sys.argv[1]); "
+                    "print([(s.name, s.visibility) for s in b.sheets()])' " +
+                        f.string(),
+                    out),
+                0)
+          << out;
+      EXPECT_EQ(out, "[('Hidden', 1), ('VeryHidden', 2), ('Shown', 0)]\n") << f;
+    }
+  }
+  if (havePoi()) {
+    for (const fs::path& f : {file, again}) {
+      ASSERT_TRUE(poiDump(f, dir, out)) << out;
+      auto found = lines(out);
+      for (const char* fact : {"window\t2\t2", "hidden\t0\thidden", "hidden\t1\tvery"})
+        EXPECT_NE(std::find(found.begin(), found.end(), fact), found.end())
+            << f << ": POI does not report " << fact << "\n"
+            << out;
+      EXPECT_EQ(std::count_if(found.begin(), found.end(),
+                              [](const std::string& l) { return l.rfind("hidden\t", 0) == 0; }),
+                2)
+          << out;
+    }
+  }
+  if (have("soffice") && have("unzip")) {
+    std::string profile = "file://" + (dir / "profile").string();
+    ASSERT_EQ(run("cd " + dir.string() + " && timeout 180 soffice -env:UserInstallation=" +
+                      profile + " --headless --convert-to xlsx --outdir " + dir.string() + " " +
+                      again.string() + " 2>&1 && unzip -p again.xlsx xl/workbook.xml",
+                  out),
+              0)
+        << out;
+    EXPECT_NE(out.find("activeTab=\"2\""), std::string::npos)
+        << "LibreOffice does not open the file on the visible sheet\n"
+        << out;
+  }
 }
 
 // A workbook whose stream is larger than the part the writer holds in memory: the stream

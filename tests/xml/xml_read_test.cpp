@@ -137,10 +137,6 @@ std::map<std::string, std::string> cellsOf(CKeldaCtrl& ctl) {
 
 // Files whose .xls and Excel's XML hold different cells, and why.
 const std::map<std::string, std::string> kKnownDifferences = {
-    {"poi__44010-SingleChart.xls",
-     "a chart sheet: the .xls reader takes the chart's series cache for cells"},
-    {"poi__44010-TwoCharts.xls",
-     "chart sheets: the .xls reader takes the charts' series caches for cells"},
     {"poi__44861.xls",
      "Excel recalculated its formulas when it saved the XML: the .xls holds older results"},
 };

@@ -48,6 +48,15 @@ void onBof(CXLSRead& rd, const Record& r) {
     skipSubstream(rd);
     return;
   }
+  if (type == kChart && rd.version() >= 4) {
+    // A chart sheet reads as an empty worksheet: the cell records of its substream are the
+    // series cache of the chart, not cells of the sheet.
+    rd.beginSheet(r);
+    skipSubstream(rd);
+    rd.setInsideSheet(false);
+    stopAfterLastSheet(rd);
+    return;
+  }
   if (type == kModule && !rd.insideSheet() &&
       rd.sheetIndex() + 1 < int32_t(rd.sheetNames().size())) {
     // A Visual Basic module holds no cells, but it owns its BOUNDSHEET name.

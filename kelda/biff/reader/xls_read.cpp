@@ -154,13 +154,14 @@ ReadResult CXLSRead::readPlain(CXLSStream& stream, const std::u16string& path) {
   cells_ = nullptr;
   formatting_ = {};
   // The built-in styles and, from BIFF5 on, the built-in number formats are there
-  // before any record; older files carry every number format they use.
+  // before any record (assumed until a FORMAT record defines them); older files carry
+  // every number format they use.
   book_.styles.Clear();
   book_.names.Clear();
   book_.formulaLinks.clear();
   book_.styles.appendDefaults();
   if (version_ >= 4)
-    book_.numberFormats.loadDefaults();
+    book_.numberFormats.loadAssumedDefaults();
   else
     book_.numberFormats.Clear();
   struct Detach {

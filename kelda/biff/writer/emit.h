@@ -39,6 +39,9 @@ void requireRecordFits(size_t length, const std::string& what);
 
 // ---- globals.cpp ----
 void writeGlobals(WriteContext& ctx);
+// The sheet the written file opens on: the workbook window's selected sheet when it is
+// visible, else the first visible sheet (a file must not open on a hidden one), else 0.
+size_t activeSheet(const CXLSReadWrite& book);
 // The BOF that opens a substream: 0x0005 the globals, 0x0010 a worksheet.
 void writeBof(RecordStream& out, uint16_t substreamType);
 // SST and its CONTINUE records, none longer than `maxRecordLength`: the counts, then
@@ -60,9 +63,9 @@ void writeCells(WriteContext& ctx, const CWorksheet& sheet);
 void writePageLayout(RecordStream& out, const CWorksheet& sheet);
 void writeColumnFormats(RecordStream& out, const CWorksheet& sheet);
 void writeRowFormats(RecordStream& out, const CWorksheet& sheet);
-// WINDOW2, SCL and PANE; `selected` is the workbook window's selected sheet.
-void writeSheetWindow(RecordStream& out, const CWorksheet& sheet, size_t position,
-                      int32_t selected);
+// WINDOW2, SCL and PANE; `active` is the sheet the file opens on (activeSheet), the one
+// marked selected.
+void writeSheetWindow(RecordStream& out, const CWorksheet& sheet, size_t position, size_t active);
 void writeMergedCells(RecordStream& out, const CWorksheet& sheet);
 
 // ---- hyperlinks.cpp ----

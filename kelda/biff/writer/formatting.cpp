@@ -33,13 +33,6 @@ void writeFont(RecordStream& out, const CXFont& font) {
   });
 }
 
-// Ids whose strings readers do not know by id: the currency and date formats of the
-// locale, and everything from 59 up (the custom formats of a file that was read,
-// and those a host added).
-bool writesFormat(size_t id) {
-  return (id >= 5 && id <= 8) || (id >= 23 && id <= 26) || (id >= 41 && id <= 44) || id >= 59;
-}
-
 void writeFormat(RecordStream& out, size_t id, std::u16string_view text) {
   requireFits(text.size(), 0xFFFF, "number format", text);
   requireRecordFits(5 + 2 * text.size(), "number format " + std::to_string(id));
@@ -107,9 +100,10 @@ void writeFormatting(RecordStream& out, const CXLSReadWrite& book) {
     writeFont(out, *make<CXFont>());
     fonts = 1;
   }
+  // Every string a cell format can point at, unless readers know it by its id or the
+  // workbook only assumes it (a read file that did not define it).
   for (size_t id = 0; id < book.numberFormats.size(); ++id)
-    if (writesFormat(id) && !book.numberFormats.at(id).empty())
-      writeFormat(out, id, book.numberFormats.at(id));
+    if (book.numberFormats.needsRecord(id)) writeFormat(out, id, book.numberFormats.at(id));
   for (size_t i = 0; i < book.cellFormats.size(); ++i) writeXf(out, *book.cellFormats.at(i), fonts);
   writeStyles(out);
   writePalette(out);

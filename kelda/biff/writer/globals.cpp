@@ -48,8 +48,13 @@ void writeBoundSheets(WriteContext& ctx) {
   }
 }
 
-// The workbook window: position and size in twips, the shown parts, the selected tab.
-void writeWindow1(RecordStream& out, const CWorkbookWindow::Fields& w) {
+// The workbook window: position and size in twips, the shown parts, the active tab and
+// the first tab shown (both visible sheets, see activeSheet).
+void writeWindow1(RecordStream& out, const CXLSReadWrite& book) {
+  const CWorkbookWindow::Fields& w = book.window.fields();
+  const size_t active = activeSheet(book);
+  size_t firstTab = 0;
+  while (firstTab < active && book.worksheets.at(firstTab)->Visible() != xlSheetVisible) ++firstTab;
   uint16_t flags =
       uint16_t((w.visible ? 0 : 1) | (w.windowState == xlMinimized ? 1 : 0) << 1 |
                (w.displayHorizontalScrollBar ? 1 : 0) << 3 |
@@ -59,11 +64,22 @@ void writeWindow1(RecordStream& out, const CWorkbookWindow::Fields& w) {
         .u16(uint16_t(w.top * 20))
         .u16(uint16_t(w.width * 20))
         .u16(uint16_t(w.height * 20));
-    r.u16(flags).u16(uint16_t(w.selectedWorksheet)).u16(0).u16(1).u16(600);
+    r.u16(flags).u16(uint16_t(active)).u16(uint16_t(firstTab)).u16(1).u16(600);
   });
 }
 
 }  // namespace
+
+size_t activeSheet(const CXLSReadWrite& book) {
+  const size_t sheets = book.worksheets.size();
+  const int32_t selected = book.window.fields().selectedWorksheet;
+  if (selected >= 0 && size_t(selected) < sheets &&
+      book.worksheets.at(size_t(selected))->Visible() == xlSheetVisible)
+    return size_t(selected);
+  for (size_t i = 0; i < sheets; ++i)
+    if (book.worksheets.at(i)->Visible() == xlSheetVisible) return i;
+  return 0;
+}
 
 void writeSST(RecordStream& out, const CSST& sst, size_t limit) {
   if (limit < 8)
@@ -100,7 +116,7 @@ void writeGlobals(WriteContext& ctx) {
   out.u16Record(kCodePage, kCodePageUtf16);
   out.u16Record(kDsf, 0);
   writeTabIds(out, book.worksheets.size());
-  writeWindow1(out, book.window.fields());
+  writeWindow1(out, book);
   out.u16Record(kHideObj, uint16_t(book.displayDrawingObjects));
   out.flagRecord(kDateMode, book.dateSystem1904);
   out.flagRecord(kPrecision, !book.precisionAsDisplayed);

@@ -122,16 +122,15 @@ void writeRowFormats(RecordStream& out, const CWorksheet& sheet) {
   }
 }
 
-void writeSheetWindow(RecordStream& out, const CWorksheet& sheet, size_t position,
-                      int32_t selected) {
+void writeSheetWindow(RecordStream& out, const CWorksheet& sheet, size_t position, size_t active) {
   const auto& w = sheet.worksheetWindow().fields();
   const auto& pane = sheet.worksheetWindow().pane().fields();
   uint16_t flags =
       uint16_t((w.displayFormulas ? 1 : 0) | (w.displayGridlines ? 1 : 0) << 1 |
                (w.displayHeadings ? 1 : 0) << 2 | (pane.type == xlPaneFrozen ? 1 : 0) << 3 |
                (w.displayZeros ? 1 : 0) << 4 | (w.useAutomaticGridlineColor ? 1 : 0) << 5 |
-               (w.displayOutline ? 1 : 0) << 7 | (size_t(selected) == position ? 1 : 0) << 9 |
-               1 << 10 | (w.view == xlPageBreakPreview ? 1 : 0) << 11);
+               (w.displayOutline ? 1 : 0) << 7 | (active == position ? 1 : 0) << 9 | 1 << 10 |
+               (w.view == xlPageBreakPreview ? 1 : 0) << 11);
   out.record(kWindow2, 18, [&](RecordWriter& r) {
     r.u16(flags).u16(uint16_t(w.scrollRow)).u16(uint16_t(w.scrollColumn));
     r.u16(uint16_t(w.gridlineColorIndex)).u16(0).u16(uint16_t(w.pageBreakPreviewZoom));

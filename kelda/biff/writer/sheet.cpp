@@ -71,7 +71,7 @@ void writeSheetHead(WriteContext& ctx, const CWorksheet& sheet) {
 void writeSheetTail(WriteContext& ctx, const CWorksheet& sheet, size_t position) {
   RecordStream& out = ctx.out;
   writeSheetDrawing(out, ctx.book.worksheets, position);
-  writeSheetWindow(out, sheet, position, ctx.book.window.fields().selectedWorksheet);
+  writeSheetWindow(out, sheet, position, activeSheet(ctx.book));
   writeSelection(out);
   writeMergedCells(out, sheet);
   writeHyperlinks(out, sheet);
