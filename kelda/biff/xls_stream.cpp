@@ -114,15 +114,14 @@ uint8_t CXLSStream::openCompound(const std::string& path) {
 uint8_t CXLSStream::useCompound(std::unique_ptr<storage::CompoundFile> file,
                                 const std::string& path) {
   file->reportDefects(diagnostics_);
+  // Names are compared as the format compares them, without regard to case; "Workbook"
+  // wins over "Book" wherever each stands.
   bool hasWorkbook = false;
   bool hasBook = false;
   for (const storage::DirectoryEntry& entry : file->rootEntries()) {
     if (!entry.isStream) continue;
-    if (entry.name == u"Workbook") {
-      hasWorkbook = true;
-      break;
-    }
-    if (entry.name == u"Book") hasBook = true;
+    hasWorkbook |= storage::sameEntryName(entry.name, u"Workbook");
+    hasBook |= storage::sameEntryName(entry.name, u"Book");
   }
   if (!hasWorkbook && !hasBook) {
     return fail(XLSOpenError::NotWorkbook, "not a workbook: it holds no Workbook or Book stream",

@@ -56,8 +56,10 @@ TEST(CompoundFileTest, ReadsBothVersions) {
     EXPECT_TRUE(file->defects().empty()) << file->defects().front();
     EXPECT_EQ(file->readStream(u"Workbook"), patterned(5000, 1));
     EXPECT_EQ(file->readStream(u"Small"), patterned(300, 2));
-    EXPECT_EQ(file->readStream(u"workbook"), std::nullopt);  // names are case-sensitive
-    EXPECT_EQ(file->readStream(u"Sub"), std::nullopt);       // a storage is not a stream
+    EXPECT_EQ(file->readStream(u"WORKBOOK"), patterned(5000, 1));  // names in any case
+    EXPECT_EQ(file->readStream(u"sMALL"), patterned(300, 2));
+    EXPECT_EQ(file->readStream(u"Workbook2"), std::nullopt);
+    EXPECT_EQ(file->readStream(u"Sub"), std::nullopt);  // a storage is not a stream
   }
 }
 

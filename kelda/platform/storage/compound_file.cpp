@@ -198,7 +198,7 @@ void CompoundFile::reportDefects(Diagnostics& out) const {
 
 ptrdiff_t CompoundFile::streamIndex(std::u16string_view name) const {
   for (size_t i = 0; i < rootEntries_.size(); ++i) {
-    if (rootEntries_[i].isStream && rootEntries_[i].name == name) return ptrdiff_t(i);
+    if (rootEntries_[i].isStream && sameEntryName(rootEntries_[i].name, name)) return ptrdiff_t(i);
   }
   return -1;
 }
@@ -225,6 +225,26 @@ std::optional<std::string_view> CompoundFile::gatherStream(std::u16string_view n
 
 bool startsCompoundFile(std::string_view bytes) {
   return bytes.substr(0, 8) == std::string_view(kSignature, 8);
+}
+
+namespace {
+
+// The upper case of a letter of the ASCII and Latin-1 ranges; other units stay.
+char16_t upperUnit(char16_t unit) {
+  if (unit >= u'a' && unit <= u'z') return char16_t(unit - 0x20);
+  if (unit >= 0xE0 && unit <= 0xFE && unit != 0xF7) return char16_t(unit - 0x20);
+  if (unit == 0xFF) return 0x178;
+  return unit;
+}
+
+}  // namespace
+
+bool sameEntryName(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (upperUnit(a[i]) != upperUnit(b[i])) return false;
+  }
+  return true;
 }
 
 bool isCompoundFile(const std::string& path) {

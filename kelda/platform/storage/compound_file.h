@@ -25,6 +25,9 @@ namespace kelda::storage {
 bool isCompoundFile(const std::string& path);
 // True when the bytes start with it.
 bool startsCompoundFile(std::string_view bytes);
+// True when two entry names are the same name to a compound file: equal once both are
+// upper-cased (the simple upper case of Latin letters, as the directory orders names).
+bool sameEntryName(std::u16string_view a, std::u16string_view b);
 
 struct DirectoryEntry {
   std::u16string name;
@@ -55,8 +58,9 @@ class CompoundFile {
   // red-black tree).
   const std::vector<DirectoryEntry>& rootEntries() const { return rootEntries_; }
 
-  // The bytes of a stream directly in the root, found by exact (case-sensitive) name; nullopt
-  // when there is none (the first in tree order when several share the name). A stream whose
+  // The bytes of a stream directly in the root, found by name without regard to letter case
+  // (sameEntryName); nullopt when there is none (the first in tree order when several share
+  // the name). A stream whose
   // chain runs short or whose declared size exceeds its chain yields the bytes that are there.
   std::optional<std::string> readStream(std::u16string_view name) const;
   // The same bytes in place, without a copy, when they lie in one run of the file (the stream's
