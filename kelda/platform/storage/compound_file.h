@@ -42,7 +42,12 @@ class CompoundFile {
   // Parses `bytes` (taken over). Returns null when they are not a readable compound file, with
   // a one-sentence reason naming the expected and the found values in *why when `why` is not
   // null. The structure (header, DIFAT, FAT, directory, root's sibling tree, mini FAT, mini
-  // stream) must be sound; faults in a single stream's chain only shorten that stream.
+  // stream) must be sound; faults in a single stream's chain only shorten that stream. Where
+  // the data still say one thing, a disagreement is mended and kept as a defect: a last
+  // sector cut short reads its missing bytes as zeros, a mini stream or stream longer than
+  // its chain is what the chain holds, FAT sectors listed beyond the header's count (and
+  // marked as FAT sectors) are used, and garbage in unused DIFAT slots is ignored. Loops,
+  // cross-links and claims past the file still refuse.
   // Memory used stays proportional to the size of `bytes`, whatever the file claims.
   static std::unique_ptr<CompoundFile> parse(std::string bytes, std::string* why = nullptr);
   // Reads the file at `path` and parses it; a file that cannot be read gives null and a reason
@@ -87,6 +92,9 @@ class CompoundFile {
   // `file` once its bytes pass parsing; else null, with `place` and the reason in *why.
   static std::unique_ptr<CompoundFile> validated(std::unique_ptr<CompoundFile> file,
                                                  std::string* why, const std::string& place);
+  // Lengthens the bytes with zeros to `size`, pointing bytes_ at the result; false when memory
+  // runs out.
+  bool growWithZeros(size_t size);
   // The index in rootEntries_ of the stream called `name`, or -1.
   ptrdiff_t streamIndex(std::u16string_view name) const;
 
