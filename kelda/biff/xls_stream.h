@@ -94,7 +94,7 @@ class CXLSStream {
   // Why the last open failed, naming the path; empty after a success.
   const std::string& lastError() const { return lastError_; }
   // The same without the path, for a caller that names the file itself ("no such file",
-  // "not a workbook: it holds no Workbook or Book stream").
+  // "not a workbook: it is a Word document (...)"; see file_kind.h).
   const std::string& reason() const { return reason_; }
   XLSOpenError openError() const { return openError_; }
   // What the last open met and went past (the compound file's defects).

@@ -97,7 +97,8 @@ biff::ReadResult CKeldaCtrl::readFile(const std::u16string& path,
     result.diagnostics.append(std::move(xmlResult.diagnostics));
     if (!xmlResult.read) {
       result.outcome = biff::ReadOutcome::NotWorkbook;
-      result.message = xmlResult.message;
+      result.message = "not a workbook: it is an XML Spreadsheet 2003 file that does not parse (" +
+                       xmlResult.message + ")";
       return result;
     }
     biff::ReadResult read;

@@ -136,8 +136,8 @@ TEST(XLSStreamTest, OpensPlainFiles) {
       {"biff4w.xlw", RecordBuilder().bofOld(0x0409, 0x0400, 0x0100).eof().str(), 3, ""},
       {"biff5.xls", biff5Stream(), 5, ""},
       {"biff8.xls", biff8Stream(), 6, ""},
-      {"empty.xls", "", 0, "is not a workbook: the stream is too short"},
-      {"text.csv", "a,b\n1,2\n", 0, "is not a workbook: the first record 0x2C61 is not a BOF"},
+      {"empty.xls", "", 0, "is not a workbook: the file is empty"},
+      {"text.csv", "a,b\n1,2\n", 0, "is not a workbook: it is a text file of comma-separated"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,7 +169,9 @@ TEST(XLSStreamTest, ExplainsFilesItCannotUse) {
   const Case cases[] = {
       {dir / "missing.xls", "no such file: " + (dir / "missing.xls").string()},
       {dir, dir.string() + " is a folder, not a workbook file"},
-      {dir / "nobook.xls", (dir / "nobook.xls").string() + " holds no Workbook or Book stream"},
+      {dir / "nobook.xls", (dir / "nobook.xls").string() +
+                               " is not a workbook: it is a compound document (its compound file "
+                               "holds the streams \"WorkbookX\" and no Workbook or Book stream)"},
       {dir / "broken.xls", (dir / "broken.xls").string() + " is not a workbook: "},
       {dir / "notbiff.xls", (dir / "notbiff.xls").string() +
                                 " is not a workbook: unrecognised first record: the first record "

@@ -104,8 +104,6 @@ TEST(ControlRead, EveryCorpusFileReads) {
       EXPECT_NE(r.outcome, biff::ReadOutcome::NeedsPassword) << name;
       continue;
     }
-    // A fuzzed file names its stream "WORKBOOK": not a workbook by the exact-name rule.
-    if (r.outcome == biff::ReadOutcome::NotWorkbook) continue;
     int expected = it->second == "BIFF8" ? 6 : 5;
     EXPECT_GE(ctl->workbook().fileFormat, expected - 1) << name;
     EXPECT_LE(ctl->workbook().fileFormat, expected) << name;
