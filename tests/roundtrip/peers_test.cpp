@@ -69,6 +69,8 @@ const std::vector<Exception> kExceptions = {
     {"LibreOffice", "edr__Test_git_issue_368_label_xf.xls", "sheet", "name cut to 31 characters"},
     {"LibreOffice", "edr__Test_git_issue_375_ixfe_rowmap.xls", "sheet",
      "name cut to 31 characters"},
+    // A BIFF8 BOUNDSHEET naming its sheet with 55 characters: LibreOffice cuts it to 31 too.
+    {"LibreOffice", "poi__BOOK_in_capitals.xls", "sheet", "name cut to 31 characters"},
     // The first sheet's table starts with <Row ss:Index="2">: LibreOffice's import puts
     // that row at row 1 (the later rows' ss:Index it follows).
     {"LibreOffice (XML)", "poi__15228.xls", "cell", "first Row's ss:Index not followed"},
