@@ -75,6 +75,8 @@ biff::ReadResult CKeldaCtrl::read(const std::u16string& path,
                                   const biff::crypto::Password* password) {
   biff::ReadResult result = readFile(path, password);
   lastReadOutcome_ = result.outcome;
+  lastError_ = result ? std::u16string() : path + u": " + fromUtf8(result.message);
+  diagnostics_.assign(result.diagnostics);
   return result;
 }
 
@@ -116,8 +118,10 @@ bool CKeldaCtrl::Read(const automation::Variant& fileName, automation::Variant p
   book_.ResetContent();
   const std::optional<biff::crypto::Password> pw = passwordArgument(password);
   const std::u16string name = fileNameArgument(fileName);
+  diagnostics_.clear();
   if (name.empty()) {
     lastReadOutcome_ = biff::ReadOutcome::NoSuchFile;
+    lastError_ = u"no file name was given";
     return false;
   }
   biff::ReadResult result = read(name, pw ? &*pw : nullptr);
@@ -131,7 +135,10 @@ CKeldaCtrl::~CKeldaCtrl() = default;
 bool CKeldaCtrl::Write(const automation::Variant& fileName, automation::Variant password) {
   const std::optional<biff::crypto::Password> pw = passwordArgument(password);
   std::u16string name = fileNameArgument(fileName);
-  if (name.empty()) return false;
+  if (name.empty()) {
+    lastError_ = u"no file name was given";
+    return false;
+  }
   return write(name, pw ? &*pw : nullptr);
 }
 
@@ -146,9 +153,15 @@ bool CKeldaCtrl::write(const std::u16string& path, const biff::crypto::Password*
   if (book_.worksheets.size() == 0) book_.worksheets.appendNew(u"Sheet1");
   book_.fileFormat = 7;
   CXLSWrite writer(book_);
-  const bool written = writer.write(toUtf8(path), password);
-  writeFailure_ = writer.error();
-  return written;
+  try {
+    const bool written = writer.write(toUtf8(path), password);
+    writeFailure_ = writer.error();
+    lastError_ = written ? std::u16string() : fromUtf8(writeFailure_);
+    return written;
+  } catch (const Error& e) {
+    lastError_ = path + u": " + fromUtf8(e.what());
+    throw;
+  }
 }
 
 int32_t CKeldaCtrl::Colors(int32_t index) const {
@@ -225,6 +238,8 @@ const automation::DispatchTable& CKeldaCtrl::dispatchTable() const {
           method<&C::GetSSTString>(37, u"GetSSTString"),
           readOnly<&C::Names>(38, u"Names"),
           readOnly<&C::LastReadOutcome>(39, u"LastReadOutcome"),
+          readOnly<&C::LastError>(40, u"LastError"),
+          readOnly<&C::Diagnostics>(41, u"Diagnostics"),
           method<&C::AboutBox>(DISPID_ABOUTBOX, u"AboutBox"),
       });
   return table;

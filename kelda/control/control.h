@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "kelda/biff/reader/xls_read.h"
+#include "kelda/control/diagnostic_list.h"
 #include "kelda/model/workbook.h"
 #include "kelda/platform/automation/field.h"
 #include "kelda/platform/automation/object_safety.h"
@@ -36,6 +37,8 @@ class CKeldaCtrl final : public automation::SafeObject {
   bool modified_ = false;
   std::string writeFailure_;  // why the last write returned false
   biff::ReadOutcome lastReadOutcome_ = biff::ReadOutcome::Read;
+  std::u16string lastError_;
+  CDiagnosticList diagnostics_{this};
 
  public:
   CKeldaCtrl();
@@ -71,6 +74,13 @@ class CKeldaCtrl final : public automation::SafeObject {
   CXFormats* CellFormats() { return &book_.cellFormats; }
   // The defined names read from the file (in file order), with their formulas as text.
   CNames* Names() { return &book_.names; }
+
+  // ---- what the last Read or Write says (additions, DISPIDs 40 and 41) ----
+  // The one-sentence reason the last Read or Write failed, naming the file; empty after one
+  // that succeeded.
+  const std::u16string& LastError() const { return lastError_; }
+  // The diagnostics of the last read (what it met and went past), emptied by each read.
+  CDiagnosticList* Diagnostics() { return &diagnostics_; }
 
   // ---- the process palette ----
   // The colour of slot 0 to 55 (palette index + 8); 0 for any other index.
