@@ -68,12 +68,17 @@ std::optional<biff::crypto::Password> passwordArgument(automation::Variant& argu
 biff::ReadResult CKeldaCtrl::read(const std::u16string& path, std::u16string_view password) {
   std::optional<biff::crypto::Password> pw;
   if (!password.empty()) pw.emplace(password);
-  return read(path, pw ? &*pw : nullptr);
+  return read(path, {}, pw ? &*pw : nullptr);
 }
 
 biff::ReadResult CKeldaCtrl::read(const std::u16string& path,
                                   const biff::crypto::Password* password) {
-  biff::ReadResult result = readFile(path, password);
+  return read(path, {}, password);
+}
+
+biff::ReadResult CKeldaCtrl::read(const std::u16string& path, const biff::ReadOptions& options,
+                                  const biff::crypto::Password* password) {
+  biff::ReadResult result = readFile(path, password, options);
   lastReadOutcome_ = result.outcome;
   lastError_ = result ? std::u16string() : path + u": " + fromUtf8(result.message);
   diagnostics_.assign(result.diagnostics);
@@ -81,12 +86,15 @@ biff::ReadResult CKeldaCtrl::read(const std::u16string& path,
 }
 
 biff::ReadResult CKeldaCtrl::readFile(const std::u16string& path,
-                                      const biff::crypto::Password* password) {
+                                      const biff::crypto::Password* password,
+                                      const biff::ReadOptions& options) {
   book_.ResetContent();
   book_.fileName = path;
   try {
     CXLSStream stream;
-    biff::ReadResult result = biff::CXLSRead(book_).read(path, stream, password);
+    biff::CXLSRead reader(book_);
+    reader.setOptions(options);
+    biff::ReadResult result = reader.read(path, stream, password);
     if (result.outcome != biff::ReadOutcome::NotWorkbook &&
         result.outcome != biff::ReadOutcome::UnrecognisedBof)
       return result;

@@ -31,7 +31,8 @@ std::u16string fileNameArgument(const automation::Variant& argument);
 class CKeldaCtrl final : public automation::SafeObject {
  private:
   void touch() { modified_ = true; }
-  biff::ReadResult readFile(const std::u16string& path, const biff::crypto::Password* password);
+  biff::ReadResult readFile(const std::u16string& path, const biff::crypto::Password* password,
+                            const biff::ReadOptions& options);
 
   CXLSReadWrite book_{this};
   bool modified_ = false;
@@ -138,6 +139,10 @@ class CKeldaCtrl final : public automation::SafeObject {
   //   if (!r) std::fprintf(stderr, "%s\n", r.message.c_str());
   biff::ReadResult read(const std::u16string& path, std::u16string_view password = {});
   biff::ReadResult read(const std::u16string& path, const biff::crypto::Password* password);
+  // The same with `options` that hold for this read only (a code page for files without a
+  // CODEPAGE record; the process-wide page stays the default of every other read).
+  biff::ReadResult read(const std::u16string& path, const biff::ReadOptions& options,
+                        const biff::crypto::Password* password = nullptr);
   CXLSReadWrite& workbook() { return book_; }
   const CXLSReadWrite& workbook() const { return book_; }
   // WriteXML's document as UTF-8, for tools that write it to a file.
