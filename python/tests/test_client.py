@@ -48,14 +48,17 @@ class ClientTest(unittest.TestCase):
                 strict.Read(page)
             self.assertEqual(e.exception.reason, strict.LastError)
             self.assertIsInstance(e.exception, kelda.FileError)
+            nowhere = os.path.join(folder, "no such folder", "x.xls")
             with self.assertRaises(kelda.WriteError) as e:
-                strict.Write(os.path.join(folder, "no such folder", "x.xls"))
-            self.assertIn("cannot be created", e.exception.reason)
+                strict.Write(nowhere)
+            self.assertIn(nowhere, e.exception.reason)
             good = os.path.join(folder, "good.xls")
             self.assertTrue(strict.Write(good))
             self.assertTrue(strict.Read(good))
             self.assertEqual(strict.LastError, "")
             self.assertEqual(strict.Diagnostics.Count, 0)
+            del e, strict  # the exception's traceback holds the control
+            gc.collect()
 
     def test_collections_items_and_iteration(self):
         sheets = self.ctl.Worksheets

@@ -48,7 +48,9 @@ TEST(LastError, EmptiesAfterASuccessAndSaysWhyAWriteFailed) {
   EXPECT_EQ(lastError(ctl.get()), u"");
   const std::u16string nowhere = (dir / "no such folder" / "x.xls").u16string();
   EXPECT_FALSE(invoke(ctl.get(), u"Write", {S(nowhere)}).asBool());
-  EXPECT_EQ(lastError(ctl.get()).rfind(nowhere + u": the file cannot be created there", 0), 0u);
+  const std::u16string why = lastError(ctl.get());
+  EXPECT_NE(why.find(u"cannot create"), std::u16string::npos) << toUtf8(why);
+  EXPECT_NE(why.find(nowhere), std::u16string::npos) << toUtf8(why);
   EXPECT_FALSE(invoke(ctl.get(), u"Read", {S(u"")}).asBool());
   EXPECT_EQ(lastError(ctl.get()), u"no file name was given");
   EXPECT_TRUE(invoke(ctl.get(), u"Read", {S(good)}).asBool());
