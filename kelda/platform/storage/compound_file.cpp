@@ -232,6 +232,10 @@ void CompoundFile::reportDefects(Diagnostics& out) const {
 }
 
 ptrdiff_t CompoundFile::streamIndex(std::u16string_view name) const {
+  // The name as given wins over the same name in another case.
+  for (size_t i = 0; i < rootEntries_.size(); ++i) {
+    if (rootEntries_[i].isStream && rootEntries_[i].name == name) return ptrdiff_t(i);
+  }
   for (size_t i = 0; i < rootEntries_.size(); ++i) {
     if (rootEntries_[i].isStream && sameEntryName(rootEntries_[i].name, name)) return ptrdiff_t(i);
   }

@@ -64,8 +64,8 @@ class CompoundFile {
   const std::vector<DirectoryEntry>& rootEntries() const { return rootEntries_; }
 
   // The bytes of a stream directly in the root, found by name without regard to letter case
-  // (sameEntryName); nullopt when there is none (the first in tree order when several share
-  // the name). A stream whose
+  // (sameEntryName), the name exactly as given first; nullopt when there is none (the first in
+  // tree order when several share the name). A stream whose
   // chain runs short or whose declared size exceeds its chain yields the bytes that are there.
   std::optional<std::string> readStream(std::u16string_view name) const;
   // The same bytes in place, without a copy, when they lie in one run of the file (the stream's
