@@ -20,9 +20,7 @@ std::optional<std::string> failureReason(const biff::ReadResult& result) {
     case biff::ReadOutcome::NoSuchFile:
       return result.message.empty() ? "the file cannot be read" : result.message;
     case biff::ReadOutcome::NotWorkbook:
-      return result.message.empty() ? "not a workbook: neither a compound document with a "
-                                      "Workbook or Book stream nor a BIFF file"
-                                    : result.message;
+      return result.message.empty() ? "not a workbook" : result.message;
     case biff::ReadOutcome::UnrecognisedBof:
       return result.message.empty() ? "the first record is not the BOF of a known BIFF version"
                                     : result.message;

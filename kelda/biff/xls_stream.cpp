@@ -9,6 +9,7 @@
 #include <limits>
 #include <system_error>
 
+#include "kelda/biff/file_kind.h"
 #include "kelda/biff/read_budget.h"
 #include "kelda/biff/version.h"
 #include "kelda/platform/storage/compound_file.h"
@@ -91,11 +92,11 @@ uint8_t CXLSStream::open(const std::string& path) {
   container_ = XLSContainer::Plain;
   std::string_view first = view_.substr(0, biff::kVersionProbeLength);
   if (biff::versionFromFirstBytes(first) == biff::xlExcelUnknown) {
-    const std::string why = biff::unknownVersionReason(first);
+    std::string why = biff::notWorkbookReason(view_);
     view_ = {};
     refused_ = std::move(plain_);
-    return fail(XLSOpenError::UnknownVersion, "not a workbook: " + why,
-                path + " is not a workbook: " + why);
+    std::string sentence = path + " is " + why;
+    return fail(XLSOpenError::UnknownVersion, std::move(why), std::move(sentence));
   }
   return decideVersion();
 }
@@ -114,19 +115,22 @@ uint8_t CXLSStream::openCompound(const std::string& path) {
 uint8_t CXLSStream::useCompound(std::unique_ptr<storage::CompoundFile> file,
                                 const std::string& path) {
   file->reportDefects(diagnostics_);
+  // Names are compared as the format compares them, without regard to case; "Workbook"
+  // wins over "Book" wherever each stands.
   bool hasWorkbook = false;
   bool hasBook = false;
   for (const storage::DirectoryEntry& entry : file->rootEntries()) {
     if (!entry.isStream) continue;
-    if (entry.name == u"Workbook") {
-      hasWorkbook = true;
-      break;
-    }
-    if (entry.name == u"Book") hasBook = true;
+    hasWorkbook |= storage::sameEntryName(entry.name, u"Workbook");
+    hasBook |= storage::sameEntryName(entry.name, u"Book");
   }
   if (!hasWorkbook && !hasBook) {
-    return fail(XLSOpenError::NotWorkbook, "not a workbook: it holds no Workbook or Book stream",
-                path + " holds no Workbook or Book stream");
+    std::vector<std::u16string> streams;
+    for (const storage::DirectoryEntry& entry : file->rootEntries())
+      if (entry.isStream) streams.push_back(entry.name);
+    std::string kind = biff::compoundWithoutWorkbookReason(streams);
+    std::string sentence = path + " is " + kind;
+    return fail(XLSOpenError::NotWorkbook, std::move(kind), std::move(sentence));
   }
   const std::u16string_view name = hasWorkbook ? u"Workbook" : u"Book";
   if (std::optional<std::string_view> inPlace = file->streamInPlace(name)) {

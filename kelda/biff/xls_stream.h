@@ -61,8 +61,8 @@ class CXLSStream {
 
   // Opens `path` for reading and returns its XlExcelVersion number (1-6), or 0 when the file
   // cannot be used; lastError() then says why. In a compound file the stream "Workbook" is
-  // taken when there is one, else "Book" (exact, case-sensitive names among the root's
-  // streams). A file that is not a compound file is read as a BIFF stream itself. The version
+  // taken when there is one, else "Book" (names among the root's streams, in any
+  // letter case). A file that is not a compound file is read as a BIFF stream itself. The version
   // comes from the first 20 bytes (missing ones count as zero). After a successful open the
   // position is 0. After a failure nothing is held, but container() still tells which stream
   // was found when the failure was its first record.
@@ -94,7 +94,7 @@ class CXLSStream {
   // Why the last open failed, naming the path; empty after a success.
   const std::string& lastError() const { return lastError_; }
   // The same without the path, for a caller that names the file itself ("no such file",
-  // "not a workbook: it holds no Workbook or Book stream").
+  // "not a workbook: it is a Word document (...)"; see file_kind.h).
   const std::string& reason() const { return reason_; }
   XLSOpenError openError() const { return openError_; }
   // What the last open met and went past (the compound file's defects).

@@ -68,23 +68,33 @@ std::optional<biff::crypto::Password> passwordArgument(automation::Variant& argu
 biff::ReadResult CKeldaCtrl::read(const std::u16string& path, std::u16string_view password) {
   std::optional<biff::crypto::Password> pw;
   if (!password.empty()) pw.emplace(password);
-  return read(path, pw ? &*pw : nullptr);
+  return read(path, {}, pw ? &*pw : nullptr);
 }
 
 biff::ReadResult CKeldaCtrl::read(const std::u16string& path,
                                   const biff::crypto::Password* password) {
-  biff::ReadResult result = readFile(path, password);
+  return read(path, {}, password);
+}
+
+biff::ReadResult CKeldaCtrl::read(const std::u16string& path, const biff::ReadOptions& options,
+                                  const biff::crypto::Password* password) {
+  biff::ReadResult result = readFile(path, password, options);
   lastReadOutcome_ = result.outcome;
+  lastError_ = result ? std::u16string() : path + u": " + fromUtf8(result.message);
+  diagnostics_.assign(result.diagnostics);
   return result;
 }
 
 biff::ReadResult CKeldaCtrl::readFile(const std::u16string& path,
-                                      const biff::crypto::Password* password) {
+                                      const biff::crypto::Password* password,
+                                      const biff::ReadOptions& options) {
   book_.ResetContent();
   book_.fileName = path;
   try {
     CXLSStream stream;
-    biff::ReadResult result = biff::CXLSRead(book_).read(path, stream, password);
+    biff::CXLSRead reader(book_);
+    reader.setOptions(options);
+    biff::ReadResult result = reader.read(path, stream, password);
     if (result.outcome != biff::ReadOutcome::NotWorkbook &&
         result.outcome != biff::ReadOutcome::UnrecognisedBof)
       return result;
@@ -97,7 +107,8 @@ biff::ReadResult CKeldaCtrl::readFile(const std::u16string& path,
     result.diagnostics.append(std::move(xmlResult.diagnostics));
     if (!xmlResult.read) {
       result.outcome = biff::ReadOutcome::NotWorkbook;
-      result.message = xmlResult.message;
+      result.message = "not a workbook: it is an XML Spreadsheet 2003 file that does not parse (" +
+                       xmlResult.message + ")";
       return result;
     }
     biff::ReadResult read;
@@ -115,8 +126,10 @@ bool CKeldaCtrl::Read(const automation::Variant& fileName, automation::Variant p
   book_.ResetContent();
   const std::optional<biff::crypto::Password> pw = passwordArgument(password);
   const std::u16string name = fileNameArgument(fileName);
+  diagnostics_.clear();
   if (name.empty()) {
     lastReadOutcome_ = biff::ReadOutcome::NoSuchFile;
+    lastError_ = u"no file name was given";
     return false;
   }
   biff::ReadResult result = read(name, pw ? &*pw : nullptr);
@@ -130,7 +143,10 @@ CKeldaCtrl::~CKeldaCtrl() = default;
 bool CKeldaCtrl::Write(const automation::Variant& fileName, automation::Variant password) {
   const std::optional<biff::crypto::Password> pw = passwordArgument(password);
   std::u16string name = fileNameArgument(fileName);
-  if (name.empty()) return false;
+  if (name.empty()) {
+    lastError_ = u"no file name was given";
+    return false;
+  }
   return write(name, pw ? &*pw : nullptr);
 }
 
@@ -145,9 +161,15 @@ bool CKeldaCtrl::write(const std::u16string& path, const biff::crypto::Password*
   if (book_.worksheets.size() == 0) book_.worksheets.appendNew(u"Sheet1");
   book_.fileFormat = 7;
   CXLSWrite writer(book_);
-  const bool written = writer.write(toUtf8(path), password);
-  writeFailure_ = writer.error();
-  return written;
+  try {
+    const bool written = writer.write(toUtf8(path), password);
+    writeFailure_ = writer.error();
+    lastError_ = written ? std::u16string() : fromUtf8(writeFailure_);
+    return written;
+  } catch (const Error& e) {
+    lastError_ = path + u": " + fromUtf8(e.what());
+    throw;
+  }
 }
 
 int32_t CKeldaCtrl::Colors(int32_t index) const {
@@ -224,6 +246,8 @@ const automation::DispatchTable& CKeldaCtrl::dispatchTable() const {
           method<&C::GetSSTString>(37, u"GetSSTString"),
           readOnly<&C::Names>(38, u"Names"),
           readOnly<&C::LastReadOutcome>(39, u"LastReadOutcome"),
+          readOnly<&C::LastError>(40, u"LastError"),
+          readOnly<&C::Diagnostics>(41, u"Diagnostics"),
           method<&C::AboutBox>(DISPID_ABOUTBOX, u"AboutBox"),
       });
   return table;

@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "kelda/biff/reader/xls_read.h"
+#include "kelda/control/diagnostic_list.h"
 #include "kelda/model/workbook.h"
 #include "kelda/platform/automation/field.h"
 #include "kelda/platform/automation/object_safety.h"
@@ -30,12 +31,15 @@ std::u16string fileNameArgument(const automation::Variant& argument);
 class CKeldaCtrl final : public automation::SafeObject {
  private:
   void touch() { modified_ = true; }
-  biff::ReadResult readFile(const std::u16string& path, const biff::crypto::Password* password);
+  biff::ReadResult readFile(const std::u16string& path, const biff::crypto::Password* password,
+                            const biff::ReadOptions& options);
 
   CXLSReadWrite book_{this};
   bool modified_ = false;
   std::string writeFailure_;  // why the last write returned false
   biff::ReadOutcome lastReadOutcome_ = biff::ReadOutcome::Read;
+  std::u16string lastError_;
+  CDiagnosticList diagnostics_{this};
 
  public:
   CKeldaCtrl();
@@ -71,6 +75,13 @@ class CKeldaCtrl final : public automation::SafeObject {
   CXFormats* CellFormats() { return &book_.cellFormats; }
   // The defined names read from the file (in file order), with their formulas as text.
   CNames* Names() { return &book_.names; }
+
+  // ---- what the last Read or Write says (additions, DISPIDs 40 and 41) ----
+  // The one-sentence reason the last Read or Write failed, naming the file; empty after one
+  // that succeeded.
+  const std::u16string& LastError() const { return lastError_; }
+  // The diagnostics of the last read (what it met and went past), emptied by each read.
+  CDiagnosticList* Diagnostics() { return &diagnostics_; }
 
   // ---- the process palette ----
   // The colour of slot 0 to 55 (palette index + 8); 0 for any other index.
@@ -128,6 +139,10 @@ class CKeldaCtrl final : public automation::SafeObject {
   //   if (!r) std::fprintf(stderr, "%s\n", r.message.c_str());
   biff::ReadResult read(const std::u16string& path, std::u16string_view password = {});
   biff::ReadResult read(const std::u16string& path, const biff::crypto::Password* password);
+  // The same with `options` that hold for this read only (a code page for files without a
+  // CODEPAGE record; the process-wide page stays the default of every other read).
+  biff::ReadResult read(const std::u16string& path, const biff::ReadOptions& options,
+                        const biff::crypto::Password* password = nullptr);
   CXLSReadWrite& workbook() { return book_; }
   const CXLSReadWrite& workbook() const { return book_; }
   // WriteXML's document as UTF-8, for tools that write it to a file.

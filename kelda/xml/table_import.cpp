@@ -19,6 +19,10 @@ namespace kelda::xml {
 
 namespace {
 
+// The tallest row a workbook holds, in points: a row record keeps 15 bits of twips (Excel's
+// own interface stops at 409.5, but files carry more and the export writes what they carry).
+constexpr double kTallestRow = 32767.0 / 20;
+
 constexpr int64_t kRows = 65536, kColumns = 256;
 
 // The serial number of an ISO 8601 date and time ("2024-01-01T18:00:00.000"), in the 1900
@@ -223,7 +227,7 @@ void importRow(TableState& t, int64_t& nextRow, int depth) {
   format->SetRow(uint16_t(row));
   double height = t.defaultHeight;
   if (auto h = ctx.ss("Height"))
-    if (auto p = numberOf(*h); p && *p >= 0 && *p <= 409.5) height = *p;
+    if (auto p = numberOf(*h); p && *p >= 0 && *p <= kTallestRow) height = *p;
   format->SetHeight(height);
   if (auto hidden = ctx.ss("Hidden")) format->SetHidden(*hidden == "1");
   if (auto style = ctx.ss("StyleID")) format->SetCellFormatIndex(int16_t(ctx.formatOf(style)));
@@ -262,7 +266,7 @@ void importTable(ImportContext& ctx, CWorksheet& sheet) {
   const double pointsPerCharacter = double(zeroWidth) * 72 / machine::screenDpiY();
   TableState t{ctx, sheet, sheet.cells().store(), pointsPerCharacter, sheet.StandardRowHeight()};
   if (auto h = ctx.ss("DefaultRowHeight"))
-    if (auto p = numberOf(*h); p && *p > 0 && *p <= 409.5) {
+    if (auto p = numberOf(*h); p && *p > 0 && *p <= kTallestRow) {
       t.defaultHeight = *p;
       sheet.SetStandardRowHeight(*p);
     }

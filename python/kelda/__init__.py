@@ -35,6 +35,16 @@ arguments may be left out. Read and Write also take their Password by keyword:
 Python cannot wipe a str, so a password passed from Python stays in the interpreter's memory
 until it is collected. Errors raise kelda.AutomationError.
 
+Read and Write answer False when the file cannot be read or written; a control
+made with `Dispatch("Kelda.KeldaCtrl.2", exceptions=True)` raises kelda.ReadError
+or kelda.WriteError instead, carrying the control's LastError sentence:
+
+    ctl = kelda.Dispatch("Kelda.KeldaCtrl.2", exceptions=True)
+    try:
+        ctl.Read("page.xls")
+    except kelda.ReadError as e:
+        print(e.reason)   # page.xls: not a workbook: it is an HTML page (...)
+
 The library is found through the KELDA_LIBRARY environment variable, next to
 this package (the lib folder of the prefix it is installed in, or build/ beside
 python/ in the source tree), or on the standard library paths.
@@ -48,7 +58,7 @@ from ._com import VARIANT
 
 __all__ = ["Dispatch", "AutomationError", "Missing", "library", "open_workbook", "read_excel",
            "to_excel", "Book", "Sheet", "Cell", "CellError", "KeldaError", "EncryptedError",
-           "NotAWorkbookError", "NoSuchFileError"]
+           "NotAWorkbookError", "NoSuchFileError", "FileError", "ReadError", "WriteError"]
 
 # The data names load numpy (and pandas) only when first used, so that the automation
 # client works without them.
@@ -81,6 +91,25 @@ class AutomationError(Exception):
         if self.hresult == (_com.DISP_E_EXCEPTION & 0xFFFFFFFF):
             text += f", error 0x{self.scode:08X}: {description}"
         super().__init__(text)
+
+
+class FileError(Exception):
+    """Read or Write answered False; reason is the control's LastError sentence."""
+
+    def __init__(self, reason):
+        self.reason = reason
+        super().__init__(reason)
+
+
+class ReadError(FileError):
+    """The file could not be read (no such file, not a workbook, encrypted, ...)."""
+
+
+class WriteError(FileError):
+    """The file could not be written."""
+
+
+_FILE_ERRORS = {"Read": ReadError, "Write": WriteError}
 
 
 class _MissingType:
@@ -297,8 +326,12 @@ class _Member:
     def __call__(self, *args, **named):
         if named:
             args = _positional(self._name, args, named)
-        return self._obj._invoke(self._dispid, _com.DISPATCH_METHOD | _com.DISPATCH_PROPERTYGET,
-                                 args, self._name)
+        result = self._obj._invoke(self._dispid, _com.DISPATCH_METHOD | _com.DISPATCH_PROPERTYGET,
+                                   args, self._name)
+        error = _FILE_ERRORS.get(self._name)
+        if result is False and error and self._obj._exceptions:
+            raise error(self._obj.LastError)
+        return result
 
     def __getitem__(self, index):
         return self(*(index if isinstance(index, tuple) else (index,)))
@@ -311,10 +344,11 @@ class _Member:
 class Object(_Unknown):
     """An IDispatch reference driven late-bound by name."""
 
-    def __init__(self, ptr):
+    def __init__(self, ptr, exceptions=False):
         super().__init__(ptr)
         object.__setattr__(self, "_ids", {})
         object.__setattr__(self, "_kinds", None)
+        object.__setattr__(self, "_exceptions", exceptions)
 
     def _dispid(self, name):
         ids = self._ids
@@ -431,8 +465,9 @@ class Object(_Unknown):
             _com.method(ptr, 2, c_uint32)()
 
 
-def Dispatch(prog_id):
-    """A new object of a creatable class, by its ProgID ("Kelda.KeldaCtrl.2", ...)."""
+def Dispatch(prog_id, exceptions=False):
+    """A new object of a creatable class, by its ProgID ("Kelda.KeldaCtrl.2", ...). With
+    exceptions=True, a Read or Write that answers False raises ReadError or WriteError."""
     lib = library()
     clsid = _com.GUID()
     hr = lib.CLSIDFromProgID(_wide(prog_id), byref(clsid))
@@ -450,7 +485,7 @@ def Dispatch(prog_id):
         _com.method(factory.value, 2, c_uint32)()
     if hr != _com.S_OK:
         raise AutomationError(hr, member="CreateInstance")
-    return Object(out.value)
+    return Object(out.value, exceptions)
 
 
 def can_unload():

@@ -34,6 +34,32 @@ class ClientTest(unittest.TestCase):
         with self.assertRaises(kelda.AutomationError):
             kelda.Dispatch("Kelda.NoSuchClass")
 
+    def test_read_and_write_failures_raise_when_asked(self):
+        import os
+        import tempfile
+        with tempfile.TemporaryDirectory() as folder:
+            page = os.path.join(folder, "page.xls")
+            with open(page, "w") as f:
+                f.write("<html><body><table><tr><td>1</td></tr></table></body></html>")
+            self.assertFalse(self.ctl.Read(page))
+            self.assertTrue(self.ctl.LastError.startswith(page + ": not a workbook: it is an HTML"))
+            strict = kelda.Dispatch("Kelda.KeldaCtrl.2", exceptions=True)
+            with self.assertRaises(kelda.ReadError) as e:
+                strict.Read(page)
+            self.assertEqual(e.exception.reason, strict.LastError)
+            self.assertIsInstance(e.exception, kelda.FileError)
+            nowhere = os.path.join(folder, "no such folder", "x.xls")
+            with self.assertRaises(kelda.WriteError) as e:
+                strict.Write(nowhere)
+            self.assertIn(nowhere, e.exception.reason)
+            good = os.path.join(folder, "good.xls")
+            self.assertTrue(strict.Write(good))
+            self.assertTrue(strict.Read(good))
+            self.assertEqual(strict.LastError, "")
+            self.assertEqual(strict.Diagnostics.Count, 0)
+            del e, strict  # the exception's traceback holds the control
+            gc.collect()
+
     def test_collections_items_and_iteration(self):
         sheets = self.ctl.Worksheets
         for name in ("a", "A", "a"):

@@ -34,11 +34,6 @@ DIFFERENT = {
     "poi__FormatChoiceTests.xls": "formula cells caching an empty text (as poi__44891.xls)",
     "poi__ex42570-20305.xls": "formula cells caching an empty text (as poi__44891.xls)",
 }
-# Files xlrd reads that Kelda refuses: their workbook stream's name is not exactly
-# "Workbook" or "Book" (xlrd matches it in any case).
-REFUSED = {"poi__BOOK_in_capitals.xls", "poi__WORKBOOK_in_capitals.xls",
-           "poi__NoGutsRecords.xls", "poi__OddStyleRecord.xls", "poi__bug66319.xls",
-           "edr__Test_git_issue_609.xls"}
 
 
 def pandas_xlrd():
@@ -74,10 +69,6 @@ class ReadExcelMatchesPandas(unittest.TestCase):
                                              header=header)
                     except Exception:
                         continue  # xlrd cannot read it
-                if name in REFUSED:
-                    with self.assertRaises(kelda.NotAWorkbookError):
-                        kelda.read_excel(path, sheet_name=None)
-                    continue
                 got = kelda.read_excel(path, sheet_name=None, header=header)
                 with kelda.open_workbook(path) as book:
                     single = book.biff_version < 50
@@ -355,7 +346,7 @@ def _xlrd_value(sheet, r, c):
 class DaskCluster(unittest.TestCase):
     def test_read_and_convert_on_two_processes(self):
         files = [p for p in corpus_files()[:40]
-                 if os.path.basename(p) not in set(DIFFERENT) | REFUSED]
+                 if os.path.basename(p) not in DIFFERENT]
         readable = []
         for p in files:
             try:

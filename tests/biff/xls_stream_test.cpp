@@ -136,8 +136,8 @@ TEST(XLSStreamTest, OpensPlainFiles) {
       {"biff4w.xlw", RecordBuilder().bofOld(0x0409, 0x0400, 0x0100).eof().str(), 3, ""},
       {"biff5.xls", biff5Stream(), 5, ""},
       {"biff8.xls", biff8Stream(), 6, ""},
-      {"empty.xls", "", 0, "is not a workbook: the stream is too short"},
-      {"text.csv", "a,b\n1,2\n", 0, "is not a workbook: the first record 0x2C61 is not a BOF"},
+      {"empty.xls", "", 0, "is not a workbook: the file is empty"},
+      {"text.csv", "a,b\n1,2\n", 0, "is not a workbook: it is a text file of comma-separated"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -159,7 +159,7 @@ TEST(XLSStreamTest, OpensPlainFiles) {
 
 TEST(XLSStreamTest, ExplainsFilesItCannotUse) {
   fs::path dir = test::scratchDir("xls_stream_refused");
-  writeFile(dir / "wrongcase.xls", storage::buildCompoundFile(u"WORKBOOK", biff8Stream()));
+  writeFile(dir / "nobook.xls", storage::buildCompoundFile(u"WorkbookX", biff8Stream()));
   writeFile(dir / "broken.xls", "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1 and nothing more");
   writeFile(dir / "notbiff.xls", storage::buildCompoundFile(u"Workbook", "PK\3\4 zip"));
   struct Case {
@@ -169,8 +169,9 @@ TEST(XLSStreamTest, ExplainsFilesItCannotUse) {
   const Case cases[] = {
       {dir / "missing.xls", "no such file: " + (dir / "missing.xls").string()},
       {dir, dir.string() + " is a folder, not a workbook file"},
-      {dir / "wrongcase.xls",
-       (dir / "wrongcase.xls").string() + " holds no Workbook or Book stream"},
+      {dir / "nobook.xls", (dir / "nobook.xls").string() +
+                               " is not a workbook: it is a compound document (its compound file "
+                               "holds the streams \"WorkbookX\" and no Workbook or Book stream)"},
       {dir / "broken.xls", (dir / "broken.xls").string() + " is not a workbook: "},
       {dir / "notbiff.xls", (dir / "notbiff.xls").string() +
                                 " is not a workbook: unrecognised first record: the first record "
@@ -203,6 +204,13 @@ TEST(XLSStreamTest, FindsTheWorkbookStreamOfACompoundFile) {
        XLSContainer::CompoundWorkbook},
       {"book_and_other.xls", twoStreamCompoundFile(u"Book", biff5Stream(), u"Workbook2", "x"), 5,
        XLSContainer::CompoundBook},
+      // Names are found in any letter case.
+      {"capitals.xls", storage::buildCompoundFile(u"WORKBOOK", biff8Stream()), 6,
+       XLSContainer::CompoundWorkbook},
+      {"book_capitals.xls", storage::buildCompoundFile(u"BOOK", biff5Stream()), 5,
+       XLSContainer::CompoundBook},
+      {"both_mixed.xls", twoStreamCompoundFile(u"BOOK", biff5Stream(), u"wOrKbOoK", biff8Stream()),
+       6, XLSContainer::CompoundWorkbook},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -147,5 +147,40 @@ TEST(CodePageRecords, EveryPageReadsAsThePublishedMappingSays) {
   }
 }
 
+// The code page of a read's options holds for that read only, and only where the file names
+// none; the process-wide page stays the default.
+TEST(CodePageRecords, EachReadMayNameItsOwnPage) {
+  const auto dir = scratchDir("code_page_per_read");
+  RecordBuilder plain;
+  plain.bof5(0x0005, 3500, 1995);
+  plain.begin(0x0085).u32(0).u8(0).u8(0).u8(1).bytes("S").end().eof();
+  plain.bof5(0x0010, 3500, 1995);
+  plain.begin(0x0204).u16(0).u16(0).u16(15).u16(1).bytes("\xE4").end().eof();
+  std::ofstream(dir / "plain.xls", std::ios::binary) << plain.str();
+  std::ofstream(dir / "named.xls", std::ios::binary) << biff5(1253, "\xE4").str();
+  const uint32_t processPage = codepage::defaultCodePage();
+  struct Case {
+    const char* file;
+    uint32_t page;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"plain.xls", 1251, "\xD0\xB4"},  // Cyrillic de
+      {"plain.xls", 1250, "\xC3\xA4"},  // a with diaeresis
+      {"plain.xls", 0, toUtf8(codepage::decode("\xE4", processPage))},
+      {"plain.xls", 77, toUtf8(codepage::decode("\xE4", processPage))},  // unsupported
+      {"named.xls", 1251, "\xCE\xB4"},  // the file's CODEPAGE (Greek) wins
+  };
+  Ref<CKeldaCtrl> ctl = make<CKeldaCtrl>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.page));
+    ASSERT_TRUE(ctl->read((dir / c.file).u16string(), biff::ReadOptions{c.page}));
+    CellFields f;
+    ASSERT_TRUE(ctl->workbook().worksheets.at(0)->cells().store().get(0, 0, f));
+    EXPECT_EQ(toUtf8(ctl->workbook().worksheets.sharedStrings().Get(f.value.get().ulVal)), c.text);
+  }
+  EXPECT_EQ(codepage::defaultCodePage(), processPage);
+}
+
 }  // namespace
 }  // namespace kelda::test

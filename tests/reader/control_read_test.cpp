@@ -104,11 +104,15 @@ TEST(ControlRead, EveryCorpusFileReads) {
       EXPECT_NE(r.outcome, biff::ReadOutcome::NeedsPassword) << name;
       continue;
     }
-    // A fuzzed file names its stream "WORKBOOK": not a workbook by the exact-name rule.
-    if (r.outcome == biff::ReadOutcome::NotWorkbook) continue;
     int expected = it->second == "BIFF8" ? 6 : 5;
     EXPECT_GE(ctl->workbook().fileFormat, expected - 1) << name;
     EXPECT_LE(ctl->workbook().fileFormat, expected) << name;
+    // A fuzzed file (its only stream is "WORKBOOK") whose sheet records come before any
+    // BOF: the read stops there, before its FILEPASS, as neither xlrd nor POI read it.
+    if (name == "poi__clusterfuzz-testcase-minimized-POIHSSFFuzzer-4651309315719168.xls") {
+      EXPECT_EQ(r.outcome, biff::ReadOutcome::Failed) << name << ": " << r.message;
+      continue;
+    }
     EXPECT_TRUE(r.encryption.encrypted()) << name;
     auto known = corpusPasswords().find(name);
     if (known == corpusPasswords().end()) {

@@ -123,7 +123,16 @@ TEST(ReadDriver, SingleSheetFilesAreNamedAfterTheFile) {
   struct Case {
     std::u16string path, name;
   } cases[] = {
-      {u"C:\\data\\q1.xls", u"q1"}, {u"C:\\data\\report", u"report"}, {u"/tmp/a.b.xls", u"a.b"}};
+      {u"C:\\data\\q1.xls", u"q1"},
+      {u"C:\\data\\report", u"report"},
+      {u"/tmp/a.b.xls", u"a.b"},
+      // A name a workbook may hold: none of [ ] : ? * / \, at most 31 characters, never empty.
+      {u"/tmp/[draft]: what? *all*.xls", u"_draft__ what_ _all_"},
+      {u"/tmp/a quarterly report of every branch office.xls", u"a quarterly report of every bra"},
+      {u"/tmp/.xls", u"Sheet1"},
+      {u"", u"Sheet1"},
+      {u"/tmp/" + std::u16string(30, u'x') + u"\U0001F600.xls", std::u16string(30, u'x')},
+  };
   for (const auto& c : cases) {
     Reading r(bofOld(0x0409) + eof(), c.path);
     ASSERT_EQ(r.sheets(), 1u);

@@ -65,11 +65,8 @@ struct Exception {
   const char* reason;
 };
 const std::vector<Exception> kExceptions = {
-    // Sheet names of 32 characters and more (BIFF2-BIFF4 files name their one sheet
-    // after the file): LibreOffice cuts them to 31.
-    {"LibreOffice", "edr__Test_git_issue_368_label_xf.xls", "sheet", "name cut to 31 characters"},
-    {"LibreOffice", "edr__Test_git_issue_375_ixfe_rowmap.xls", "sheet",
-     "name cut to 31 characters"},
+    // A BIFF8 BOUNDSHEET naming its sheet with 55 characters: LibreOffice cuts it to 31.
+    {"LibreOffice", "poi__BOOK_in_capitals.xls", "sheet", "name cut to 31 characters"},
     // The first sheet's table starts with <Row ss:Index="2">: LibreOffice's import puts
     // that row at row 1 (the later rows' ss:Index it follows).
     {"LibreOffice (XML)", "poi__15228.xls", "cell", "first Row's ss:Index not followed"},

@@ -56,8 +56,10 @@ TEST(CompoundFileTest, ReadsBothVersions) {
     EXPECT_TRUE(file->defects().empty()) << file->defects().front();
     EXPECT_EQ(file->readStream(u"Workbook"), patterned(5000, 1));
     EXPECT_EQ(file->readStream(u"Small"), patterned(300, 2));
-    EXPECT_EQ(file->readStream(u"workbook"), std::nullopt);  // names are case-sensitive
-    EXPECT_EQ(file->readStream(u"Sub"), std::nullopt);       // a storage is not a stream
+    EXPECT_EQ(file->readStream(u"WORKBOOK"), patterned(5000, 1));  // names in any case
+    EXPECT_EQ(file->readStream(u"sMALL"), patterned(300, 2));
+    EXPECT_EQ(file->readStream(u"Workbook2"), std::nullopt);
+    EXPECT_EQ(file->readStream(u"Sub"), std::nullopt);  // a storage is not a stream
   }
 }
 
@@ -172,8 +174,7 @@ std::vector<std::pair<BrokenCase, CfbImage>> brokenFiles() {
        "directory entry 0 names entry 0 as its child, itself"},
       {"sibling is itself", [](CfbImage& f) { f.put32(workbookAt(f) + 72, 1); },
        "directory entry 1 names entry 1 as its right sibling, itself"},
-      {"mini stream larger than the root's chain",
-       [](CfbImage& f) { f.put64(rootAt(f) + 120, 100000); },
+      {"mini stream larger than the file", [](CfbImage& f) { f.put64(rootAt(f) + 120, 100000); },
        "the root entry claims a mini stream of 100000 bytes but its chain holds 512"},
       {"mini stream outside the file", [](CfbImage& f) { f.put32(rootAt(f) + 116, 88888); },
        "the mini stream (the root entry's chain) starts at sector 88888, outside the"},
@@ -270,8 +271,8 @@ TEST(CompoundFileTest, BrokenStreamYieldsTheBytesThatAreThere) {
       {"mini chain leaves the mini stream",
        [](CfbImage& f) { f.put32(f.miniFatEntryAt(f.entrySectors[1][0]), 4000); }, u"Small", 64,
        "mini FAT: 1 entries point outside its 5 items"},
-      {"file cut inside the stream", [](CfbImage& f) { f.bytes.resize(f.bytes.size() - 700); },
-       u"Workbook", 5000 - 700 + 120, "claims 5000 bytes but its chain holds 4420"},
+      {"file cut inside the stream", [](CfbImage& f) { f.bytes.resize(f.bytes.size() - 1024); },
+       u"Workbook", 5000 - 1024 + 120, "claims 5000 bytes but its chain holds 4096"},
       {"v3 size with garbage in the high half",
        [](CfbImage& f) { f.put32(workbookAt(f) + 124, 0xDEADBEEF); }, u"Workbook", 5000, nullptr},
       {"sibling outside the directory", [](CfbImage& f) { f.put32(workbookAt(f) + 72, 400); },
@@ -297,6 +298,53 @@ TEST(CompoundFileTest, BrokenStreamYieldsTheBytesThatAreThere) {
     } else {
       EXPECT_TRUE(file->defects().empty());
     }
+  }
+}
+
+// Defects where the data still say one thing are mended, and each leaves its sentence.
+TEST(CompoundFileTest, MendedDefectsReadWithTheirDiagnostic) {
+  struct Case {
+    const char* name;
+    std::function<CfbImage()> make;
+    std::function<void(CfbImage&)> breakIt;
+    std::u16string stream;
+    std::string expected;
+    const char* defect;
+  };
+  const std::string workbook = patterned(5000, 1), small = patterned(300, 2);
+  const std::string big = patterned(100000, 4);  // two FAT sectors
+  std::string zeroTail = workbook;
+  std::fill(zeroTail.end() - 180, zeroTail.end(), '\0');
+  auto sampleV3 = [] { return sample(); };
+  auto twoFatSectors = [&] { return CfbBuilder().stream(u"Workbook", big).build(); };
+  const Case cases[] = {
+      {"last sector cut short", sampleV3, [](CfbImage& f) { f.bytes.resize(f.bytes.size() - 300); },
+       u"Workbook", zeroTail, "the last sector is cut short by 300 bytes; they read as zeros"},
+      {"mini stream larger than the root's chain", sampleV3,
+       [](CfbImage& f) { f.put64(rootAt(f) + 120, 1000); }, u"Small", small,
+       "the root entry claims a mini stream of 1000 bytes but its chain holds 512; using those"},
+      {"mini stream entry larger than its chain", sampleV3,
+       [](CfbImage& f) { f.put32(f.entryAt(2) + 120, 3000); }, u"Small",
+       small + std::string(20, '\0'), "stream \"Small\" claims 3000 bytes but its chain holds 320"},
+      {"FAT sector count below the DIFAT entries", twoFatSectors,
+       [](CfbImage& f) { f.put32(0x2C, 1); }, u"Workbook", big,
+       "the DIFAT lists 1 FAT sectors beyond the header's 1; using them"},
+      {"garbage in unused DIFAT slots", sampleV3,
+       [](CfbImage& f) {
+         f.put32(0x4C + 4 * 7, 0x12345678);
+         f.put32(0x4C + 4 * 108, 0);
+       },
+       u"Workbook", workbook, "the DIFAT holds 2 unused slots that are not FREESECT; ignored"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CfbImage image = c.make();
+    c.breakIt(image);
+    std::string why;
+    auto file = CompoundFile::parse(image.bytes, &why);
+    ASSERT_TRUE(file) << why;
+    EXPECT_TRUE(file->readStream(c.stream) == c.expected) << "stream bytes differ";
+    EXPECT_EQ(file->defects(), std::vector<std::string>{c.defect});
   }
 }
 

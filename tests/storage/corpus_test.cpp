@@ -57,8 +57,15 @@ TEST(CorpusTest, WorkbookStreamsMatchOlefile) {
     std::u16string name(oracle[i].streamName.begin(), oracle[i].streamName.end());
     auto stream = file->readStream(name);
     ASSERT_TRUE(stream);
-    EXPECT_EQ(stream->size(), oracle[i].stream.size());
-    EXPECT_TRUE(*stream == oracle[i].stream) << "stream bytes differ";
+    // A file cut inside its last sector: olefile stops at the end of the file, ours reads the
+    // missing bytes as zeros.
+    std::string theirs = oracle[i].stream;
+    bool cutShort = false;
+    for (const std::string& defect : file->defects())
+      cutShort |= defect.rfind("the last sector is cut short", 0) == 0;
+    if (cutShort && theirs.size() < stream->size()) theirs.resize(stream->size(), '\0');
+    EXPECT_EQ(stream->size(), theirs.size());
+    EXPECT_TRUE(*stream == theirs) << "stream bytes differ";
     ++compared;
   }
   EXPECT_GT(compared, 0);

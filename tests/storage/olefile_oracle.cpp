@@ -10,7 +10,8 @@ namespace {
 
 constexpr const char* kPython = "/usr/bin/python3";
 
-// Arguments: output folder, then pairs of (input file, stream name or "-" for Workbook/Book).
+// Arguments: output folder, then pairs of (input file, stream name or "-" for Workbook/Book,
+// in any letter case).
 // Writes <i>.bin with the stream and <i>.name with its name, or <i>.err with the exception.
 constexpr const char* kScript = R"PY(
 import os, sys, olefile
@@ -23,7 +24,8 @@ for i in range(0, len(args), 2):
         ole = olefile.OleFileIO(path)
         names = [e[0] for e in ole.listdir(streams=True, storages=False) if len(e) == 1]
         choices = ['Workbook', 'Book'] if wanted == '-' else [wanted]
-        name = next((n for n in choices if n in names), '')
+        # Names compare without regard to case, as the format compares them.
+        name = next((n for c in choices for n in names if n.upper() == c.upper()), '')
         data = ole.openstream(name).read() if name else b''
         with open(base + '.bin', 'wb') as f:
             f.write(data)

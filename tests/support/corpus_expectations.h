@@ -1,6 +1,5 @@
 #pragma once
-// Corpus files that are refused on purpose, with the reason the stream layer gives:
-// stream names are matched case-sensitively ("WORKBOOK" is not "Workbook"), and a BOF
+// Corpus files that are refused on purpose, with the reason the stream layer gives: a BOF
 // must carry version 0x0500 or 0x0600. Tests that walk the corpus expect exactly these
 // refusals, so that a lost check cannot hide and a new refusal is noticed.
 #include <map>

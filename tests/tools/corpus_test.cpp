@@ -131,8 +131,12 @@ TEST(Corpus, BatchConvertSummarizesAndFailsHonestly) {
       ++failed;
       ASSERT_NE(at, std::string::npos) << file.filename();
       std::string why = run.err.substr(at + reported.size(), 32);
+      // The one damaged file that neither xlrd nor POI reads stops at its first bad record.
+      const bool damaged = file.filename() ==
+                           "poi__clusterfuzz-testcase-minimized-POIHSSFFuzzer-4651309315719168.xls";
       EXPECT_TRUE(why.rfind("the workbook is encrypted", 0) == 0 ||
-                  why.rfind("not a workbook: ", 0) == 0)
+                  why.rfind("not a workbook: ", 0) == 0 ||
+                  (damaged && why.rfind("reading stopped: ", 0) == 0))
           << file.filename() << ": " << why;
     }
   }

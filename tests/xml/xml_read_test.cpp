@@ -139,6 +139,8 @@ std::map<std::string, std::string> cellsOf(CKeldaCtrl& ctl) {
 const std::map<std::string, std::string> kKnownDifferences = {
     {"poi__44861.xls",
      "Excel recalculated its formulas when it saved the XML: the .xls holds older results"},
+    {"poi__BOOK_in_capitals.xls",
+     "the .xls names its sheet with 55 characters; Excel's XML cuts the name to 31"},
 };
 
 TEST(XmlRead, ExcelsOwnXmlReadsWithTheCellsOfItsXls) {

@@ -12,18 +12,29 @@
 #include "kelda/model/workbook.h"
 #include "kelda/platform/automation/bstr.h"
 #include "kelda/platform/automation/error.h"
+#include "kelda/platform/codepage/codepage.h"
 
 namespace kelda::biff {
 
 namespace {
 
 // The file's base name: after the last "/" or "\\", without the part from the last full stop on.
-std::u16string baseName(const std::u16string& path) {
+// The name of a file's one sheet: its base name made a name a workbook may hold (none of
+// [ ] : ? * / \, at most 31 characters without splitting a surrogate pair, never empty).
+std::u16string singleSheetNameOf(const std::u16string& path) {
+  constexpr size_t kLongestSheetName = 31;
   size_t slash = path.find_last_of(u"/\\");
   std::u16string name = slash == std::u16string::npos ? path : path.substr(slash + 1);
   size_t dot = name.rfind(u'.');
   if (dot != std::u16string::npos) name.erase(dot);
-  return name;
+  for (char16_t& c : name)
+    if (std::u16string_view(u"[]:?*/\\").find(c) != std::u16string_view::npos) c = u'_';
+  if (name.size() > kLongestSheetName) {
+    size_t keep = kLongestSheetName;
+    if (name[keep - 1] >= 0xD800 && name[keep - 1] < 0xDC00) --keep;  // a pair's first half
+    name.erase(keep);
+  }
+  return name.empty() ? u"Sheet1" : name;
 }
 
 }  // namespace
@@ -121,7 +132,7 @@ ReadResult CXLSRead::readPlain(CXLSStream& stream, const std::u16string& path) {
   ReadResult result;
   result.container = stream.container();
   result.diagnostics.append(std::move(stream.diagnostics()));
-  singleSheetName_ = baseName(path);
+  singleSheetName_ = singleSheetNameOf(path);
   const std::string_view bytes = stream.data();
   const std::span<const uint8_t> data{reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()};
   previous_ = 0;
@@ -291,9 +302,15 @@ void CXLSRead::skipSheet(const Record& r) {
   takeSheetName(r);
 }
 
+void CXLSRead::setOptions(const ReadOptions& options) {
+  options_ = options;
+  if (!codepage::isSupported(options_.codePage)) options_.codePage = 0;
+}
+
 std::u16string CXLSRead::text8(std::span<const uint8_t> bytes) const {
   const std::string_view chars(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  return codePage_ ? decodeByteText(chars, codePage_) : decodeByteText(chars);
+  const uint32_t page = codePage();
+  return page ? decodeByteText(chars, page) : decodeByteText(chars);
 }
 
 }  // namespace kelda::biff

@@ -66,6 +66,13 @@ struct ReadResult {
   explicit operator bool() const { return outcome == ReadOutcome::Read; }
 };
 
+// Choices a caller makes for one read.
+struct ReadOptions {
+  // The code page of 8-bit text in a BIFF2-BIFF7 file without a CODEPAGE record; 0 takes the
+  // process-wide page (codepage::defaultCodePage), as does a page that is not supported.
+  uint32_t codePage = 0;
+};
+
 class CXLSRead {
  public:
   explicit CXLSRead(CXLSReadWrite& book);
@@ -116,9 +123,12 @@ class CXLSRead {
 
   // 8-bit text of BIFF2-BIFF7 files, in the file's code page.
   std::u16string text8(std::span<const uint8_t> bytes) const;
-  // The page a CODEPAGE record chose (0: the process-wide page).
+  // The page a CODEPAGE record chose (0: the page of the options, else the process-wide one).
   void setCodePage(uint32_t page) { codePage_ = page; }
-  uint32_t codePage() const { return codePage_; }
+  // The page of 8-bit text: the CODEPAGE record's, else the options' (0: the process-wide page).
+  uint32_t codePage() const { return codePage_ ? codePage_ : options_.codePage; }
+  // The options of the reads that follow (a page that is not supported counts as none).
+  void setOptions(const ReadOptions& options);
 
   // What the formatting handlers remember between records.
   struct Formatting {
@@ -179,7 +189,8 @@ class CXLSRead {
   Diagnostics diagnostics_;
   uint32_t previous_ = 0;
   int version_ = 0;
-  uint32_t codePage_ = 0;  // 0: the process-wide page
+  uint32_t codePage_ = 0;  // 0: the options' page
+  ReadOptions options_;
   std::vector<std::u16string> sheetNames_;
   std::vector<uint8_t> sheetVisibility_;
   std::u16string singleSheetName_;

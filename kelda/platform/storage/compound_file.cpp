@@ -1,5 +1,6 @@
 #include "kelda/platform/storage/compound_file.h"
 
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 
@@ -48,9 +49,25 @@ struct CompoundFile::Parser {
     if (!parsed) return false;
     header = *parsed;
     out.majorVersion_ = header.majorVersion;
+    if (!padLastSector()) return false;
     file = SectorFile(out.bytes_, header.sectorShift);
     fat = loadFat(header, file, why, out.defects_);
     return fat && readDirectory() && readRootTree() && placeStreams();
+  }
+
+  // A file whose last sector is cut short reads the missing bytes as zeros.
+  bool padLastSector() {
+    const uint64_t size = header.sectorSize();
+    const uint64_t tail = (out.bytes_.size() - size) % size;
+    if (tail == 0) return true;
+    const uint64_t missing = size - tail;
+    if (!out.growWithZeros(out.bytes_.size() + missing)) {
+      why = "out of memory while reading the last sector";
+      return false;
+    }
+    out.defects_.push_back("the last sector is cut short by " + std::to_string(missing) +
+                           " bytes; they read as zeros");
+    return true;
   }
 
   // The contents of a structural chain, which must be whole.
@@ -97,12 +114,17 @@ struct CompoundFile::Parser {
     auto sectors = wholeChain(root.startSector, "the mini stream (the root entry's chain)");
     if (!sectors) return false;
     uint64_t held = layoutOfSectors(file, *sectors, UINT64_MAX).size();
-    if (root.size > held) {
+    if (root.size > held && root.size > out.bytes_.size()) {
       why = "the root entry claims a mini stream of " + std::to_string(root.size) +
             " bytes but its chain holds " + std::to_string(held);
       return false;
     }
-    mini = MiniStream(file, std::move(*sectors), root.size);
+    if (root.size > held) {
+      out.defects_.push_back("the root entry claims a mini stream of " + std::to_string(root.size) +
+                             " bytes but its chain holds " + std::to_string(held) +
+                             "; using those");
+    }
+    mini = MiniStream(file, std::move(*sectors), std::min<uint64_t>(root.size, held));
     auto fatSectors = wholeChain(header.firstMiniFatSector, "the mini FAT chain");
     if (!fatSectors) return false;
     if (fatSectors->size() != header.miniFatSectorCount) {
@@ -155,6 +177,19 @@ struct CompoundFile::Parser {
   }
 };
 
+bool CompoundFile::growWithZeros(size_t size) {
+  if (!owned_.empty() || loaded_.bytes().empty()) {
+    owned_.resize(size, '\0');
+    bytes_ = owned_;
+    writable_ = owned_.data();
+    return true;
+  }
+  if (!loaded_.growWithZeros(size)) return false;
+  bytes_ = loaded_.bytes();
+  writable_ = loaded_.data();
+  return true;
+}
+
 std::unique_ptr<CompoundFile> CompoundFile::validated(std::unique_ptr<CompoundFile> file,
                                                       std::string* why, const std::string& place) {
   std::string reason;
@@ -197,8 +232,12 @@ void CompoundFile::reportDefects(Diagnostics& out) const {
 }
 
 ptrdiff_t CompoundFile::streamIndex(std::u16string_view name) const {
+  // The name as given wins over the same name in another case.
   for (size_t i = 0; i < rootEntries_.size(); ++i) {
     if (rootEntries_[i].isStream && rootEntries_[i].name == name) return ptrdiff_t(i);
+  }
+  for (size_t i = 0; i < rootEntries_.size(); ++i) {
+    if (rootEntries_[i].isStream && sameEntryName(rootEntries_[i].name, name)) return ptrdiff_t(i);
   }
   return -1;
 }
@@ -225,6 +264,26 @@ std::optional<std::string_view> CompoundFile::gatherStream(std::u16string_view n
 
 bool startsCompoundFile(std::string_view bytes) {
   return bytes.substr(0, 8) == std::string_view(kSignature, 8);
+}
+
+namespace {
+
+// The upper case of a letter of the ASCII and Latin-1 ranges; other units stay.
+char16_t upperUnit(char16_t unit) {
+  if (unit >= u'a' && unit <= u'z') return char16_t(unit - 0x20);
+  if (unit >= 0xE0 && unit <= 0xFE && unit != 0xF7) return char16_t(unit - 0x20);
+  if (unit == 0xFF) return 0x178;
+  return unit;
+}
+
+}  // namespace
+
+bool sameEntryName(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (upperUnit(a[i]) != upperUnit(b[i])) return false;
+  }
+  return true;
 }
 
 bool isCompoundFile(const std::string& path) {

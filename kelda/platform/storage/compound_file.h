@@ -25,6 +25,9 @@ namespace kelda::storage {
 bool isCompoundFile(const std::string& path);
 // True when the bytes start with it.
 bool startsCompoundFile(std::string_view bytes);
+// True when two entry names are the same name to a compound file: equal once both are
+// upper-cased (the simple upper case of Latin letters, as the directory orders names).
+bool sameEntryName(std::u16string_view a, std::u16string_view b);
 
 struct DirectoryEntry {
   std::u16string name;
@@ -39,7 +42,12 @@ class CompoundFile {
   // Parses `bytes` (taken over). Returns null when they are not a readable compound file, with
   // a one-sentence reason naming the expected and the found values in *why when `why` is not
   // null. The structure (header, DIFAT, FAT, directory, root's sibling tree, mini FAT, mini
-  // stream) must be sound; faults in a single stream's chain only shorten that stream.
+  // stream) must be sound; faults in a single stream's chain only shorten that stream. Where
+  // the data still say one thing, a disagreement is mended and kept as a defect: a last
+  // sector cut short reads its missing bytes as zeros, a mini stream or stream longer than
+  // its chain is what the chain holds, FAT sectors listed beyond the header's count (and
+  // marked as FAT sectors) are used, and garbage in unused DIFAT slots is ignored. Loops,
+  // cross-links and claims past the file still refuse.
   // Memory used stays proportional to the size of `bytes`, whatever the file claims.
   static std::unique_ptr<CompoundFile> parse(std::string bytes, std::string* why = nullptr);
   // Reads the file at `path` and parses it; a file that cannot be read gives null and a reason
@@ -55,8 +63,9 @@ class CompoundFile {
   // red-black tree).
   const std::vector<DirectoryEntry>& rootEntries() const { return rootEntries_; }
 
-  // The bytes of a stream directly in the root, found by exact (case-sensitive) name; nullopt
-  // when there is none (the first in tree order when several share the name). A stream whose
+  // The bytes of a stream directly in the root, found by name without regard to letter case
+  // (sameEntryName), the name exactly as given first; nullopt when there is none (the first in
+  // tree order when several share the name). A stream whose
   // chain runs short or whose declared size exceeds its chain yields the bytes that are there.
   std::optional<std::string> readStream(std::u16string_view name) const;
   // The same bytes in place, without a copy, when they lie in one run of the file (the stream's
@@ -83,6 +92,9 @@ class CompoundFile {
   // `file` once its bytes pass parsing; else null, with `place` and the reason in *why.
   static std::unique_ptr<CompoundFile> validated(std::unique_ptr<CompoundFile> file,
                                                  std::string* why, const std::string& place);
+  // Lengthens the bytes with zeros to `size`, pointing bytes_ at the result; false when memory
+  // runs out.
+  bool growWithZeros(size_t size);
   // The index in rootEntries_ of the stream called `name`, or -1.
   ptrdiff_t streamIndex(std::u16string_view name) const;
 

@@ -1,5 +1,7 @@
 #include "kelda/platform/storage/fat.h"
 
+#include <algorithm>
+
 #include "kelda/platform/storage/format.h"
 
 namespace kelda::storage {
@@ -11,9 +13,12 @@ std::string sectorName(uint32_t value) {
   return std::to_string(value);
 }
 
-// Collects the FAT's sector numbers; false with `why` when one is unusable.
+// Collects the FAT's sector numbers; false with `why` when one is unusable. The values of the
+// slots after the last one used (in the header, or in the last DIFAT sector read) that are not
+// FREESECT go to `unused`.
 bool listFatSectors(const Header& header, const SectorFile& file, std::vector<uint32_t>& sectors,
-                    std::string& why, std::vector<std::string>& defects) {
+                    std::vector<uint32_t>& unused, std::string& why,
+                    std::vector<std::string>& defects) {
   const uint32_t wanted = header.fatSectorCount;
   const std::string beyond = ", beyond the " + std::to_string(file.count()) + " sectors present";
   // Adds one listed FAT sector; returns false to stop listing.
@@ -37,6 +42,9 @@ bool listFatSectors(const Header& header, const SectorFile& file, std::vector<ui
     }
   }
   if (sectors.size() == wanted) {
+    for (uint32_t slot = wanted; slot < kHeaderDifatSlots; ++slot) {
+      if (header.headerDifat[slot] != kFreeSector) unused.push_back(header.headerDifat[slot]);
+    }
     if (header.difatSectorCount != 0) {
       defects.push_back("header: " + std::to_string(header.difatSectorCount) +
                         " DIFAT sectors claimed but none needed; ignored");
@@ -73,9 +81,13 @@ bool listFatSectors(const Header& header, const SectorFile& file, std::vector<ui
     }
     seen[difat] = true;
     std::string_view data = file.sector(difat);
-    for (uint32_t slot = 0; slot < perSector && sectors.size() < wanted; ++slot) {
+    uint32_t slot = 0;
+    for (; slot < perSector && sectors.size() < wanted; ++slot) {
       uint32_t sector = 4 * slot + 4 <= data.size() ? loadLe32(data, 4 * slot) : kFreeSector;
       if (!add(sector, place + " slot " + std::to_string(slot))) return why.empty();
+    }
+    for (; sectors.size() == wanted && slot < perSector && 4 * slot + 4 <= data.size(); ++slot) {
+      if (uint32_t value = loadLe32(data, 4 * slot); value != kFreeSector) unused.push_back(value);
     }
     difat = 4 * perSector + 4 <= data.size() ? loadLe32(data, 4 * perSector) : kEndOfChain;
   }
@@ -97,19 +109,45 @@ std::optional<AllocationTable> loadFat(const Header& header, const SectorFile& f
   }
   std::vector<uint32_t> fatSectors;
   fatSectors.reserve(header.fatSectorCount);  // bounded by the sector count just checked
-  if (!listFatSectors(header, file, fatSectors, why, defects)) return std::nullopt;
+  std::vector<uint32_t> unused;
+  if (!listFatSectors(header, file, fatSectors, unused, why, defects)) return std::nullopt;
 
   // Only the first file.count() entries describe sectors that exist.
   const uint32_t perSector = file.sectorSize() / 4;
   std::vector<uint32_t> entries;
   entries.reserve(std::min<uint64_t>(uint64_t{perSector} * fatSectors.size(), file.count()));
-  uint32_t unmarked = 0;
-  for (uint32_t sector : fatSectors) {
+  auto appendEntries = [&](uint32_t sector) {
     std::string_view data = file.sector(sector);
     for (uint32_t slot = 0; slot < perSector && entries.size() < file.count(); ++slot) {
       entries.push_back(4 * slot + 4 <= data.size() ? loadLe32(data, 4 * slot) : kFreeSector);
     }
+  };
+  for (uint32_t sector : fatSectors) appendEntries(sector);
+  // A slot past the header's count names one more FAT sector when the FAT read so far marks
+  // that sector as one (a writer that miscounted); any other value is garbage left in an
+  // unused slot. Each extra sector is marked by entries already read, so none is taken twice.
+  uint32_t extra = 0, garbage = 0;
+  for (uint32_t value : unused) {
+    bool listed = value < entries.size() && entries[value] == kFatSector && garbage == 0;
+    if (listed) listed = std::find(fatSectors.begin(), fatSectors.end(), value) == fatSectors.end();
+    if (listed) {
+      fatSectors.push_back(value);
+      appendEntries(value);
+      ++extra;
+    } else {
+      ++garbage;
+    }
   }
+  if (extra > 0) {
+    defects.push_back("the DIFAT lists " + std::to_string(extra) +
+                      " FAT sectors beyond the header's " + std::to_string(header.fatSectorCount) +
+                      "; using them");
+  }
+  if (garbage > 0) {
+    defects.push_back("the DIFAT holds " + std::to_string(garbage) +
+                      " unused slots that are not FREESECT; ignored");
+  }
+  uint32_t unmarked = 0;
   AllocationTable fat(std::move(entries), file.count(), "FAT", defects);
   for (uint32_t sector : fatSectors) unmarked += fat.next(sector) != kFatSector;
   if (unmarked > 0) {

@@ -81,6 +81,21 @@ void LoadedFile::close() {
   reserved_ = 0;
 }
 
+bool LoadedFile::growWithZeros(size_t size) {
+  if (size <= size_) return true;
+  if (size > reserved_) {
+    char* block = static_cast<char*>(machine::allocatePages(size));
+    if (!block) return false;
+    if (size_ > 0) std::memcpy(block, data_, size_);
+    if (reserved_ > 0) machine::freePages(data_, reserved_);
+    data_ = block;
+    reserved_ = size;
+  }
+  std::memset(data_ + size_, 0, size - size_);
+  size_ = size;
+  return true;
+}
+
 int LoadedFile::open(const std::string& path, const StreamBounds& bounds) {
   close();
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

@@ -40,6 +40,9 @@ class LoadedFile {
   int open(const std::string& path, const StreamBounds& bounds = {});
   // Frees the bytes.
   void close();
+  // Lengthens the bytes to `size` with zeros (a larger size only); false when memory runs out,
+  // with the bytes as they were.
+  bool growWithZeros(size_t size);
 
   std::string_view bytes() const { return {data_, size_}; }
   char* data() { return data_; }
