@@ -163,6 +163,17 @@ const char* kelda_format_number_format(const kelda_book* book, size_t format);
 /* A kelda_category, or -1 for an index past the last format. */
 int kelda_format_category(const kelda_book* book, size_t format);
 
+/* The text the cell at (row, col) of a sheet shows, its number format applied (Excel's
+ * Range.Text: "12.50%", "03/15/2024", "(45.00)"), as UTF-8 into `buffer` of `size` bytes,
+ * NUL-terminated when size > 0. *length (when not null) receives the bytes of the whole text
+ * without its NUL; a buffer too small for it holds its first bytes (cut between characters)
+ * and gives KELDA_ERROR_BUFFER. An empty cell gives "". KELDA_ERROR_ARGUMENT for a null book
+ * or a sheet past the last.
+ *   char text[64];
+ *   if (kelda_cell_text(book, 0, 4, 2, text, sizeof text, NULL) == KELDA_OK) puts(text); */
+kelda_status kelda_cell_text(const kelda_book* book, size_t sheet, uint32_t row, uint32_t col,
+                             char* buffer, size_t size, size_t* length);
+
 /* A window of cells as columns. The caller sets the window; the arrays hold
  * nrows * ncols entries column after column: the cell at (first_row + r, first_col + c) is
  * entry c * nrows + r. Any array may be null (it is then neither filled nor, for writing,

@@ -240,3 +240,26 @@ extern "C" const char* kelda_format_number_format(const kelda_book* book, size_t
 extern "C" int kelda_format_category(const kelda_book* book, size_t format) {
   return book && format < book->categories.size() ? book->categories[format] : -1;
 }
+
+extern "C" kelda_status kelda_cell_text(const kelda_book* book, size_t sheet, uint32_t row,
+                                        uint32_t col, char* buffer, size_t size, size_t* length) {
+  using namespace kelda::capi;
+  if (!book) return failWith(KELDA_ERROR_ARGUMENT, "no workbook");
+  const kelda::CWorksheet* ws = book->sheet(sheet);
+  if (!ws) return failWith(KELDA_ERROR_ARGUMENT, "no sheet " + std::to_string(sheet));
+  std::string text;
+  if (auto cell = ws->cells().store().find(row, col)) {
+    if (!book->shown) book->shown = std::make_unique<kelda::ShownText>(book->workbook());
+    book->shown->append(cell->type(), cell->value(), cell->formatIndex(), text);
+  }
+  if (length) *length = text.size();
+  if (size == 0)
+    return text.empty() ? ok() : failWith(KELDA_ERROR_BUFFER, "the buffer is too small");
+  size_t n = std::min(text.size(), size - 1);
+  // Cut between characters: not inside a UTF-8 sequence.
+  while (n > 0 && n < text.size() && (uint8_t(text[n]) & 0xC0) == 0x80) --n;
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  if (n < text.size()) return failWith(KELDA_ERROR_BUFFER, "the buffer is too small for the text");
+  return ok();
+}

@@ -1,6 +1,7 @@
 #pragma once
 // What the C interface's handles hold, and the helpers its functions share.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "kelda/control/control.h"
 #include "kelda/kelda.h"
 #include "kelda/model/cell_store.h"
+#include "kelda/model/shown_text.h"
 #include "kelda/platform/automation/ref.h"
 
 namespace kelda::capi {
@@ -34,6 +36,8 @@ struct Book {
   mutable std::vector<uint32_t> placedStamp;
   mutable std::vector<uint64_t> placedAt;
   mutable uint32_t stamp = 0;
+  // The shown texts of cells, made on the first kelda_cell_text call.
+  mutable std::unique_ptr<ShownText> shown;
 
   const CXLSReadWrite& workbook() const { return ctl->workbook(); }
   const CWorksheet* sheet(size_t index) const;

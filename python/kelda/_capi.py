@@ -88,6 +88,8 @@ def lib():
             "kelda_format_count": (c_size_t, [B]),
             "kelda_format_number_format": (c_char_p, [B, c_size_t]),
             "kelda_format_category": (c_int, [B, c_size_t]),
+            "kelda_cell_text": (c_int, [B, c_size_t, c_uint32, c_uint32, ctypes.c_char_p, c_size_t,
+                                        POINTER(c_size_t)]),
             "kelda_sheet_columns": (c_int, [B, c_size_t, POINTER(Range),
                                             POINTER(POINTER(Columns))]),
             "kelda_columns_free": (None, [POINTER(Columns)]),

@@ -112,17 +112,26 @@ _CTYPES = {EMPTY: XL_CELL_EMPTY, BLANK: XL_CELL_BLANK, NUMBER: XL_CELL_NUMBER,
 
 
 class Cell:
-    """One cell: its value, what kind it is, and its format."""
+    """One cell: its value, what kind it is, its format, and (`text`) what it shows."""
     __slots__ = ("row", "col", "value", "kind", "ctype", "xf_index", "number_format",
-                 "category")
+                 "category", "_sheet")
 
-    def __init__(self, row, col, value, kind, xf_index, number_format, category):
+    def __init__(self, row, col, value, kind, xf_index, number_format, category, sheet=None):
         self.row, self.col, self.value = row, col, value
         self.kind = _KIND_NAMES[kind]
         self.ctype = _CTYPES[kind]
         if kind == NUMBER and category != FORMAT_NUMBER and not isinstance(value, float):
             self.ctype = XL_CELL_DATE
         self.xf_index, self.number_format, self.category = xf_index, number_format, category
+        self._sheet = sheet
+
+    @property
+    def text(self):
+        """The text the cell shows, its number format applied ("12.50%", "03/15/2024"), as
+        Excel's Range.Text and `kelda cat --formatted` give it."""
+        if self._sheet is None:
+            return ""
+        return self._sheet.cell_text(self.row, self.col)
 
     def __repr__(self):
         return "Cell(%d, %d, %s, %r)" % (self.row, self.col, self.kind, self.value)
@@ -208,7 +217,20 @@ class Sheet:
         kind = int(c.kinds[colx, rowx])
         return Cell(rowx, colx, self._grid()[colx, rowx], kind, fmt,
                     self.book.number_format(fmt) if kind != EMPTY else "",
-                    int(c.categories[colx, rowx]))
+                    int(c.categories[colx, rowx]), self)
+
+    def cell_text(self, rowx, colx):
+        """The text the cell at (rowx, colx) shows, its number format applied."""
+        size = ctypes.c_size_t(0)
+        buffer = ctypes.create_string_buffer(64)
+        status = lib().kelda_cell_text(self.book._handle, self.index, rowx, colx, buffer, 64,
+                                       ctypes.byref(size))
+        if size.value >= 64:
+            buffer = ctypes.create_string_buffer(size.value + 1)
+            status = lib().kelda_cell_text(self.book._handle, self.index, rowx, colx, buffer,
+                                           size.value + 1, ctypes.byref(size))
+        check(status)
+        return buffer.value.decode("utf-8")
 
 
 def _values(c, system1904):

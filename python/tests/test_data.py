@@ -279,6 +279,35 @@ class OpenWorkbookMatchesXlrd(unittest.TestCase):
                                                  _xlrd_value(t, r, c))
 
 
+class TextAsKeldaCatFormatted(unittest.TestCase):
+    def test_cell_text_is_what_cat_formatted_shows(self):
+        """sheet.cell(r, c).text is the cell's shown text, as `kelda cat --formatted` prints it."""
+        tool = os.environ.get("KELDA_TOOL")
+        names = ["poi__DateFormats.xls", "parseexcel__FmtTest.xls", "poi__1904DateWindowing.xls"]
+        paths = [os.path.join(CORPUS, n) for n in names if os.path.exists(os.path.join(CORPUS, n))]
+        if not tool or not paths or np is None:
+            self.skipTest("needs KELDA_TOOL, numpy and the corpus")
+        import json
+        checked = 0
+        for path in paths:
+            with kelda.open_workbook(path) as book:
+                for index in range(book.nsheets):
+                    shown = json.loads(subprocess.run(
+                        [tool, "cat", "--formatted", "--format", "json", "--sheet", str(index),
+                         path], check=True, capture_output=True).stdout)[0]["rows"]
+                    sheet = book.sheet_by_index(index)
+                    for r, row in enumerate(shown):
+                        for c, text in enumerate(row):
+                            if r >= sheet.nrows or c >= sheet.ncols:
+                                continue
+                            if text is None or isinstance(text, bool):
+                                continue  # empty cells and booleans are not texts in JSON
+                            with self.subTest(file=os.path.basename(path), cell=(r, c)):
+                                self.assertEqual(sheet.cell(r, c).text, str(text))
+                            checked += 1
+        self.assertGreater(checked, 20)
+
+
 class DatesAsKeldaCat(unittest.TestCase):
     def test_same_rule_as_cat_dates(self):
         """Dates, times and elapsed times as `kelda cat --dates` shows them, in both systems."""

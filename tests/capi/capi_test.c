@@ -188,6 +188,24 @@ static void checkColumns(const kelda_book* book, const kelda_columns* c) {
   CHECK(c->categories[2] == KELDA_FORMAT_DATE && c->categories[0] == KELDA_FORMAT_NUMBER);
   CHECK(kelda_format_category(book, c->formats[2]) == KELDA_FORMAT_DATE);
   CHECK(strcmp(kelda_format_number_format(book, c->formats[2]), "yyyy-mm-dd") == 0);
+  {
+    /* The date cell shows through its format; a short buffer holds the start of it. */
+    char text[32], shortText[4];
+    size_t length = 0;
+    for (i = 0; i < CELLS; ++i) {
+      const uint32_t row = (uint32_t)(i % ROWS), col = (uint32_t)(i / ROWS);
+      CHECK(kelda_cell_text(book, 0, row, col, text, sizeof text, &length) == KELDA_OK);
+      CHECK(strlen(text) == length);
+      if (kKinds[i] == KELDA_EMPTY) CHECK(length == 0);
+    }
+    CHECK(kelda_cell_text(book, 0, 2 % ROWS, 2 / ROWS, text, sizeof text, &length) == KELDA_OK);
+    CHECK(length == 10 && text[4] == '-' && text[7] == '-');
+    CHECK(kelda_cell_text(book, 0, 2 % ROWS, 2 / ROWS, shortText, sizeof shortText, &length) ==
+          KELDA_ERROR_BUFFER);
+    CHECK(length == 10 && strlen(shortText) == 3 && memcmp(shortText, text, 3) == 0);
+    CHECK(kelda_cell_text(book, 9, 0, 0, text, sizeof text, NULL) == KELDA_ERROR_ARGUMENT);
+    CHECK(kelda_cell_text(NULL, 0, 0, 0, text, sizeof text, NULL) == KELDA_ERROR_ARGUMENT);
+  }
 }
 
 static void readBook(const char* path) {
