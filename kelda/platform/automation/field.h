@@ -84,11 +84,11 @@ concept FunctionMember = std::is_member_function_pointer_v<decltype(P)>;
 
 // The template arguments of field<>: data-member pointers from the object to the
 // field, then optionally a member function of the object's class taking nothing.
-template <auto... Spec>
-struct FieldSpec;
+template <auto... Path>
+struct FieldPath;
 template <auto Last>
 requires DataMember<Last>
-struct FieldSpec<Last> {
+struct FieldPath<Last> {
   using Class = typename MemberOwner<decltype(Last)>::Type;
   template <class X>
   static auto& resolve(X& x) {
@@ -99,7 +99,7 @@ struct FieldSpec<Last> {
 };
 template <auto Last, auto Hook>
 requires DataMember<Last> && FunctionMember<Hook>
-struct FieldSpec<Last, Hook> : FieldSpec<Last> {
+struct FieldPath<Last, Hook> : FieldPath<Last> {
   template <class C>
   static void after(C& object) {
     (object.*Hook)();
@@ -107,9 +107,9 @@ struct FieldSpec<Last, Hook> : FieldSpec<Last> {
 };
 template <auto First, auto Next, auto... Rest>
 requires DataMember<First> && DataMember<Next>
-struct FieldSpec<First, Next, Rest...> {
+struct FieldPath<First, Next, Rest...> {
   using Class = typename MemberOwner<decltype(First)>::Type;
-  using Tail = FieldSpec<Next, Rest...>;
+  using Tail = FieldPath<Next, Rest...>;
   template <class X>
   static auto& resolve(X& x) {
     return Tail::resolve(x.*First);
@@ -121,9 +121,9 @@ struct FieldSpec<First, Next, Rest...> {
 };
 
 // A stored property: a get that returns the field and a put that assigns it.
-template <auto... Spec>
+template <auto... Path>
 Declaration field(DISPID id, std::u16string_view name) {
-  using S = FieldSpec<Spec...>;
+  using S = FieldPath<Path...>;
   using C = typename S::Class;
   using T = std::remove_cvref_t<decltype(S::resolve(std::declval<C&>()))>;
   using E = FieldExposed<T>;
