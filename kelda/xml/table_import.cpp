@@ -79,6 +79,7 @@ struct TableState {
   size_t beyondGrid = 0;
   size_t outOfOrder = 0;
   size_t formulas = 0;
+  size_t textForNumbers = 0;
 };
 
 // Characters of a width in points, chosen among the nearest doubles so that the export
@@ -163,16 +164,15 @@ int64_t importCell(TableState& t, uint16_t row, int64_t& nextCol, int depth) {
     const std::string type = ctx.ss("Type").value_or("String");
     const std::string text = ctx.in.text();
     const uint8_t c = uint8_t(col);
-    if (type == "Number") {
-      if (std::optional<double> v = numberOf(text)) {
-        t.cells.putDouble(row, c, format, xlCellTypeFloat, *v);
-        stored = true;
-      }
-    } else if (type == "DateTime") {
-      if (std::optional<double> v = serialOf(text, ctx.book.dateSystem1904)) {
-        t.cells.putDouble(row, c, format, xlCellTypeFloat, *v);
-        stored = true;
-      }
+    const bool numeric = type == "Number" || type == "DateTime";
+    const std::optional<double> number = type == "Number" ? numberOf(text)
+                                         : numeric        ? serialOf(text, ctx.book.dateSystem1904)
+                                                          : std::nullopt;
+    // A number or date whose text is none is kept as that text, and counted.
+    if (numeric && !number) ++t.textForNumbers;
+    if (number) {
+      t.cells.putDouble(row, c, format, xlCellTypeFloat, *number);
+      stored = true;
     } else if (type == "Boolean") {
       t.cells.putScalar(row, c, format, xlCellTypeBoolean, VT_UI1, text == "1" ? 1 : 0);
       stored = true;
@@ -294,6 +294,11 @@ void importTable(ImportContext& ctx, CWorksheet& sheet) {
         {Severity::Warning, where, -1, "", -1,
          std::to_string(t.outOfOrder) + " rows or cells come before the one above them",
          "skipped"});
+  if (t.textForNumbers)
+    ctx.diagnostics.add(
+        {Severity::Warning, where, -1, "", -1,
+         std::to_string(t.textForNumbers) + " Number or DateTime values are not numbers or dates",
+         "kept as text"});
   if (t.formulas)
     ctx.diagnostics.add({Severity::Note, where, -1, "", -1,
                          std::to_string(t.formulas) + " cells hold formulas",

@@ -188,7 +188,7 @@ TEST(XmlRead, IndexGapsMergesAndEveryDataType) {
   <Table>
    <Row><Cell><Data ss:Type="String">a &amp; b</Data></Cell><Cell ss:MergeAcross="1"><Data ss:Type="Number">1.5</Data></Cell><Cell><Data ss:Type="Boolean">1</Data></Cell></Row>
    <Row ss:Index="4" ss:Height="20"><Cell ss:Index="3" ss:StyleID="s62"><Data ss:Type="DateTime">2024-01-01T18:00:00.000</Data></Cell><Cell><Data ss:Type="Error">#DIV/0!</Data></Cell></Row>
-   <Row><Cell><ss:Data ss:Type="String" xmlns="http://www.w3.org/TR/REC-html40"><B>bold</B> text</ss:Data></Cell><Cell ss:Formula="=1+1"><Data ss:Type="Number">2</Data></Cell></Row>
+   <Row><Cell><ss:Data ss:Type="String" xmlns="http://www.w3.org/TR/REC-html40"><B>bold</B> text</ss:Data></Cell><Cell ss:Formula="=1+1"><Data ss:Type="Number">2</Data></Cell><Cell><Data ss:Type="Number">n/a</Data></Cell></Row>
   </Table>
  </Worksheet>
 </Workbook>)";
@@ -199,7 +199,7 @@ TEST(XmlRead, IndexGapsMergesAndEveryDataType) {
   const std::map<std::string, std::string> expected = {
       {"Data!0,0", "s:a & b"},    {"Data!0,1", "n:1.5"}, {"Data!0,3", "b:1"},
       {"Data!3,2", "n:45292.75"}, {"Data!3,3", "e:7"},   {"Data!4,0", "s:bold text"},
-      {"Data!4,1", "n:2"}};
+      {"Data!4,1", "n:2"},        {"Data!4,2", "s:n/a"}};
   EXPECT_EQ(cells, expected);
   CWorksheet& sheet = *ctl->workbook().worksheets.at(0);
   ASSERT_EQ(sheet.mergedCells().size(), 1u);
@@ -216,10 +216,13 @@ TEST(XmlRead, IndexGapsMergesAndEveryDataType) {
       EXPECT_EQ(ctl->workbook().numberFormats.at(size_t(f->NumberFormatIndex())), u"m/d/yyyy");
     }
   });
-  bool formulaNoted = false;
-  for (const Diagnostic& d : r.diagnostics.items())
+  bool formulaNoted = false, textNoted = false;
+  for (const Diagnostic& d : r.diagnostics.items()) {
     formulaNoted |= d.found.find("formulas") != std::string::npos;
+    textNoted |= d.found.find("1 Number or DateTime") != std::string::npos;
+  }
   EXPECT_TRUE(formulaNoted);
+  EXPECT_TRUE(textNoted);
 }
 
 TEST(XmlRead, DocumentsThatAreNotWorkbooksSaySo) {
