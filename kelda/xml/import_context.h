@@ -46,6 +46,9 @@ void importStyles(ImportContext& ctx);
 // A Worksheet's Table: its columns, rows and cells.
 void importTable(ImportContext& ctx, CWorksheet& sheet);
 
+// 0x00BBGGRR of "#RRGGBB"; nullopt for any other text.
+std::optional<int32_t> rgbOf(const std::optional<std::string>& text);
+
 // Number parsing without the locale: nullopt for text that is not wholly a number.
 std::optional<double> numberOf(std::string_view text);
 std::optional<int64_t> integerOf(std::string_view text);

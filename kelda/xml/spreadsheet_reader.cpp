@@ -39,19 +39,8 @@ void importPalette(ImportContext& ctx) {
       const std::string text = ctx.in.text();
       if (name == "Index") {
         index = integerOf(text);
-      } else if (name == "RGB" && text.size() == 7 && text[0] == '#') {
-        uint32_t n = 0;
-        bool ok = true;
-        for (size_t i = 1; i < 7; ++i) {
-          const char c = text[i];
-          const int digit = c >= '0' && c <= '9'   ? c - '0'
-                            : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                            : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                   : -1;
-          ok = ok && digit >= 0;
-          n = n << 4 | uint32_t(digit & 15);
-        }
-        if (ok) rgb = int32_t((n >> 16 & 0xFF) | (n & 0xFF00) | (n & 0xFF) << 16);
+      } else if (name == "RGB") {
+        rgb = rgbOf(text);
       }
     }
     if (index && rgb && *index >= 0 && *index < CPalette::kSlots)

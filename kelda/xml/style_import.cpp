@@ -25,7 +25,8 @@ std::optional<uint8_t> indexIn(const std::array<std::string_view, N>& table,
   return std::nullopt;
 }
 
-// 0x00BBGGRR of "#RRGGBB"; nullopt for any other text.
+}  // namespace
+
 std::optional<int32_t> rgbOf(const std::optional<std::string>& text) {
   if (!text || text->size() != 7 || (*text)[0] != '#') return std::nullopt;
   uint32_t v = 0;
@@ -33,6 +34,8 @@ std::optional<int32_t> rgbOf(const std::optional<std::string>& text) {
   if (ec != std::errc() || end != text->data() + 7) return std::nullopt;
   return int32_t((v >> 16 & 0xFF) | (v & 0xFF00) | (v & 0xFF) << 16);
 }
+
+namespace {
 
 // The palette index of a colour: the first that holds it, else the nearest.
 int32_t paletteIndexOf(int32_t bgr) {

@@ -12,6 +12,7 @@
 
 #include "kelda/biff/formula/function_classes.h"
 #include "kelda/biff/formula/functions.h"
+#include "kelda/platform/automation/bstr.h"
 
 namespace kelda::biff::formula {
 
@@ -476,22 +477,8 @@ class Parser {
     }
     std::optional<uint16_t> ixti = context_.sheetReference(first, last);
     if (!ixti)
-      throw SyntaxError{at, "a sheet of this workbook (there is no sheet " + utf8(first) + ")"};
+      throw SyntaxError{at, "a sheet of this workbook (there is no sheet " + toUtf8(first) + ")"};
     return ixti;
-  }
-
-  static std::string utf8(std::u16string_view s) {
-    std::string out;
-    for (char16_t c : s) {
-      if (c < 0x80)
-        out += char(c);
-      else if (c < 0x800)
-        out += char(0xC0 | (c >> 6)), out += char(0x80 | (c & 0x3F));
-      else
-        out += char(0xE0 | (c >> 12)), out += char(0x80 | ((c >> 6) & 0x3F)),
-            out += char(0x80 | (c & 0x3F));
-    }
-    return out;
   }
 
   // A cell, column or row reference at the next item (an Ident, or a Number for a row).
@@ -595,7 +582,7 @@ class Parser {
         std::optional<uint16_t> index = context_.definedName(name.text);
         if (!index)
           throw SyntaxError{name.at, "a defined name, a reference or a function (" +
-                                         utf8(name.text) + " is none)"};
+                                         toUtf8(name.text) + " is none)"};
         std::string bytes(1, char(kName));
         put16(bytes, *index);
         put16(bytes, 0);
@@ -608,7 +595,7 @@ class Parser {
 
   ExprPtr number(const Item& n) {
     double v = 0;
-    const std::string text = utf8(n.text);
+    const std::string text = toUtf8(n.text);
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
       throw SyntaxError{n.at, "a number"};
@@ -650,7 +637,7 @@ class Parser {
       const Item& v = take();
       if (v.kind == Lex::Number) {
         double d = 0;
-        const std::string text = utf8(v.text);
+        const std::string text = toUtf8(v.text);
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), d);
         if (ec != std::errc() || end != text.data() + text.size())
           throw SyntaxError{v.at, "a number"};
@@ -718,7 +705,7 @@ class Parser {
   ExprPtr call() {
     const Item& name = take();
     std::optional<uint16_t> id = functionId(name.text);
-    if (!id) throw SyntaxError{name.at, "a built-in function (" + utf8(name.text) + " is none)"};
+    if (!id) throw SyntaxError{name.at, "a built-in function (" + toUtf8(name.text) + " is none)"};
     const FunctionInfo& info = *builtinFunction(*id);
     take();  // '('
     auto e = std::make_unique<Expr>();
@@ -735,7 +722,7 @@ class Parser {
           take();
           continue;
         }
-        if (peek().kind != Lex::Close) fail("',' or ')' in the arguments of " + utf8(info.name));
+        if (peek().kind != Lex::Close) fail("',' or ')' in the arguments of " + toUtf8(info.name));
         break;
       }
     }
@@ -745,7 +732,7 @@ class Parser {
     const size_t least = info.minArgs == kUnknownCount ? 0 : info.minArgs;
     if (n < least || n > most) {
       throw SyntaxError{
-          name.at, utf8(info.name) + " takes " +
+          name.at, toUtf8(info.name) + " takes " +
                        (least == most ? std::to_string(least)
                                       : std::to_string(least) + " to " + std::to_string(most)) +
                        " arguments, not " + std::to_string(n)};
