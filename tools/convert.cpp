@@ -112,6 +112,11 @@ int convertOne(const Job& job, const biff::crypto::Password* password, std::stri
       writeWorkbookTo(*ctl, job.kind, job.input, stdout);
     else
       writeWorkbookAs(*ctl, job.kind, job.input, job.output);
+    // What the file held that the model does not keep is in no output.
+    const UnkeptFeatures& unkept = ctl->workbook().unkept;
+    if (code == kSuccess && !unkept.empty())
+      std::fprintf(stderr, "kelda: %s: not written: %s\n", job.input.c_str(),
+                   unkept.summary().c_str());
     // BIFF8 gets the cached values of formula cells (an XML Spreadsheet file keeps formulas).
     size_t formulas = formulaCells(ctl->workbook());
     if (code == kSuccess && formulas && job.kind == OutputKind::Xls)
@@ -256,8 +261,11 @@ const Command kConvertCommand{
     "DIR/NAME.xls (.xml, .csv) for an input NAME.EXT (DIR is created when missing).\n"
     "Formulas are not written to BIFF8 yet: a formula cell is written as a constant cell\n"
     "of its cached value, and the number of such cells is said on one line; the XML\n"
-    "Spreadsheet file keeps them, CSV has the cached values. Charts, defined names and\n"
-    "comments are not written. Cells of a damaged file that name a cell format the file\n"
+    "Spreadsheet file keeps them, CSV has the cached values. Defined names and comments\n"
+    "are not written. What the input holds that is not read (charts, data validation,\n"
+    "conditional formats, a VBA project ...) is said on one line: \"not written: 2\n"
+    "charts, 14 data-validation rules, a VBA project\". Cells of a damaged file that name a cell "
+    "format the file\n"
     "does not hold are written with the default cell format, and said so.",
     kOptions,
     runConvert,

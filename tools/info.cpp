@@ -65,7 +65,11 @@ const Command kInfoCommand{
     "ones included) and styles, the selected sheet, and per sheet its used range,\n"
     "whether it is hidden or very hidden, its cells by kind (numbers, texts,\n"
     "booleans, errors, formulas, blanks), merged ranges, hyperlinks and comments.\n"
-    "Pictures, charts and other drawings are not read.",
+    "\"not kept\" counts what the file holds that is not read, and so not written by\n"
+    "convert: charts, data-validation and conditional-format rules, autofilters, a VBA\n"
+    "project, the workbook's protection, form controls, shapes, pivot tables, cached\n"
+    "cells of external sheets, scenarios, custom views ... (--json: \"notKept\", a count\n"
+    "per kind, and \"notKeptText\"). Pictures are not read.",
     kOptions,
     runInfo,
     "A file that cannot be read is reported and the others are still shown; the exit\n"

@@ -55,6 +55,7 @@ WorkbookSummary summarize(const std::string& path, CKeldaCtrl& ctl, biff::ReadRe
   s.selectedSheet = book.window.fields().selectedWorksheet;
   for (const auto& format : book.numberFormats.formats()) s.numberFormats += format.empty() ? 0 : 1;
   s.names = book.names.size();
+  s.unkept = book.unkept;
   for (size_t i = 0; i < book.worksheets.size(); ++i) {
     const CWorksheet& sheet = *book.worksheets.at(i);
     SheetSummary sheetSummary;
@@ -162,6 +163,7 @@ std::string summaryText(const WorkbookSummary& s) {
   out += "  number formats: " + count(s.numberFormats) + "\n";
   out += "  styles:         " + count(s.styles) + "\n";
   out += "  defined names:  " + count(s.names) + "\n";
+  out += "  not kept:       " + (s.unkept.empty() ? "nothing" : s.unkept.summary()) + "\n";
   out += "  sheets:         " + count(s.sheets.size()) + "\n";
   if (s.selectedSheet >= 0 && size_t(s.selectedSheet) < s.sheets.size())
     out += "  selected sheet: " + s.sheets[size_t(s.selectedSheet)].name + "\n";
@@ -204,7 +206,15 @@ std::string summaryJson(const WorkbookSummary& s) {
     out += ", \"fonts\": " + count(s.fonts) + ", \"cellFormats\": " + count(s.cellFormats) +
            ", \"numberFormats\": " + count(s.numberFormats) + ", \"styles\": " + count(s.styles) +
            ", \"names\": " + count(s.names) +
-           ", \"selectedSheet\": " + integerText(s.selectedSheet) + ", \"sheets\": [";
+           ", \"selectedSheet\": " + integerText(s.selectedSheet);
+    // Every kind, met or not, so that a reader of the JSON finds each key.
+    out += ", \"notKept\": {";
+    for (size_t i = 0; i < kUnkeptFeatureCount; ++i) {
+      const auto kind = UnkeptFeature(i);
+      out += std::string(i ? ", " : "") + "\"" + unkeptFeatureName(kind).key +
+             "\": " + integerText(int64_t(s.unkept.count(kind)));
+    }
+    out += "}, \"notKeptText\": " + jsonString(s.unkept.summary()) + ", \"sheets\": [";
     for (size_t i = 0; i < s.sheets.size(); ++i) {
       const SheetSummary& sheet = s.sheets[i];
       out += i ? ", " : "";

@@ -1,13 +1,14 @@
 #pragma once
 // What `kelda info` reports about a workbook file: its container, BIFF version,
 // whether it is encrypted, the workbook tables and, per sheet, the used range and
-// the counts of cells by kind, formulas, merged ranges, hyperlinks and comments. Pictures,
-// charts and other drawings are not read, so they are not counted.
+// the counts of cells by kind, formulas, merged ranges, hyperlinks and comments, and what the
+// file holds that the model does not keep (charts, data validation, a VBA project ...).
 #include <cstddef>
 #include <string>
 #include <vector>
 
 #include "kelda/model/cell_value.h"
+#include "kelda/model/unkept_features.h"
 
 #include "kelda/biff/reader/xls_read.h"
 #include "kelda/platform/diagnostics.h"
@@ -41,6 +42,7 @@ struct WorkbookSummary {
   std::vector<SheetSummary> sheets;
   int32_t selectedSheet = 0;  // the workbook window's selected sheet, zero-based
   Diagnostics diagnostics;    // what the read met and went past
+  UnkeptFeatures unkept;      // what the file holds that the model does not keep
 };
 
 // Worksheet.Visible as `info` names it: "visible", "hidden" or "very hidden".

@@ -92,6 +92,9 @@ inline constexpr uint16_t
     kBookExt = 0x0863, kFeatHdr = 0x0867, kFeat = 0x0868, kXfCrc = 0x087C, kXfExt = 0x087D,
     kCompat12 = 0x088C, kTableStyles = 0x088E, kStyleExt = 0x0892, kTheme = 0x0896,
     kHeaderFooter = 0x089C;
+// Custom views, web queries, tables and the conditional formats of later versions.
+inline constexpr uint16_t kUserBView = 0x01A9, kUserSViewBegin = 0x01AA, kQsi = 0x01AD,
+                          kFeat11 = 0x0872, kFeat12 = 0x0878, kCondFmt12 = 0x0879, kCf12 = 0x087A;
 // Chart substream records.
 inline constexpr uint16_t kChUnits = 0x1001, kChChart = 0x1002, kChSeries = 0x1003,
                           kChDataFormat = 0x1006, kChLineFormat = 0x1007, kChMarkerFormat = 0x1009,
@@ -294,6 +297,9 @@ inline constexpr RecordKind kRecordKinds[] = {
     {kXl5Modify, "XL5MODIFY", {0, 0, 0, 0}},
     {kUsrExcl, "USREXCL", {0, 0, 0, 0}},
     {kFileLock, "FILELOCK", {0, 0, 0, 0}},
+    {kUserBView, "USERBVIEW", {0, 0, 0, 0}},
+    {kUserSViewBegin, "USERSVIEWBEGIN", {0, 0, 0, 0}},
+    {kQsi, "QSI", {0, 0, 0, 0}},
     {kSupBook, "SUPBOOK", {0, 0, 0, 4}},
     {kProt4Rev, "PROT4REV", {2, 2, 2, 2}},
     {kCondFmt, "CONDFMT", {0, 0, 0, 0}},
@@ -342,6 +348,10 @@ inline constexpr RecordKind kRecordKinds[] = {
     {kBookExt, "BOOKEXT", {0, 0, 0, 0}},
     {kFeatHdr, "FEATHDR", {0, 0, 0, 0}},
     {kFeat, "FEAT", {0, 0, 0, 0}},
+    {kFeat11, "FEAT11", {0, 0, 0, 0}},
+    {kFeat12, "FEAT12", {0, 0, 0, 0}},
+    {kCondFmt12, "CONDFMT12", {0, 0, 0, 0}},
+    {kCf12, "CF12", {0, 0, 0, 0}},
     {kXfCrc, "XFCRC", {0, 0, 0, 0}},
     {kXfExt, "XFEXT", {0, 0, 0, 0}},
     {kCompat12, "COMPAT12", {0, 0, 0, 0}},

@@ -28,9 +28,16 @@ std::string systemMessage(int error) {
 CXLSStream::CXLSStream() = default;
 CXLSStream::~CXLSStream() = default;
 
+bool CXLSStream::holdsStorage(std::u16string_view name) const {
+  for (const std::u16string& storage : storages_)
+    if (storage::sameEntryName(storage, name)) return true;
+  return false;
+}
+
 void CXLSStream::release() {
   plain_.close();
   compound_.reset();
+  storages_.clear();
   bytes_.clear();
   bytes_.shrink_to_fit();
   view_ = {};
@@ -132,6 +139,8 @@ uint8_t CXLSStream::useCompound(std::unique_ptr<storage::CompoundFile> file,
     std::string sentence = path + " is " + kind;
     return fail(XLSOpenError::NotWorkbook, std::move(kind), std::move(sentence));
   }
+  for (const storage::DirectoryEntry& entry : file->rootEntries())
+    if (entry.isStorage) storages_.push_back(entry.name);
   const std::u16string_view name = hasWorkbook ? u"Workbook" : u"Book";
   if (std::optional<std::string_view> inPlace = file->streamInPlace(name)) {
     view_ = *inPlace;

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kelda/platform/diagnostics.h"
 #include "kelda/platform/storage/loaded_file.h"
@@ -103,6 +104,9 @@ class CXLSStream {
   // reads other formats from them without opening the file again (empty otherwise; they are
   // kept until the next open or close).
   std::string_view refusedBytes() const { return refused_.bytes(); }
+  // Whether the compound file the stream came from holds a storage of this name beside it
+  // (in any letter case), such as the VBA project's "_VBA_PROJECT_CUR".
+  bool holdsStorage(std::u16string_view name) const;
 
  private:
   uint8_t openCompound(const std::string& path);
@@ -121,6 +125,7 @@ class CXLSStream {
   storage::LoadedFile plain_;
   storage::LoadedFile refused_;  // a plain file that holds no BIFF stream
   std::unique_ptr<storage::CompoundFile> compound_;
+  std::vector<std::u16string> storages_;  // the root's storages, of a compound file
   std::string bytes_;
   std::string_view view_;  // the stream open for reading
   uint64_t position_ = 0;

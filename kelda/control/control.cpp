@@ -163,6 +163,7 @@ bool CKeldaCtrl::write(const std::u16string& path, const biff::crypto::Password*
   CXLSWrite writer(book_);
   try {
     const bool written = writer.write(toUtf8(path), password);
+    diagnostics_.assign(writer.diagnostics());
     writeFailure_ = writer.error();
     lastError_ = written ? std::u16string() : fromUtf8(writeFailure_);
     return written;

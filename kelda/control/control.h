@@ -80,7 +80,8 @@ class CKeldaCtrl final : public automation::SafeObject {
   // The one-sentence reason the last Read or Write failed, naming the file; empty after one
   // that succeeded.
   const std::u16string& LastError() const { return lastError_; }
-  // The diagnostics of the last read (what it met and went past), emptied by each read.
+  // The diagnostics of the last Read (what it met and went past) or Write (what the file read
+  // held that is not written), replaced by each.
   CDiagnosticList* Diagnostics() { return &diagnostics_; }
 
   // ---- the process palette ----

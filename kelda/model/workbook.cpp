@@ -42,6 +42,7 @@ void CXLSReadWrite::ResetContent() {
   styles.Clear();
   names.Clear();
   formulaLinks.clear();
+  unkept.clear();
   worksheets.setWorkbook(this);
 }
 

@@ -13,6 +13,7 @@
 #include "kelda/layout/workbook_window.h"
 #include "kelda/model/formula_links.h"
 #include "kelda/model/names.h"
+#include "kelda/model/unkept_features.h"
 #include "kelda/model/worksheets.h"
 
 namespace kelda {
@@ -58,6 +59,7 @@ class CXLSReadWrite {
   CXFormats cellFormats;
   CNames names;               // defined names, in file order
   FormulaLinks formulaLinks;  // what formulas refer to beyond their sheet
+  UnkeptFeatures unkept;      // what the file read held that the model does not keep
 
  private:
   void resetSettings();

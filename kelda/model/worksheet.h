@@ -147,6 +147,12 @@ class CWorksheet final : public automation::SafeObject {
   uint8_t visibility() const { return visibility_; }
   void setVisibility(uint8_t value) { visibility_ = value; }
   bool isProtected() const { return protected_; }
+  // Protection as a file holds it: the flag and the password's verifier (a file may give
+  // the verifier before the flag).
+  void setProtection(bool protect, uint16_t verifier) {
+    protected_ = protect;
+    passwordVerifier_ = verifier;
+  }
   // The verifier of the protection password; 0 when there is none.
   uint16_t passwordVerifier() const { return passwordVerifier_; }
   void setUsedRange(uint16_t firstRow, uint16_t lastRow, uint16_t firstCol, uint16_t lastCol);

@@ -63,6 +63,7 @@ void onObj(CXLSRead& rd, const Record& r) {
     const uint16_t type = r.u16(at);
     if (type == kCommonObjectData) {
       objectId = r.u16(at + 4 + 2);
+      countObject(rd, r.u16(at + 4), r.u16(at + 4 + 4));
     } else if (type == kNoteStructure) {
       auto comment = make<CComment>(noteText(rd), 0, 0);
       comment->setObjectId(objectId);

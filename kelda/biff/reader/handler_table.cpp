@@ -28,7 +28,6 @@ constexpr HandlerEntry kEntries[] = {
     entry(rec::kBof, onBof),
     entry(rec::kEof, onEof),
     entry(rec::kBoundSheet, onBoundSheet),
-    entry(rec::kDval, onDval),
     entry(rec::kSst, onSst),
     // workbook settings
     entry(rec::kCalcCount, onCalcCount),
@@ -103,6 +102,25 @@ constexpr HandlerEntry kEntries[] = {
     entry(rec::kHlink, onHlink),
     entry(rec::kObj, onObj),
     entry(rec::kNote, onNote),
+    // protection: a sheet's kept, the workbook's counted
+    entry(rec::kProtect, onProtect),
+    entry(rec::kWindowProtect, onProtect),
+    entry(rec::kPassword, onPassword),
+    // features the model does not keep, counted
+    entry(rec::kDv, onUnkept),
+    entry(rec::kCf, onUnkept),
+    entry(rec::kCf12, onUnkept),
+    entry(rec::kAutoFilterInfo, onUnkept),
+    entry(rec::kSxView, onUnkept),
+    entry(rec::kXct, onUnkept),
+    entry(rec::kScenario, onUnkept),
+    entry(rec::kUserBView, onUnkept),
+    entry(rec::kBitmap, onUnkept),
+    entry(rec::kQsi, onUnkept),
+    entry(rec::kFeat11, onUnkept),
+    entry(rec::kFeat12, onUnkept),
+    entry(rec::kObProj, onObProj),
+    entry(rec::kFeat, onFeat),
     // sheet settings and layout
     entry(rec::kDimensionsBiff2, onDimensions),
     entry(rec::kDimensions, onDimensions),

@@ -11,12 +11,11 @@ namespace kelda::biff {
 
 class CXLSRead;
 
-// substreams.cpp: BOF, EOF, BOUNDSHEET, SST, DVAL.
+// substreams.cpp: BOF, EOF, BOUNDSHEET, SST.
 void onBof(CXLSRead&, const Record&);
 void onEof(CXLSRead&, const Record&);
 void onBoundSheet(CXLSRead&, const Record&);
 void onSst(CXLSRead&, const Record&);
-void onDval(CXLSRead&, const Record&);
 
 // globals_records.cpp: workbook settings.
 void onCalcCount(CXLSRead&, const Record&);
@@ -56,6 +55,20 @@ void onVerticalPageBreaks(CXLSRead&, const Record&);
 
 // hyperlink_records.cpp: HLINK and the tool tip after it.
 void onHlink(CXLSRead&, const Record&);
+
+// protection_records.cpp: a sheet's protection (kept) and the workbook's (counted).
+void onProtect(CXLSRead&, const Record&);
+void onPassword(CXLSRead&, const Record&);
+
+// unkept_records.cpp: features the model does not keep, counted in the workbook.
+// Records that each add one of their kind (data validation, conditional formats, pivot
+// tables ...).
+void onUnkept(CXLSRead&, const Record&);
+void onObProj(CXLSRead&, const Record&);
+void onFeat(CXLSRead&, const Record&);
+// An OBJ of `type` (ftCmo) with `flags`: a form control or shape is counted; pictures,
+// comments and charts (counted by their substream) are not.
+void countObject(CXLSRead&, uint16_t type, uint16_t flags);
 
 // comment_records.cpp: notes and their text boxes.
 void onObj(CXLSRead&, const Record&);

@@ -1,5 +1,6 @@
 // The walk over substreams: BOF and EOF, the sheet names of BOUNDSHEET, and the
-// globals records that end the read or consume their followers.
+// globals records that end the read or consume their followers. Chart substreams are
+// passed over and counted: the model keeps no charts.
 #include <algorithm>
 
 #include "kelda/biff/reader/handlers.h"
@@ -45,6 +46,7 @@ void stopAfterLastSheet(CXLSRead& rd) {
 void onBof(CXLSRead& rd, const Record& r) {
   const uint16_t type = r.u16(2);
   if (type == kChart && rd.insideSheet()) {  // a chart embedded in a worksheet
+    rd.book().unkept.add(UnkeptFeature::EmbeddedChart);
     skipSubstream(rd);
     return;
   }
@@ -52,6 +54,7 @@ void onBof(CXLSRead& rd, const Record& r) {
     // A chart sheet reads as an empty worksheet: the cell records of its substream are the
     // series cache of the chart, not cells of the sheet.
     rd.beginSheet(r);
+    rd.book().unkept.add(UnkeptFeature::ChartSheet);
     skipSubstream(rd);
     rd.setInsideSheet(false);
     stopAfterLastSheet(rd);
@@ -94,12 +97,6 @@ void onBoundSheet(CXLSRead& rd, const Record& r) {
 
 void onSst(CXLSRead& rd, const Record& r) {
   readSST(rd.records(), r, rd.book().worksheets.sharedStrings());
-}
-
-void onDval(CXLSRead& rd, const Record& r) {
-  // Data validation is not kept: its DV records are passed over.
-  for (uint32_t n = r.u32(14); n > 0 && rd.records().peekNumber() == rec::kDv; --n)
-    rd.records().next();
 }
 
 }  // namespace kelda::biff

@@ -93,7 +93,11 @@ ReadResult CXLSRead::readStream(CXLSStream& stream, const std::u16string& path,
                                 const crypto::Password* password) {
   crypto::Decryption d;
   if (stream.version() != 0) d = crypto::decryptWorkbook(stream.data(), stream.version(), password);
-  if (d.outcome == crypto::Unlock::Plain) return readPlain(stream, path);
+  if (d.outcome == crypto::Unlock::Plain) {
+    ReadResult result = readPlain(stream, path);
+    noteStorages(stream);
+    return result;
+  }
   ReadResult result;
   if (d.outcome == crypto::Unlock::Decrypted) {
     // The stream's own diagnostics come first, then the read's of the decrypted copy.
@@ -101,6 +105,7 @@ ReadResult CXLSRead::readStream(CXLSStream& stream, const std::u16string& path,
     CXLSStream plain;
     plain.openBytes(std::move(d.plain));
     result = readPlain(plain, path);
+    noteStorages(stream);
     found.append(std::move(result.diagnostics));
     result.diagnostics = std::move(found);
   } else {
@@ -170,6 +175,7 @@ ReadResult CXLSRead::readPlain(CXLSStream& stream, const std::u16string& path) {
   book_.styles.Clear();
   book_.names.Clear();
   book_.formulaLinks.clear();
+  book_.unkept.clear();
   book_.styles.appendDefaults();
   if (version_ >= 4)
     book_.numberFormats.loadAssumedDefaults();
@@ -187,6 +193,10 @@ ReadResult CXLSRead::readPlain(CXLSStream& stream, const std::u16string& path) {
   result.diagnostics.append(std::move(diagnostics_));
   diagnostics_.clear();
   return result;
+}
+
+void CXLSRead::noteStorages(const CXLSStream& stream) {
+  if (stream.holdsStorage(u"_VBA_PROJECT_CUR")) book_.unkept.note(UnkeptFeature::VbaProject);
 }
 
 void CXLSRead::run() {

@@ -178,6 +178,9 @@ class CXLSRead {
                         const crypto::Password* password);
   // Reads a stream that is not (or no longer) encrypted.
   ReadResult readPlain(CXLSStream& stream, const std::u16string& path);
+  // Counts what the compound file holds beside the workbook stream that the model does not
+  // keep (a VBA project).
+  void noteStorages(const CXLSStream& stream);
   [[noreturn]] void outsideSheet(const Record& r) const;
   [[gnu::cold, gnu::noinline]] void tooLong(const Record& r);
   [[gnu::cold, gnu::noinline]] void skipped(const Record& r, size_t expected);

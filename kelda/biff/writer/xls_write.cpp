@@ -66,6 +66,10 @@ std::string CXLSWrite::buildStream() {
 void CXLSWrite::buildStream(biff::RecordStream& out) {
   // The BOUNDSHEET offsets are places in `out`: they count from its start.
   if (out.tell() != 0) throwInvalidArg("the workbook stream is built into an empty stream only");
+  diagnostics_.clear();
+  if (!book_.unkept.empty())
+    diagnostics_.add(
+        {Severity::Warning, "", -1, "", -1, "not written: " + book_.unkept.summary(), ""});
   // Room for the largest cell record (NUMBER, 18 bytes) per cell, the shared strings as
   // written (3 bytes before each text's UTF-16 units, a CONTINUE header and option byte for
   // every record's worth) and the rest: the stream never moves while it grows, and room that

@@ -10,9 +10,12 @@
 // record exceed 8224 bytes (a sheet name over 255 characters, a font name over 255,
 // a shared string over 65535), end the write with E_INVALIDARG naming the object;
 // a user name over 54 characters is cut to 54 (WRITEACCESS has a fixed size).
+// What a workbook read from a file held and the model does not keep (charts, data
+// validation, a VBA project ...) is not written; diagnostics() says so.
 #include <string>
 
 #include "kelda/biff/crypto/password.h"
+#include "kelda/platform/diagnostics.h"
 
 namespace kelda {
 namespace biff {
@@ -36,6 +39,9 @@ class CXLSWrite {
   bool write(const std::string& path, const biff::crypto::Password* password = nullptr);
   // Why the last write returned false: a sentence naming the path and the cause.
   const std::string& error() const { return error_; }
+  // What the last stream built leaves out: one warning, "not written: 2 charts, a VBA
+  // project", when the workbook read held features the model does not keep.
+  const Diagnostics& diagnostics() const { return diagnostics_; }
 
   // The workbook stream: the globals substream, then one substream per worksheet.
   // Updates each worksheet's used range.
@@ -46,6 +52,7 @@ class CXLSWrite {
  private:
   CXLSReadWrite& book_;
   std::string error_;
+  Diagnostics diagnostics_;
 };
 
 }  // namespace kelda
