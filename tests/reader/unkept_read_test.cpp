@@ -1,0 +1,304 @@
+// What a file holds that the model does not keep is counted by kind: on streams built here,
+// and on the corpus against a count made by walking each workbook stream's records.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "kelda/biff/reader/xls_read.h"
+#include "kelda/control/control.h"
+#include "kelda/platform/automation/bstr.h"
+#include "kelda/platform/storage/compound_file.h"
+#include "tests/reader/biff_bytes.h"
+#include "tests/support/paths.h"
+
+namespace kelda::test {
+namespace {
+
+using K = UnkeptFeature;
+
+UnkeptFeatures readCounts(const std::string& stream) {
+  auto ctl = make<CKeldaCtrl>();
+  biff::CXLSRead reader(ctl->workbook());
+  biff::ReadResult result = reader.readBytes(stream);
+  EXPECT_TRUE(result) << result.message;
+  return ctl->workbook().unkept;
+}
+
+// An OBJ whose first subrecord is the common object data (type, id, flags), then ftEnd.
+std::string obj(uint16_t type, uint16_t flags = 0) {
+  return rec(0x005D,
+             u16(0x0015) + u16(18) + u16(type) + u16(1) + u16(flags) + zeros(12) + u16(0) + u16(0));
+}
+// A FEAT of a shared-feature kind: future-record header, kind, no ranges.
+std::string feat(uint16_t kind) {
+  return rec(0x0868,
+             u16(0x0868) + zeros(10) + u16(kind) + u8(0) + u32(0) + u16(0) + u32(0) + u16(0));
+}
+
+TEST(UnkeptRead, EachFeatureIsCountedByItsRecords) {
+  const std::string chart = bof8(0x0020) + obj(0x07) + rec(0x01BE, zeros(20)) + eof();
+  struct Case {
+    const char* what;
+    std::string globals, sheet;
+    K kind;
+    uint64_t count;
+  } cases[] = {
+      {"embedded charts, their substream's records not counted", "", chart + chart,
+       K::EmbeddedChart, 2},
+      {"DV records", "", rec(0x01B2, zeros(18)) + rec(0x01BE, zeros(20)) + rec(0x01BE, zeros(20)),
+       K::DataValidationRule, 2},
+      {"a DV without its DVAL", "", rec(0x01BE, zeros(20)), K::DataValidationRule, 1},
+      {"CF and CF12 records, not their CONDFMT", "",
+       rec(0x01B0, zeros(14)) + rec(0x01B1, zeros(12)) + rec(0x01B1, zeros(12)) +
+           rec(0x0879, zeros(26)) + rec(0x087A, zeros(30)),
+       K::ConditionalFormatRule, 3},
+      {"an autofilter and its columns", "", rec(0x009D, u16(2)) + rec(0x009E, zeros(16)),
+       K::AutoFilter, 1},
+      {"OBPROJ", rec(0x00D3, ""), "", K::VbaProject, 1},
+      {"workbook structure protected", rec(0x0012, u16(1)), "", K::WorkbookProtection, 1},
+      {"workbook windows protected, with a password", rec(0x0019, u16(1)) + rec(0x0013, u16(7)), "",
+       K::WorkbookProtection, 1},
+      {"workbook protection records that protect nothing",
+       rec(0x0012, u16(0)) + rec(0x0019, u16(0)) + rec(0x0013, u16(0)), "", K::WorkbookProtection,
+       0},
+      {"editable ranges of a protected sheet", "", feat(2) + feat(2), K::EditableRange, 2},
+      {"ignored-error ranges", "", feat(3), K::IgnoredErrorRange, 1},
+      {"FEAT11 and FEAT12 tables", "", rec(0x0872, zeros(30)) + rec(0x0878, zeros(30)), K::Table,
+       2},
+      {"button, check box, list, drop-down", "", obj(0x07) + obj(0x0B) + obj(0x12) + obj(0x14),
+       K::FormControl, 4},
+      {"drop-downs of autofilters and validation lists", "", obj(0x14, 0x0100) + obj(0x14, 0x0111),
+       K::FormControl, 0},
+      {"group, line, rectangle, oval, arc, text box, polygon, drawing object", "",
+       obj(0x00) + obj(0x01) + obj(0x02) + obj(0x03) + obj(0x04) + obj(0x06) + obj(0x09) +
+           obj(0x1E),
+       K::Shape, 8},
+      {"pictures and comments are kept", "", obj(0x08) + obj(0x19), K::Shape, 0},
+      {"a chart's object: counted by its substream", "", obj(0x05), K::EmbeddedChart, 0},
+      {"pivot tables", "", rec(0x00B0, zeros(44)) + rec(0x00B0, zeros(44)), K::PivotTable, 2},
+      {"external caches, not their CRN cells", rec(0x0059, u16(2)) + rec(0x005A, zeros(5)), "",
+       K::ExternalCache, 1},
+      {"scenarios", "", rec(0x00AE, zeros(8)) + rec(0x00AF, zeros(20)), K::Scenario, 1},
+      {"custom views", rec(0x01A9, zeros(60)) + rec(0x01A9, zeros(60)),
+       rec(0x01AA, zeros(16)) + rec(0x01AB, ""), K::CustomView, 2},
+      {"a sheet background", "", rec(0x00E9, zeros(20)), K::SheetBackground, 1},
+      {"a web query", "", rec(0x01AD, zeros(20)), K::WebQuery, 1},
+  };
+  for (const Case& c : cases) {
+    const UnkeptFeatures counts = readCounts(book8({{"S", c.sheet}}, c.globals));
+    EXPECT_EQ(counts.count(c.kind), c.count) << c.what << ": " << counts.summary();
+  }
+}
+
+TEST(UnkeptRead, ChartSheetsAreCountedAndARereadStartsAfresh) {
+  auto ctl = make<CKeldaCtrl>();
+  const std::string charts = bof8(0x0005) + boundSheet8("C1", 2) + boundSheet8("C2", 2) + eof() +
+                             bof8(0x0020) + eof() + bof8(0x0020) + eof();
+  biff::CXLSRead reader(ctl->workbook());
+  ASSERT_TRUE(reader.readBytes(charts));
+  EXPECT_EQ(ctl->workbook().unkept.summary(), "2 chart sheets");
+  ASSERT_TRUE(reader.readBytes(book8({{"S", ""}})));
+  EXPECT_TRUE(ctl->workbook().unkept.empty()) << ctl->workbook().unkept.summary();
+}
+
+TEST(UnkeptRead, SummaryNamesOneAndCountsSeveral) {
+  UnkeptFeatures u;
+  EXPECT_EQ(u.summary(), "");
+  u.add(K::EmbeddedChart, 2);
+  u.add(K::DataValidationRule, 14);
+  u.note(K::VbaProject);
+  u.note(K::VbaProject);
+  EXPECT_EQ(u.summary(), "2 charts, 14 data-validation rules, a VBA project");
+  u.clear();
+  u.add(K::AutoFilter);
+  EXPECT_EQ(u.summary(), "an autofilter");
+}
+
+// The protection of a sheet is kept: its flag and its password's verifier, in either order;
+// a sheet whose PROTECT is 0 is not protected.
+TEST(UnkeptRead, SheetProtectionIsKept) {
+  struct Case {
+    std::string body;
+    bool isProtected;
+    uint16_t verifier;
+  } cases[] = {
+      {rec(0x0012, u16(1)) + rec(0x0013, u16(0x83AF)), true, 0x83AF},
+      {rec(0x0013, u16(0x83AF)) + rec(0x0012, u16(1)), true, 0x83AF},
+      {rec(0x0012, u16(1)), true, 0},
+      {rec(0x0012, u16(0)), false, 0},
+  };
+  for (const Case& c : cases) {
+    auto ctl = make<CKeldaCtrl>();
+    biff::CXLSRead reader(ctl->workbook());
+    ASSERT_TRUE(reader.readBytes(book8({{"S", c.body}})));
+    const CWorksheet& sheet = *ctl->workbook().worksheets.at(0);
+    EXPECT_EQ(sheet.isProtected(), c.isProtected);
+    EXPECT_EQ(sheet.passwordVerifier(), c.verifier);
+    EXPECT_TRUE(ctl->workbook().unkept.empty()) << ctl->workbook().unkept.summary();
+  }
+}
+
+// ---- the corpus ----
+
+uint16_t at16(std::string_view s, size_t at) {
+  return at + 2 <= s.size() ? uint16_t(uint8_t(s[at]) | uint8_t(s[at + 1]) << 8) : 0;
+}
+
+// The counts made from the records themselves: every record outside chart substreams, by
+// number (and for OBJ and FEAT by the kind their data names).
+struct RecordCount {
+  uint64_t counts[kUnkeptFeatureCount] = {};
+  bool encrypted = false;
+  void add(K kind) { ++counts[size_t(kind)]; }
+  void note(K kind) { counts[size_t(kind)] = 1; }
+};
+
+RecordCount countRecords(std::string_view s) {
+  RecordCount c;
+  int depth = 0;           // substreams open: 1 in the globals or a sheet, 2 in an embedded chart
+  bool inChart = false;    // inside a chart substream, whose records are its own
+  bool inGlobals = false;  // inside the first substream
+  bool first = true;
+  for (size_t at = 0; at + 4 <= s.size();) {
+    const uint16_t number = at16(s, at), length = at16(s, at + 2);
+    const std::string_view data = s.substr(at + 4, length);
+    at += 4 + length;
+    if (number == 0x0809 || number == 0x0209 || number == 0x0409 || number == 0x0009) {
+      const uint16_t type = at16(data, 2);
+      ++depth;
+      inGlobals = first;
+      first = false;
+      if (type == 0x0020 && !inChart) {
+        if (depth == 2) c.add(K::EmbeddedChart);
+        if (depth == 1 && number == 0x0809) c.add(K::ChartSheet);
+        inChart = true;
+      }
+      continue;
+    }
+    if (number == 0x000A) {
+      if (--depth <= 0) depth = 0, inGlobals = false;
+      inChart = false;
+      continue;
+    }
+    if (inChart) continue;
+    switch (number) {
+      case 0x002F:
+        c.encrypted = true;
+        break;
+      case 0x01BE:
+        c.add(K::DataValidationRule);
+        break;
+      case 0x01B1:
+      case 0x087A:
+        c.add(K::ConditionalFormatRule);
+        break;
+      case 0x009D:
+        c.add(K::AutoFilter);
+        break;
+      case 0x00D3:
+        c.note(K::VbaProject);
+        break;
+      case 0x0012:
+      case 0x0013:
+        if (inGlobals && at16(data, 0)) c.note(K::WorkbookProtection);
+        break;
+      case 0x0019:
+        if (at16(data, 0)) c.note(K::WorkbookProtection);
+        break;
+      case 0x0868:
+        if (at16(data, 12) == 2) c.add(K::EditableRange);
+        if (at16(data, 12) == 3) c.add(K::IgnoredErrorRange);
+        break;
+      case 0x0872:
+      case 0x0878:
+        c.add(K::Table);
+        break;
+      case 0x00B0:
+        c.add(K::PivotTable);
+        break;
+      case 0x0059:
+        c.add(K::ExternalCache);
+        break;
+      case 0x00AF:
+        c.add(K::Scenario);
+        break;
+      case 0x01A9:
+        c.add(K::CustomView);
+        break;
+      case 0x00E9:
+        c.add(K::SheetBackground);
+        break;
+      case 0x01AD:
+        c.add(K::WebQuery);
+        break;
+      case 0x005D:
+        if (at16(data, 0) == 0x0015) {  // BIFF8: the common object data comes first
+          const uint16_t type = at16(data, 4), flags = at16(data, 8);
+          if (type <= 0x04 || type == 0x06 || type == 0x09 || type == 0x1E) c.add(K::Shape);
+          if (type == 0x07 || (type >= 0x0B && type <= 0x14 && !(flags & 0x0100)))
+            c.add(K::FormControl);
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  return c;
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TEST(UnkeptRead, CorpusCountsAgreeWithTheRecords) {
+  if (corpusDir().empty()) GTEST_SKIP() << "no corpus beside the checkout";
+  uint64_t total[kUnkeptFeatureCount] = {}, files[kUnkeptFeatureCount] = {};
+  size_t compared = 0, encrypted = 0;
+  for (const auto& path : corpusFiles()) {
+    const std::string name = path.filename().string();
+    std::string bytes = fileBytes(path), stream;
+    bool vba = false;
+    if (auto file = storage::CompoundFile::parse(bytes)) {
+      auto workbook = file->readStream(u"Workbook");
+      if (!workbook) workbook = file->readStream(u"Book");
+      if (!workbook) continue;  // no workbook in it
+      stream = std::move(*workbook);
+      for (const auto& entry : file->rootEntries())
+        vba |= entry.isStorage && storage::sameEntryName(entry.name, u"_VBA_PROJECT_CUR");
+    } else {
+      stream = bytes;
+    }
+    RecordCount expected = countRecords(stream);
+    if (vba) expected.note(K::VbaProject);
+    if (expected.encrypted) {  // their records' data cannot be walked here
+      ++encrypted;
+      continue;
+    }
+    auto ctl = make<CKeldaCtrl>();
+    const biff::ReadResult result = ctl->read(fromUtf8(path.string()));
+    if (!result) continue;  // not a workbook the reader reads; other tests say why
+    ++compared;
+    const UnkeptFeatures& got = ctl->workbook().unkept;
+    for (size_t i = 0; i < kUnkeptFeatureCount; ++i) {
+      const auto kind = K(i);
+      EXPECT_EQ(got.count(kind), expected.counts[i])
+          << name << ": " << unkeptFeatureName(kind).key << " (read: " << got.summary() << ")";
+      total[i] += got.count(kind);
+      files[i] += got.count(kind) ? 1 : 0;
+    }
+  }
+  EXPECT_GT(compared, 100u);
+  std::printf("%zu files compared, %zu encrypted not walked\n", compared, encrypted);
+  for (size_t i = 0; i < kUnkeptFeatureCount; ++i)
+    std::printf("  %-24s %6llu in %3llu files\n", unkeptFeatureName(K(i)).key,
+                static_cast<unsigned long long>(total[i]),
+                static_cast<unsigned long long>(files[i]));
+}
+
+}  // namespace
+}  // namespace kelda::test

@@ -1,0 +1,83 @@
+// What a file holds that is not read is said: by `info` in both forms, by `convert` on one
+// line, and by a control's Write through its Diagnostics.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "kelda/control/control.h"
+#include "kelda/platform/automation/bstr.h"
+#include "tests/support/paths.h"
+#include "tests/support/record_builder.h"
+#include "tests/tools/run_tool.h"
+
+namespace kelda::test {
+namespace {
+
+// A plain BIFF8 file of one sheet holding a number, a data-validation rule and an embedded
+// chart (whose own records are its series cache).
+std::string writeFixture(const std::filesystem::path& dir) {
+  RecordBuilder b;
+  const uint32_t sheetAt = 20 + 4 + 12 + 4;  // the globals: BOF, BOUNDSHEET, EOF
+  b.bof8(0x0005).begin(0x0085).u32(sheetAt).u8(0).u8(0).string8(u"Data", true).end().eof();
+  b.bof8(0x0010);
+  b.begin(0x0203).u16(0).u16(0).u16(15).f64(4.5).end();
+  b.begin(0x01B2).zeros(14).u32(1).end();  // DVAL
+  b.begin(0x01BE).zeros(20).end();         // DV
+  b.bof8(0x0020).begin(0x0203).u16(0).u16(0).u16(0).f64(7).end().eof();
+  b.eof();
+  const std::string path = (dir / "unkept.xls").string();
+  std::ofstream(path, std::ios::binary) << b.str();
+  return path;
+}
+
+TEST(UnkeptCommand, ConvertSaysWhatIsNotWritten) {
+  auto dir = scratchDir("unkept_convert");
+  const std::string input = writeFixture(dir);
+  for (const char* to : {"xls", "xml", "csv"}) {
+    const std::string output = (dir / (std::string("out.") + to)).string();
+    ToolRun run = runTool("convert " + shellQuoted(input) + " -o " + shellQuoted(output));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "kelda: " + input + ": not written: a chart, a data-validation rule\n")
+        << to;
+  }
+  // A file that holds nothing of the kind gets no such line.
+  const std::string plain = (dir / "out.xls").string();
+  ToolRun again =
+      runTool("convert " + shellQuoted(plain) + " -o " + shellQuoted((dir / "again.xls").string()));
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(again.err.find("not written"), std::string::npos) << again.err;
+}
+
+TEST(UnkeptCommand, InfoListsWhatIsNotKept) {
+  auto dir = scratchDir("unkept_info");
+  const std::string input = writeFixture(dir);
+  ToolRun text = runTool("info " + shellQuoted(input));
+  ASSERT_EQ(text.exitCode, 0) << text.err;
+  EXPECT_NE(text.out.find("  not kept:       a chart, a data-validation rule\n"), std::string::npos)
+      << text.out;
+  ToolRun json = runTool("info --json " + shellQuoted(input));
+  ASSERT_EQ(json.exitCode, 0) << json.err;
+  for (const char* part :
+       {"\"notKept\": {\"chartSheets\": 0, \"charts\": 1, \"dataValidationRules\": 1, "
+        "\"conditionalFormatRules\": 0,",
+        "\"webQueries\": 0}", "\"notKeptText\": \"a chart, a data-validation rule\""})
+    EXPECT_NE(json.out.find(part), std::string::npos) << part << "\n" << json.out;
+}
+
+TEST(UnkeptCommand, WriteReportsItThroughTheDiagnostics) {
+  auto dir = scratchDir("unkept_write");
+  const std::string input = writeFixture(dir);
+  auto ctl = make<CKeldaCtrl>();
+  ASSERT_TRUE(ctl->read(fromUtf8(input)));
+  ASSERT_TRUE(ctl->write(fromUtf8((dir / "out.xls").string())));
+  ASSERT_EQ(ctl->Diagnostics()->Count(), 1);
+  EXPECT_EQ(ctl->Diagnostics()->Item(0), u"not written: a chart, a data-validation rule");
+  // What is written is read back without them.
+  ASSERT_TRUE(ctl->read(fromUtf8((dir / "out.xls").string())));
+  EXPECT_TRUE(ctl->workbook().unkept.empty()) << ctl->workbook().unkept.summary();
+  ASSERT_TRUE(ctl->write(fromUtf8((dir / "again.xls").string())));
+  EXPECT_EQ(ctl->Diagnostics()->Count(), 0);
+}
+
+}  // namespace
+}  // namespace kelda::test
