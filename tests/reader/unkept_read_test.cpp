@@ -4,13 +4,16 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "kelda/biff/crypto/workbook_decryption.h"
 #include "kelda/biff/reader/xls_read.h"
 #include "kelda/control/control.h"
 #include "kelda/platform/automation/bstr.h"
 #include "kelda/platform/storage/compound_file.h"
 #include "tests/reader/biff_bytes.h"
+#include "tests/support/corpus_expectations.h"
 #include "tests/support/paths.h"
 
 namespace kelda::test {
@@ -150,7 +153,7 @@ uint16_t at16(std::string_view s, size_t at) {
 // number (and for OBJ and FEAT by the kind their data names).
 struct RecordCount {
   uint64_t counts[kUnkeptFeatureCount] = {};
-  bool encrypted = false;
+  bool encrypted = false;  // a FILEPASS: the data after it is not plain
   void add(K kind) { ++counts[size_t(kind)]; }
   void note(K kind) { counts[size_t(kind)] = 1; }
 };
@@ -159,7 +162,7 @@ RecordCount countRecords(std::string_view s) {
   RecordCount c;
   int depth = 0;           // substreams open: 1 in the globals or a sheet, 2 in an embedded chart
   bool inChart = false;    // inside a chart substream, whose records are its own
-  bool inGlobals = false;  // inside the first substream
+  bool inGlobals = false;  // inside the workbook globals
   bool first = true;
   for (size_t at = 0; at + 4 <= s.size();) {
     const uint16_t number = at16(s, at), length = at16(s, at + 2);
@@ -168,7 +171,7 @@ RecordCount countRecords(std::string_view s) {
     if (number == 0x0809 || number == 0x0209 || number == 0x0409 || number == 0x0009) {
       const uint16_t type = at16(data, 2);
       ++depth;
-      inGlobals = first;
+      inGlobals = first && (type == 0x0005 || type == 0x0100);  // a workbook's globals
       first = false;
       if (type == 0x0020 && !inChart) {
         if (depth == 2) c.add(K::EmbeddedChart);
@@ -258,29 +261,34 @@ std::string fileBytes(const std::filesystem::path& path) {
 TEST(UnkeptRead, CorpusCountsAgreeWithTheRecords) {
   if (corpusDir().empty()) GTEST_SKIP() << "no corpus beside the checkout";
   uint64_t total[kUnkeptFeatureCount] = {}, files[kUnkeptFeatureCount] = {};
-  size_t compared = 0, encrypted = 0;
+  size_t compared = 0, decrypted = 0;
   for (const auto& path : corpusFiles()) {
     const std::string name = path.filename().string();
-    std::string bytes = fileBytes(path), stream;
+    const std::string bytes = fileBytes(path);
     bool vba = false;
-    if (auto file = storage::CompoundFile::parse(bytes)) {
-      auto workbook = file->readStream(u"Workbook");
-      if (!workbook) workbook = file->readStream(u"Book");
-      if (!workbook) continue;  // no workbook in it
-      stream = std::move(*workbook);
+    if (auto file = storage::CompoundFile::parse(bytes))
       for (const auto& entry : file->rootEntries())
         vba |= entry.isStorage && storage::sameEntryName(entry.name, u"_VBA_PROJECT_CUR");
-    } else {
-      stream = bytes;
+    CXLSStream stream;
+    const uint8_t version = stream.openMemory(bytes);
+    if (version == 0) continue;  // no workbook stream in it
+    RecordCount expected = countRecords(stream.data());
+    // An encrypted file's records are walked in the decrypted stream.
+    std::optional<biff::crypto::Password> password;
+    if (expected.encrypted) {
+      const auto known = corpusPasswords().find(name);
+      if (known == corpusPasswords().end()) continue;  // stays closed
+      if (!known->second.empty()) password.emplace(known->second);
+      biff::crypto::Decryption d =
+          biff::crypto::decryptWorkbook(stream.data(), version, password ? &*password : nullptr);
+      ASSERT_EQ(d.outcome, biff::crypto::Unlock::Decrypted) << name;
+      expected = countRecords(d.plain);
+      ++decrypted;
     }
-    RecordCount expected = countRecords(stream);
     if (vba) expected.note(K::VbaProject);
-    if (expected.encrypted) {  // their records' data cannot be walked here
-      ++encrypted;
-      continue;
-    }
     auto ctl = make<CKeldaCtrl>();
-    const biff::ReadResult result = ctl->read(fromUtf8(path.string()));
+    const biff::ReadResult result =
+        ctl->read(fromUtf8(path.string()), password ? &*password : nullptr);
     if (!result) continue;  // not a workbook the reader reads; other tests say why
     ++compared;
     const UnkeptFeatures& got = ctl->workbook().unkept;
@@ -293,7 +301,7 @@ TEST(UnkeptRead, CorpusCountsAgreeWithTheRecords) {
     }
   }
   EXPECT_GT(compared, 100u);
-  std::printf("%zu files compared, %zu encrypted not walked\n", compared, encrypted);
+  std::printf("%zu files compared, %zu of them decrypted\n", compared, decrypted);
   for (size_t i = 0; i < kUnkeptFeatureCount; ++i)
     std::printf("  %-24s %6llu in %3llu files\n", unkeptFeatureName(K(i)).key,
                 static_cast<unsigned long long>(total[i]),
