@@ -60,6 +60,33 @@ class ClientTest(unittest.TestCase):
             del e, strict  # the exception's traceback holds the control
             gc.collect()
 
+    def test_write_says_what_it_leaves_out(self):
+        import os
+        import struct
+        import tempfile
+
+        def record(number, data=b""):
+            return struct.pack("<HH", number, len(data)) + data
+
+        def bof(kind):
+            fields = struct.pack("<HHHHII", 0x0600, kind, 0x0DBB, 0x07CC, 0x100C1, 0x406)
+            return record(0x0809, fields)
+
+        # One sheet with a data-validation rule and an embedded chart.
+        sheet_at = 20 + 4 + 12 + 4
+        sheet = record(0x0085, struct.pack("<IBBBB", sheet_at, 0, 0, 4, 0) + b"Data")
+        stream = (bof(0x0005) + sheet + record(0x000A) + bof(0x0010) + record(0x01BE, bytes(20))
+                  + bof(0x0020) + record(0x000A) + record(0x000A))
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "unkept.xls")
+            with open(path, "wb") as f:
+                f.write(stream)
+            self.assertTrue(self.ctl.Read(path))
+            self.assertTrue(self.ctl.Write(os.path.join(folder, "out.xls")))
+            self.assertEqual(self.ctl.Diagnostics.Count, 1)
+            self.assertEqual(self.ctl.Diagnostics.Item(0),
+                             "not written: a chart, a data-validation rule")
+
     def test_collections_items_and_iteration(self):
         sheets = self.ctl.Worksheets
         for name in ("a", "A", "a"):
