@@ -20,6 +20,7 @@ constexpr UnkeptFeatureName kNames[] = {
     {"tables", "a table", "tables"},
     {"formControls", "a form control", "form controls"},
     {"shapes", "a shape", "shapes"},
+    {"pictures", "a picture", "pictures"},
     {"pivotTables", "a pivot table", "pivot tables"},
     {"externalCaches", "a cache of an external sheet", "caches of external sheets"},
     {"scenarios", "a scenario", "scenarios"},

@@ -95,6 +95,18 @@ TEST(UnkeptRead, EachFeatureIsCountedByItsRecords) {
   }
 }
 
+// BIFF5-BIFF7 objects: the type after the object count. Their pictures are not read, and
+// their drop-downs are not told apart from those of autofilters, so not counted.
+TEST(UnkeptRead, OlderObjectsAreCountedByType) {
+  auto obj5 = [](uint16_t type) { return rec(0x005D, u32(1) + u16(type) + u16(1) + zeros(30)); };
+  const std::string body = obj5(0x01) + obj5(0x06) + obj5(0x07) + obj5(0x0B) + obj5(0x08) +
+                           obj5(0x08) + obj5(0x14) + obj5(0x05);
+  const std::string stream = bof5(0x0005) + rec(0x0085, u32(0) + u8(0) + u8(0) + u8(1) + "S") +
+                             eof() + bof5(0x0010) + body + eof();
+  const UnkeptFeatures counts = readCounts(stream);
+  EXPECT_EQ(counts.summary(), "2 form controls, 2 shapes, 2 pictures");
+}
+
 TEST(UnkeptRead, ChartSheetsAreCountedAndARereadStartsAfresh) {
   auto ctl = make<CKeldaCtrl>();
   const std::string charts = bof8(0x0005) + boundSheet8("C1", 2) + boundSheet8("C2", 2) + eof() +
@@ -164,6 +176,7 @@ RecordCount countRecords(std::string_view s) {
   bool inChart = false;    // inside a chart substream, whose records are its own
   bool inGlobals = false;  // inside the workbook globals
   bool first = true;
+  bool biff5 = false;  // a BIFF5-BIFF7 stream
   for (size_t at = 0; at + 4 <= s.size();) {
     const uint16_t number = at16(s, at), length = at16(s, at + 2);
     const std::string_view data = s.substr(at + 4, length);
@@ -171,6 +184,7 @@ RecordCount countRecords(std::string_view s) {
     if (number == 0x0809 || number == 0x0209 || number == 0x0409 || number == 0x0009) {
       const uint16_t type = at16(data, 2);
       ++depth;
+      if (first) biff5 = number == 0x0809 && at16(data, 0) == 0x0500;
       inGlobals = first && (type == 0x0005 || type == 0x0100);  // a workbook's globals
       first = false;
       if (type == 0x0020 && !inChart) {
@@ -237,7 +251,12 @@ RecordCount countRecords(std::string_view s) {
         c.add(K::WebQuery);
         break;
       case 0x005D:
-        if (at16(data, 0) == 0x0015) {  // BIFF8: the common object data comes first
+        if (biff5) {  // the type follows the object count
+          const uint16_t type = at16(data, 4);
+          if (type <= 0x04 || type == 0x06 || type == 0x09) c.add(K::Shape);
+          if (type == 0x07 || (type >= 0x0B && type <= 0x13)) c.add(K::FormControl);
+          if (type == 0x08) c.add(K::Picture);
+        } else if (at16(data, 0) == 0x0015) {  // BIFF8: the common object data comes first
           const uint16_t type = at16(data, 4), flags = at16(data, 8);
           if (type <= 0x04 || type == 0x06 || type == 0x09 || type == 0x1E) c.add(K::Shape);
           if (type == 0x07 || (type >= 0x0B && type <= 0x14 && !(flags & 0x0100)))

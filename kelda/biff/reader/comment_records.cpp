@@ -57,7 +57,10 @@ std::u16string noteText(CXLSRead& rd) {
 
 void onObj(CXLSRead& rd, const Record& r) {
   CWorksheet& sheet = rd.sheet(r);
-  if (rd.version() < 6) return;  // older objects carry no notes
+  if (rd.version() < 6) {  // older objects carry no notes
+    if (rd.version() >= 4) countObject(rd, r.u16(4), r.u16(8));
+    return;
+  }
   uint16_t objectId = 0;
   for (size_t at = 0; at + 4 <= r.size(); at += 4 + r.u16(at + 2)) {
     const uint16_t type = r.u16(at);

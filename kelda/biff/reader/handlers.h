@@ -66,8 +66,9 @@ void onPassword(CXLSRead&, const Record&);
 void onUnkept(CXLSRead&, const Record&);
 void onObProj(CXLSRead&, const Record&);
 void onFeat(CXLSRead&, const Record&);
-// An OBJ of `type` (ftCmo) with `flags`: a form control or shape is counted; pictures,
-// comments and charts (counted by their substream) are not.
+// An OBJ of `type` with `flags`: a form control or shape is counted, and a picture of a
+// BIFF5-BIFF7 file; BIFF8 pictures, comments and charts (counted by their substream) are
+// not.
 void countObject(CXLSRead&, uint16_t type, uint16_t flags);
 
 // comment_records.cpp: notes and their text boxes.

@@ -34,7 +34,7 @@ constexpr CountedRecord kCounted[] = {
 // FEAT: the kind of shared feature (after the 12-byte future-record header).
 enum : uint16_t { kFeatProtection = 2, kFeatIgnoredErrors = 3 };
 
-// OBJ object types (ftCmo), BIFF8.
+// OBJ object types: ftCmo's in BIFF8, the field after the object count in BIFF5-BIFF7.
 enum : uint16_t {
   kObjGroup = 0x00,
   kObjLine = 0x01,
@@ -43,6 +43,7 @@ enum : uint16_t {
   kObjArc = 0x04,
   kObjText = 0x06,
   kObjButton = 0x07,
+  kObjPicture = 0x08,
   kObjPolygon = 0x09,
   kObjCheckBox = 0x0B,
   kObjDropDown = 0x14,
@@ -90,9 +91,14 @@ void countObject(CXLSRead& rd, uint16_t type, uint16_t flags) {
     case kObjButton:
       unkept.add(UnkeptFeature::FormControl);
       return;
+    case kObjPicture:  // BIFF8 pictures are read from the drawing records
+      if (rd.version() < 6) unkept.add(UnkeptFeature::Picture);
+      return;
     default:
       // Check boxes, option buttons, edit boxes, labels, dialog frames, spinners, scroll
-      // bars, lists, group boxes and drop-downs.
+      // bars, lists, group boxes and drop-downs. An older file's flags do not tell the
+      // drop-downs Excel makes for autofilters from those a user placed: they are left out.
+      if (type == kObjDropDown && rd.version() < 6) return;
       if (type >= kObjCheckBox && type <= kObjDropDown && !(flags & kObjMadeForUi))
         unkept.add(UnkeptFeature::FormControl);
       return;
