@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "kelda/control/control.h"
 #include "kelda/model/cell_types.h"
 #include "kelda/platform/automation/bstr.h"
 #include "tests/support/paths.h"
@@ -200,6 +201,21 @@ TEST_F(PeerReaders, PoiReadsEveryCellFormatSheetAndProtection) {
   for (const char* fact : facts)
     EXPECT_NE(std::find(found.begin(), found.end(), fact), found.end())
         << "POI does not report: " << fact;
+}
+
+// A sheet's protection is read back, so that a read and a write keep it as POI sees it.
+TEST_F(PeerReaders, PoiSeesProtectionKeptThroughARead) {
+  if (!havePoi()) GTEST_SKIP() << "POI or a JDK absent";
+  auto ctl = make<CKeldaCtrl>();
+  ASSERT_TRUE(ctl->read(fromUtf8(file_.string())));
+  const fs::path again = dir_ / "again.xls";
+  ASSERT_TRUE(ctl->write(fromUtf8(again.string())));
+  std::string out;
+  ASSERT_TRUE(poiDump(again, dir_, out)) << out;
+  std::vector<std::string> protectedSheets;
+  for (const auto& line : lines(out))
+    if (line.rfind("protected\t", 0) == 0) protectedSheets.push_back(line);
+  EXPECT_EQ(protectedSheets, std::vector<std::string>{"protected\t1\tcc1a"}) << out;
 }
 
 TEST_F(PeerReaders, LibreOfficeConvertsEverySheet) {
