@@ -112,11 +112,7 @@ int convertOne(const Job& job, const biff::crypto::Password* password, std::stri
       writeWorkbookTo(*ctl, job.kind, job.input, stdout);
     else
       writeWorkbookAs(*ctl, job.kind, job.input, job.output);
-    // What the file held that the model does not keep is in no output.
-    const UnkeptFeatures& unkept = ctl->workbook().unkept;
-    if (code == kSuccess && !unkept.empty())
-      std::fprintf(stderr, "kelda: %s: not written: %s\n", job.input.c_str(),
-                   unkept.summary().c_str());
+    if (code == kSuccess) sayWhatIsNotWritten(*ctl, job.input);
     // BIFF8 gets the cached values of formula cells (an XML Spreadsheet file keeps formulas).
     size_t formulas = formulaCells(ctl->workbook());
     if (code == kSuccess && formulas && job.kind == OutputKind::Xls)

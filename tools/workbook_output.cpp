@@ -181,4 +181,10 @@ std::string xmlText(CKeldaCtrl& ctl, const std::string& in) {
   return text;
 }
 
+void sayWhatIsNotWritten(const CKeldaCtrl& ctl, const std::string& in) {
+  const UnkeptFeatures& unkept = ctl.workbook().unkept;
+  if (!unkept.empty())
+    std::fprintf(stderr, "kelda: %s: not written: %s\n", in.c_str(), unkept.summary().c_str());
+}
+
 }  // namespace kelda::tools

@@ -30,7 +30,7 @@ std::string writeFixture(const std::filesystem::path& dir) {
   return path;
 }
 
-TEST(UnkeptCommand, ConvertSaysWhatIsNotWritten) {
+TEST(UnkeptCommand, ConvertAndXmlSayWhatIsNotWritten) {
   auto dir = scratchDir("unkept_convert");
   const std::string input = writeFixture(dir);
   for (const char* to : {"xls", "xml", "csv"}) {
@@ -39,6 +39,12 @@ TEST(UnkeptCommand, ConvertSaysWhatIsNotWritten) {
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "kelda: " + input + ": not written: a chart, a data-validation rule\n")
         << to;
+  }
+  // The XML export says the same, to a file or to standard output.
+  for (const std::string& to : {" -o " + shellQuoted((dir / "x.xml").string()), std::string()}) {
+    ToolRun xml = runTool("xml " + shellQuoted(input) + to);
+    ASSERT_EQ(xml.exitCode, 0) << xml.err;
+    EXPECT_EQ(xml.err, "kelda: " + input + ": not written: a chart, a data-validation rule\n");
   }
   // A file that holds nothing of the kind gets no such line.
   const std::string plain = (dir / "out.xls").string();
