@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "kelda/platform/xmldom/document.h"
 
@@ -33,6 +34,8 @@ class ColorText {
 class ExportContext {
  public:
   ExportContext();
+  // The date formats and date system of a workbook.
+  void setDates(const CXLSReadWrite& book);
 
   // A new element appended as the last child of parent.
   NodeId add(NodeId parent, Name name) {
@@ -55,6 +58,10 @@ class ExportContext {
   }
 
   xmldom::Document doc;
+  // By cell-format position: whether its number format shows a date or time, which makes its
+  // numbers DateTime data. The workbook's date system counts the serials.
+  std::vector<bool> dateFormats;
+  bool system1904 = false;
   // Names used once per row or cell.
   const Name row, cell, data, index, styleId, type, mergeAcross, mergeDown, formula, arrayRange,
       autoFitHeight, height, hidden;

@@ -51,6 +51,19 @@ inline constexpr std::array<std::string_view, 19> kPatterns = {"",
 inline constexpr std::array<std::string_view, 3> kDrawingObjects = {"DisplayShapes", "PlaceHolders",
                                                                     "HideAll"};
 
+// The FONT record's underline codes and their names.
+struct Underline {
+  uint8_t code;
+  std::string_view name;
+};
+inline constexpr Underline kUnderlines[] = {
+    {1, "Single"}, {2, "Double"}, {0x21, "SingleAccounting"}, {0x22, "DoubleAccounting"}};
+constexpr std::string_view underlineName(uint8_t code) {
+  for (const Underline& u : kUnderlines)
+    if (u.code == code) return u.name;
+  return {};
+}
+
 // The entry at a value, or empty for a value outside the table.
 template <size_t N>
 constexpr std::string_view lookup(const std::array<std::string_view, N>& table, int64_t value) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelda/format/date_parts.h"
 #include "kelda/format/palette.h"
 #include "kelda/model/workbook.h"
 #include "kelda/platform/machine/clock.h"
@@ -92,6 +93,7 @@ void build(ExportContext& ctx, CXLSReadWrite& book) {
   exportPalette(ctx, workbook, book);
   exportWorkbookSettings(ctx, workbook, book);
 
+  ctx.setDates(book);
   Ref<CXFont> fallback = make<CXFont>();
   const CXFont& font0 = baseFont(book, *fallback);
   exportStyles(ctx, workbook, book, font0);
@@ -133,6 +135,17 @@ ExportContext::ExportContext()
       autoFitHeight(doc.name("ss:AutoFitHeight")),
       height(doc.name("ss:Height")),
       hidden(doc.name("ss:Hidden")) {}
+
+void ExportContext::setDates(const CXLSReadWrite& book) {
+  system1904 = book.dateSystem1904;
+  dateFormats.assign(book.cellFormats.size(), false);
+  for (size_t i = 0; i < dateFormats.size(); ++i) {
+    const int32_t id = book.cellFormats.at(i)->NumberFormatIndex();
+    const std::u16string_view format =
+        id >= 0 ? book.numberFormats.at(size_t(id)) : std::u16string_view();
+    dateFormats[i] = numberFormatDateParts(id, format) != DateParts::None;
+  }
+}
 
 const CXFont& baseFont(const CXLSReadWrite& book, const CXFont& fallback) {
   const CXFont* font = book.fonts.at(0);

@@ -10,6 +10,7 @@
 #include "kelda/platform/automation/bstr.h"
 #include "kelda/xml/import_context.h"
 #include "kelda/xml/lookup_tables.h"
+#include "kelda/xml/number_format_text.h"
 
 namespace kelda::xml {
 
@@ -92,6 +93,10 @@ constexpr NamedFormat kNamedFormats[] = {
 };
 
 int32_t numberFormatOf(CXLSReadWrite& book, const std::string& text) {
+  // Excel's texts of its built-in formats name their ids, while those keep their meaning.
+  if (std::optional<int32_t> id = builtinFormatId(text);
+      id && builtinFormatText(book.numberFormats, size_t(*id)))
+    return *id;
   std::u16string code = fromUtf8(text);
   for (const NamedFormat& named : kNamedFormats)
     if (named.name == text) code = named.code;
@@ -129,16 +134,14 @@ void readFont(ImportContext& ctx, CXFont& font) {
   flag("Italic", xlFontStyleItalic);
   flag("StrikeThrough", xlFontStyleStrikethrough);
   if (auto underline = ctx.ss("Underline")) {
-    // The FONT record's underline codes.
-    constexpr std::pair<std::string_view, uint8_t> kUnderlines[] = {{"None", 0},
-                                                                    {"Single", 1},
-                                                                    {"Double", 2},
-                                                                    {"SingleAccounting", 0x21},
-                                                                    {"DoubleAccounting", 0x22}};
-    for (auto [text, code] : kUnderlines)
-      if (*underline == text) {
-        font.SetUnderline(code);
-        style = code ? style | xlFontStyleUnderline : style & ~xlFontStyleUnderline;
+    if (*underline == "None") {
+      font.SetUnderline(0);
+      style &= ~xlFontStyleUnderline;
+    }
+    for (const Underline& u : kUnderlines)
+      if (*underline == u.name) {
+        font.SetUnderline(u.code);
+        style |= xlFontStyleUnderline;
       }
   }
   font.SetStyle(style);
@@ -212,6 +215,11 @@ void readAlignment(ImportContext& ctx, CXFormat& format) {
   if (auto indent = ctx.ss("Indent"))
     if (std::optional<int64_t> n = integerOf(*indent); n && *n >= 0 && *n <= 15)
       format.SetTextIndent(uint8_t(*n));
+  if (auto shrink = ctx.ss("ShrinkToFit"))
+    format.SetTextControl(
+        uint8_t(*shrink == "1" ? format.TextControl() | 2 : format.TextControl() & ~2));
+  if (auto vertical = ctx.ss("VerticalText"); vertical && *vertical == "1")
+    format.SetTextRotationAngle(255);
   if (auto rotate = ctx.ss("Rotate"))
     if (std::optional<int64_t> n = integerOf(*rotate); n && *n >= -90 && *n <= 90)
       format.SetTextRotationAngle(uint8_t(*n >= 0 ? *n : 90 - *n));

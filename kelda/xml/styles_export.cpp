@@ -6,6 +6,7 @@
 #include "kelda/platform/automation/error.h"
 #include "kelda/xml/export_context.h"
 #include "kelda/xml/lookup_tables.h"
+#include "kelda/xml/number_format_text.h"
 
 namespace kelda::xml {
 
@@ -29,11 +30,16 @@ void setColor(ExportContext& ctx, NodeId element, std::string_view name, int32_t
   ctx.set(element, name, std::string_view(ColorText(CPalette::process().IndexToColor(index))));
 }
 
-void exportDefaultStyle(ExportContext& ctx, NodeId styles, const CXFont& font0) {
+// The Default style is the workbook's Normal style: its vertical alignment is that of cell
+// format 0 (bottom in every new workbook).
+void exportDefaultStyle(ExportContext& ctx, NodeId styles, const CXLSReadWrite& book,
+                        const CXFont& font0) {
   NodeId style = ctx.add(styles, "Style");
   ctx.set(style, "ss:ID", "Default");
   ctx.set(style, "ss:Name", "Normal");
-  ctx.set(ctx.add(style, "Alignment"), "ss:Vertical", "Center");
+  const CXFormat* normal = book.cellFormats.at(0);
+  std::string_view vertical = lookup(kVerticalAlignments, normal ? normal->VertAlignment() : 2);
+  ctx.set(ctx.add(style, "Alignment"), "ss:Vertical", vertical.empty() ? "Bottom" : vertical);
   ctx.add(style, "Borders");
   NodeId font = ctx.add(style, "Font");
   ctx.set(font, "ss:FontName", font0.Name());
@@ -45,13 +51,31 @@ void exportDefaultStyle(ExportContext& ctx, NodeId styles, const CXFont& font0) 
   ctx.add(style, "Protection");
 }
 
+// An alignment away from the default (general, bottom, no indent, rotation or text control)
+// writes "Alignment" as Excel does: the horizontal alignment when not general, the vertical one
+// always, then what else it has.
 void exportAlignment(ExportContext& ctx, NodeId style, const CXFormat& format) {
-  if (format.HorizAlignment() == 0) return;
+  const uint8_t rotation = format.TextRotationAngle();
+  const uint8_t control = format.TextControl();
+  if (format.HorizAlignment() == 0 && format.VertAlignment() == 2 && format.TextIndent() == 0 &&
+      rotation == 0 && (control & 3) == 0)
+    return;
   NodeId alignment = ctx.add(style, "Alignment");
-  std::string_view horizontal = lookup(kHorizontalAlignments, format.HorizAlignment());
-  if (!horizontal.empty()) ctx.set(alignment, "ss:Horizontal", horizontal);
+  if (format.HorizAlignment() != 0) {
+    std::string_view horizontal = lookup(kHorizontalAlignments, format.HorizAlignment());
+    if (!horizontal.empty()) ctx.set(alignment, "ss:Horizontal", horizontal);
+  }
   std::string_view vertical = lookup(kVerticalAlignments, format.VertAlignment());
   if (!vertical.empty()) ctx.set(alignment, "ss:Vertical", vertical);
+  if (format.TextIndent() != 0) ctx.set(alignment, "ss:Indent", format.TextIndent());
+  // The record's 91-180 are the downward angles; 255 is text stacked letter by letter.
+  if (rotation >= 1 && rotation <= 90)
+    ctx.set(alignment, "ss:Rotate", rotation);
+  else if (rotation >= 91 && rotation <= 180)
+    ctx.set(alignment, "ss:Rotate", 90 - int32_t(rotation));
+  if (control & 2) ctx.set(alignment, "ss:ShrinkToFit", 1);
+  if (rotation == 255) ctx.set(alignment, "ss:VerticalText", 1);
+  if (control & 1) ctx.set(alignment, "ss:WrapText", 1);
 }
 
 void exportBorders(ExportContext& ctx, NodeId style, const CXFormat& format) {
@@ -85,9 +109,18 @@ void exportFont(ExportContext& ctx, NodeId style, const CXFormat& format,
   if (!font) return;
   NodeId element = ctx.add(style, "Font");
   ctx.set(element, "ss:FontName", font->Name());
+  ctx.set(element, "x:CharSet", font->CharSet());
   ctx.set(element, "ss:Size", float(font->pointSize()));
   if (font->ColorIndex() != kAutomaticFontColor)
     setColor(ctx, element, "ss:Color", font->ColorIndex());
+  const int32_t bits = font->Style();
+  if (bits & xlFontStyleBold) ctx.set(element, "ss:Bold", 1);
+  if (bits & xlFontStyleItalic) ctx.set(element, "ss:Italic", 1);
+  if (std::string_view underline = underlineName(font->Underline()); !underline.empty())
+    ctx.set(element, "ss:Underline", underline);
+  if (bits & xlFontStyleStrikethrough) ctx.set(element, "ss:StrikeThrough", 1);
+  if (font->SubSuperScript() == 1) ctx.set(element, "ss:VerticalAlign", "Superscript");
+  if (font->SubSuperScript() == 2) ctx.set(element, "ss:VerticalAlign", "Subscript");
 }
 
 void exportInterior(ExportContext& ctx, NodeId style, const CXFormat& format) {
@@ -111,12 +144,17 @@ void exportNumberFormat(ExportContext& ctx, NodeId style, const CXFormat& format
   const int32_t id = format.NumberFormatIndex();
   if (id == 0) return;
   if (id < 0 || size_t(id) >= book.numberFormats.size()) return;  // likewise
-  ctx.set(ctx.add(style, "NumberFormat"), "ss:Format", book.numberFormats.at(size_t(id)));
+  NodeId element = ctx.add(style, "NumberFormat");
+  if (auto text = builtinFormatText(book.numberFormats, size_t(id)))
+    ctx.set(element, "ss:Format", *text);
+  else
+    ctx.set(element, "ss:Format", book.numberFormats.at(size_t(id)));
 }
 
 void exportProtection(ExportContext& ctx, NodeId style, const CXFormat& format) {
+  // Locked without a hidden formula is the default.
   const uint8_t protection = format.CellProtection();
-  if (protection < 2) return;
+  if (protection == 1) return;
   NodeId element = ctx.add(style, "Protection");
   if (protection & 2) ctx.set(element, "x:HideFormula", "1");
   if (!(protection & 1)) ctx.set(element, "ss:Protected", "0");
@@ -127,7 +165,7 @@ void exportProtection(ExportContext& ctx, NodeId style, const CXFormat& format) 
 void exportStyles(ExportContext& ctx, NodeId workbook, const CXLSReadWrite& book,
                   const CXFont& font0) {
   NodeId styles = ctx.add(workbook, "Styles");
-  exportDefaultStyle(ctx, styles, font0);
+  exportDefaultStyle(ctx, styles, book, font0);
   std::string id = "s";
   for (size_t i = kFirstStyleFormat; i < book.cellFormats.size(); ++i) {
     const CXFormat& format = *book.cellFormats.at(i);

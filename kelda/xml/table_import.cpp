@@ -61,6 +61,8 @@ std::optional<double> serialOf(std::string_view text, bool system1904) {
     // day more, for the 29 February 1900 it holds.
     serial = day - days(1899, 12, 31);
     if (day >= days(1900, 3, 1)) ++serial;
+    // The 1900-02-29 the system counts is serial 60 (the calendar takes it for 1 March).
+    if (*y == 1900 && *m == 2 && *d == 29) serial = 60;
   }
   return double(serial) + seconds / 86400.0;
 }

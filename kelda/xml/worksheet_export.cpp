@@ -7,6 +7,7 @@
 #include "kelda/model/formula_renderer.h"
 #include "kelda/model/workbook.h"
 #include "kelda/platform/machine/screen.h"
+#include "kelda/xml/date_time_text.h"
 #include "kelda/xml/export_context.h"
 #include "kelda/xml/lookup_tables.h"
 #include "kelda/xml/merge_map.h"
@@ -18,7 +19,8 @@ namespace {
 constexpr size_t kFirstStyleFormat = 21;
 
 // The "Data" of a cell, by kind (a formula cell's by its cached result), inside the cell's
-// open element. Blank cells and cells of no kind have none; nor has an error code that names no
+// open element. A number under a date or time format is a DateTime, as Excel writes it, unless
+// it has no date (a negative serial, one past 9999-12-31). Blank cells and cells of no kind have none; nor has an error code that names no
 // error, which readers refuse without its text, nor has a value that is not of its kind's form (a
 // number cell holding text that is no number): the cell is kept, without data.
 void exportData(const ExportContext& ctx, xmldom::Document::Run& run, const StoredCellRef& ref,
@@ -32,6 +34,13 @@ void exportData(const ExportContext& ctx, xmldom::Document::Run& run, const Stor
   };
   switch (v.kind) {
     case CellValue::Kind::Number:
+      if (const size_t format = size_t(ref.formatIndex());
+          format < ctx.dateFormats.size() && ctx.dateFormats[format]) {
+        if (auto text = DateTimeText::of(v.number, ctx.system1904)) {
+          data("DateTime", std::string_view(*text));
+          break;
+        }
+      }
       if (v.wholeNumber)
         data("Number", uint16_t(v.number));
       else
@@ -219,8 +228,8 @@ void exportOptions(ExportContext& ctx, NodeId worksheet, const CWorksheet& sheet
   if (w.gridlineColorIndex != 64) ctx.addText(options, "GridlineColorIndex", w.gridlineColorIndex);
   if (w.scrollRow != 0) ctx.addText(options, "TopRowVisible", w.scrollRow);
   if (w.scrollColumn != 0) ctx.addText(options, "LeftColumnVisible", w.scrollColumn);
-  ctx.addText(options, "ProtectObjects", "FALSE");
-  ctx.addText(options, "ProtectScenarios", "FALSE");
+  ctx.addText(options, "ProtectObjects", "False");
+  ctx.addText(options, "ProtectScenarios", "False");
 }
 
 }  // namespace

@@ -1,0 +1,395 @@
+// Our export of each corpus workbook against the XML Spreadsheet Excel itself saved from it
+// (expected/<file>/excel2011/workbook.xml2003.xml), element for element: the workbook options,
+// the palette entries Excel lists, per worksheet the table's counts, every column, row and cell
+// (index, type, value, merge, formula) and what its style means (fonts, alignment, borders,
+// interior, number format, protection, whatever the style ids), and the worksheet options.
+//
+// Every difference has a kind (where it is, what it is, which side has it); each kind that
+// stays is in kKnown with the reason, and a kind met that is not there fails, as does an entry
+// that no file shows any more.
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "kelda/platform/automation/variant.h"
+#include "tests/support/paths.h"
+#include "tests/xml/showcase.h"
+
+namespace kelda::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kSs = "urn:schemas-microsoft-com:office:spreadsheet";
+constexpr std::string_view kX = "urn:schemas-microsoft-com:office:excel";
+
+// Properties by name: "Font@ss:Bold", "Border:Bottom@ss:LineStyle", "Panes/Pane/ActiveRow" ...
+using Props = std::map<std::string, std::string>;
+
+std::string_view text(const xmlChar* s) {
+  return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
+}
+std::string localName(xmlNodePtr n) { return std::string(text(n->name)); }
+
+// An attribute's name with the prefix its namespace has in the format's documents.
+std::string attributeName(xmlAttrPtr a) {
+  std::string_view ns = a->ns ? text(a->ns->href) : std::string_view();
+  std::string prefix = ns == kSs ? "ss:" : ns == kX ? "x:" : ns.empty() ? "" : "?:";
+  return prefix + std::string(text(a->name));
+}
+
+Props attributes(xmlNodePtr n) {
+  Props out;
+  for (xmlAttrPtr a = n->properties; a; a = a->next) {
+    xmlChar* v = xmlNodeListGetString(n->doc, a->children, 1);
+    out[attributeName(a)] = std::string(text(v));
+    xmlFree(v);
+  }
+  return out;
+}
+
+std::string content(xmlNodePtr n) {
+  xmlChar* v = xmlNodeGetContent(n);
+  std::string out(text(v));
+  xmlFree(v);
+  return out;
+}
+
+std::vector<xmlNodePtr> children(xmlNodePtr n, std::string_view name = {}) {
+  std::vector<xmlNodePtr> out;
+  for (xmlNodePtr c = n ? n->children : nullptr; c; c = c->next)
+    if (c->type == XML_ELEMENT_NODE && (name.empty() || text(c->name) == name)) out.push_back(c);
+  return out;
+}
+
+xmlNodePtr child(xmlNodePtr n, std::string_view name) {
+  auto found = children(n, name);
+  return found.empty() ? nullptr : found.front();
+}
+
+// The children of an options element as paths to their text ("" for an empty element).
+void flattenOptions(xmlNodePtr n, const std::string& prefix, Props& out) {
+  for (xmlNodePtr c : children(n)) {
+    const std::string path = prefix + localName(c);
+    if (children(c).empty())
+      out[path] = content(c);
+    else
+      flattenOptions(c, path + "/", out);
+  }
+}
+
+// A style's own properties.
+Props styleProps(xmlNodePtr style) {
+  Props out;
+  for (xmlNodePtr part : children(style)) {
+    const std::string name = localName(part);
+    if (name == "Borders") {
+      for (xmlNodePtr border : children(part, "Border")) {
+        Props a = attributes(border);
+        const std::string position = "Border:" + a["ss:Position"];
+        a.erase("ss:Position");
+        out[position] = "";  // the border is there, whatever it holds
+        for (auto& [k, v] : a) out[position + "@" + k] = v;
+      }
+      continue;
+    }
+    for (auto& [k, v] : attributes(part)) out[name + "@" + k] = v;
+  }
+  return out;
+}
+
+struct Cell {
+  Props props;  // Data@ss:Type, Data (its text), ss:MergeAcross, ss:Formula, Style:...
+};
+
+struct Sheet {
+  std::string name;
+  Props table, options;
+  std::map<int64_t, Props> columns, rows;
+  std::map<std::pair<int64_t, int64_t>, Props> cells;
+};
+
+struct Book {
+  xmlDocPtr doc = nullptr;
+  Props workbook, colors;
+  Props defaultStyle;
+  std::map<std::string, Props> styles;  // effective: the Default style's and its own
+  std::vector<Sheet> sheets;
+  ~Book() {
+    if (doc) xmlFreeDoc(doc);
+  }
+};
+
+int64_t indexOr(const Props& a, int64_t next) {
+  auto it = a.find("ss:Index");
+  return it == a.end() ? next : std::atoll(it->second.c_str()) - 1;
+}
+
+// What the format takes when a style leaves it out: a property at its default means what its
+// absence means, and is compared as absent.
+const std::pair<std::string_view, std::string_view> kFormatDefaults[] = {
+    {"Font@ss:FontName", "Arial"},  {"Font@ss:Size", "10"},          {"Font@x:CharSet", "0"},
+    {"Font@ss:Bold", "0"},          {"Font@ss:Italic", "0"},         {"Alignment@ss:Vertical", "Bottom"},
+    {"Alignment@ss:Horizontal", "General"}, {"Protection@ss:Protected", "1"},
+};
+
+void dropDefaults(Props& props) {
+  for (auto [key, value] : kFormatDefaults)
+    if (auto it = props.find(std::string(key)); it != props.end() && it->second == value)
+      props.erase(it);
+}
+
+void addStyle(Props& props, const Book& book, const std::string& id) {
+  auto it = book.styles.find(id);
+  const Props& style = it == book.styles.end() ? book.defaultStyle : it->second;
+  for (auto& [k, v] : style) props["Style " + k] = v;
+}
+
+// Excel for the Mac writes a line break in a text as a carriage return.
+std::string normalisedText(std::string s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\r') {
+      out += '\n';
+      if (i + 1 < s.size() && s[i + 1] == '\n') ++i;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+bool parse(Book& book, xmlDocPtr doc) {
+  book.doc = doc;
+  xmlNodePtr root = doc ? xmlDocGetRootElement(doc) : nullptr;
+  if (!root) return false;
+  flattenOptions(child(root, "ExcelWorkbook"), "", book.workbook);
+  for (xmlNodePtr color : children(child(child(root, "OfficeDocumentSettings"), "Colors"), "Color"))
+    book.colors[content(child(color, "Index"))] = content(child(color, "RGB"));
+  xmlNodePtr styles = child(root, "Styles");
+  for (xmlNodePtr style : children(styles, "Style"))
+    if (attributes(style)["ss:ID"] == "Default") book.defaultStyle = styleProps(style);
+  for (xmlNodePtr style : children(styles, "Style")) {
+    Props a = attributes(style);
+    Props effective = book.defaultStyle;
+    // A style built on a named one (ss:Parent) starts from it.
+    if (auto parent = a.find("ss:Parent"); parent != a.end())
+      if (auto it = book.styles.find(parent->second); it != book.styles.end())
+        effective = it->second;
+    for (auto& [k, v] : styleProps(style)) effective[k] = v;
+    book.styles[a["ss:ID"]] = effective;
+  }
+  for (auto& [id, props] : book.styles) dropDefaults(props);
+  dropDefaults(book.defaultStyle);
+  for (xmlNodePtr ws : children(root, "Worksheet")) {
+    Sheet sheet;
+    sheet.name = attributes(ws)["ss:Name"];
+    xmlNodePtr table = child(ws, "Table");
+    sheet.table = attributes(table);
+    int64_t nextCol = 0;
+    for (xmlNodePtr col : children(table, "Column")) {
+      Props a = attributes(col);
+      const int64_t first = indexOr(a, nextCol);
+      const int64_t span = a.count("ss:Span") ? std::atoll(a["ss:Span"].c_str()) : 0;
+      a.erase("ss:Index");
+      a.erase("ss:Span");
+      if (auto s = a.find("ss:StyleID"); s != a.end()) {
+        const std::string id = s->second;
+        a.erase(s);
+        addStyle(a, book, id);
+      }
+      for (int64_t c = first; c <= first + span && c < first + 256; ++c) sheet.columns[c] = a;
+      nextCol = first + span + 1;
+    }
+    int64_t nextRow = 0;
+    for (xmlNodePtr row : children(table, "Row")) {
+      Props a = attributes(row);
+      const int64_t r = indexOr(a, nextRow);
+      const int64_t span = a.count("ss:Span") ? std::atoll(a["ss:Span"].c_str()) : 0;
+      nextRow = r + span + 1;
+      int64_t nextCell = 0;
+      for (xmlNodePtr cell : children(row, "Cell")) {
+        Props c = attributes(cell);
+        const int64_t col = indexOr(c, nextCell);
+        nextCell = col + 1 + (c.count("ss:MergeAcross") ? std::atoll(c["ss:MergeAcross"].c_str()) : 0);
+        c.erase("ss:Index");
+        const std::string id = c.count("ss:StyleID") ? c["ss:StyleID"] : "Default";
+        c.erase("ss:StyleID");
+        addStyle(c, book, id);
+        if (xmlNodePtr data = child(cell, "Data")) {
+          Props d = attributes(data);
+          c["Data@ss:Type"] = d["ss:Type"];
+          c["Data"] = normalisedText(content(data));
+        }
+        sheet.cells[{r, col}] = c;
+      }
+      a.erase("ss:Index");
+      a.erase("ss:Span");
+      for (int64_t i = r; i <= r + span && i < r + 65536; ++i) sheet.rows[i] = a;
+    }
+    flattenOptions(child(ws, "WorksheetOptions"), "", sheet.options);
+    book.sheets.push_back(std::move(sheet));
+  }
+  return true;
+}
+
+bool sameNumber(const std::string& a, const std::string& b) {
+  char* endA = nullptr;
+  char* endB = nullptr;
+  const double x = std::strtod(a.c_str(), &endA), y = std::strtod(b.c_str(), &endB);
+  if (*endA || *endB || a.empty() || b.empty()) return false;
+  return std::fabs(x - y) <= 1e-14 * std::max(std::fabs(x), std::fabs(y));
+}
+
+// Where a property is compared: a number where both are numbers, else the text.
+bool sameValue(const std::string& key, const std::string& ours, const std::string& excel) {
+  if (ours == excel) return true;
+  // Colours and names are case-blind in the format.
+  if (key.find("Color") != std::string::npos || key.find("Protect") != std::string::npos)
+    return strcasecmp(ours.c_str(), excel.c_str()) == 0;
+  return sameNumber(ours, excel);
+}
+
+// The differences met, by kind, and how many things were compared.
+struct Tally {
+  std::map<std::string, size_t> kinds;
+  std::map<std::string, std::string> example;
+  std::map<std::string, size_t> compared;  // elements by name
+  void differ(const std::string& kind, const std::string& where) {
+    if (kinds[kind]++ == 0) example[kind] = where;
+  }
+};
+
+// The kind of a property difference: the area, the property and which side has it.
+void compareProps(Tally& tally, const std::string& area, const Props& ours, const Props& excel,
+                  const std::string& where) {
+  std::set<std::string> keys;
+  for (auto& [k, v] : ours) keys.insert(k);
+  for (auto& [k, v] : excel) keys.insert(k);
+  for (const std::string& k : keys) {
+    auto o = ours.find(k), e = excel.find(k);
+    if (o == ours.end())
+      tally.differ(area + " " + k + ": only Excel's", where + " " + k + "=" + e->second);
+    else if (e == excel.end())
+      tally.differ(area + " " + k + ": only ours", where + " " + k + "=" + o->second);
+    else if (!sameValue(k, o->second, e->second))
+      tally.differ(area + " " + k + ": differs",
+                   where + " " + k + " ours=" + o->second + " Excel=" + e->second);
+  }
+}
+
+std::string cellName(int64_t row, int64_t col) {
+  std::string letters;
+  for (int64_t c = col + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
+  return letters + std::to_string(row + 1);
+}
+
+template <typename Key, typename Name>
+void compareMaps(Tally& tally, const std::string& area, const std::map<Key, Props>& ours,
+                 const std::map<Key, Props>& excel, const std::string& where, Name name) {
+  for (auto& [key, props] : excel) {
+    ++tally.compared[area];
+    auto it = ours.find(key);
+    if (it == ours.end()) {
+      tally.differ(area + ": only Excel's", where + " " + name(key));
+      continue;
+    }
+    compareProps(tally, area, it->second, props, where + " " + name(key));
+  }
+  for (auto& [key, props] : ours)
+    if (!excel.count(key)) tally.differ(area + ": only ours", where + " " + name(key));
+}
+
+void compareBooks(Tally& tally, const Book& ours, const Book& excel, const std::string& file) {
+  ++tally.compared["ExcelWorkbook"];
+  compareProps(tally, "ExcelWorkbook", ours.workbook, excel.workbook, file);
+  // Excel lists the palette entries it does not take for granted; each must be ours too.
+  for (auto& [index, rgb] : excel.colors) {
+    ++tally.compared["Color"];
+    auto it = ours.colors.find(index);
+    if (it == ours.colors.end() || strcasecmp(it->second.c_str(), rgb.c_str()) != 0)
+      tally.differ("Color: differs", file + " " + index);
+  }
+  ++tally.compared["Style Default"];
+  compareProps(tally, "Style Default", ours.defaultStyle, excel.defaultStyle, file);
+  if (ours.sheets.size() != excel.sheets.size()) {
+    tally.differ("Worksheet count: differs", file);
+    return;
+  }
+  for (size_t i = 0; i < excel.sheets.size(); ++i) {
+    const Sheet& o = ours.sheets[i];
+    const Sheet& e = excel.sheets[i];
+    const std::string where = file + " [" + e.name + "]";
+    ++tally.compared["Worksheet"];
+    if (o.name != e.name) tally.differ("Worksheet name: differs", where);
+    ++tally.compared["Table"];
+    compareProps(tally, "Table", o.table, e.table, where);
+    auto index = [](int64_t at) { return std::to_string(at + 1); };
+    compareMaps(tally, "Column", o.columns, e.columns, where, index);
+    compareMaps(tally, "Row", o.rows, e.rows, where, index);
+    compareMaps(tally, "Cell", o.cells, e.cells, where,
+                [](const std::pair<int64_t, int64_t>& p) { return cellName(p.first, p.second); });
+    ++tally.compared["WorksheetOptions"];
+    compareProps(tally, "WorksheetOptions", o.options, e.options, where);
+  }
+}
+
+// The differences that stay, with the reason for each.
+struct Known {
+  std::string_view kind;
+  std::string_view reason;
+};
+const Known kKnown[] = {
+    {"", ""},
+};
+
+TEST(XmlExcelOutput, MatchesExcelsOwnExportOrTheDifferenceIsTabled) {
+  const fs::path corpus = corpusDir();
+  if (corpus.empty()) GTEST_SKIP() << "no corpus";
+  machine::ScopedUtcClock clock(fixedTime());
+  Tally tally;
+  size_t files = 0;
+  for (const fs::path& file : corpusFiles()) {
+    const fs::path expected =
+        corpus / "expected" / file.filename() / "excel2011" / "workbook.xml2003.xml";
+    if (!fs::exists(expected)) continue;
+    Ref<CKeldaCtrl> ctl = make<CKeldaCtrl>();
+    ASSERT_TRUE(ctl->Read(automation::Variant::fromString(file.u16string()))) << file;
+    const std::string xml = ctl->writeXml();
+    Book ours, excel;
+    ASSERT_TRUE(parse(ours, xmlReadMemory(xml.data(), int(xml.size()), "ours.xml", "UTF-8",
+                                          XML_PARSE_NONET)))
+        << file;
+    ASSERT_TRUE(parse(excel, xmlReadFile(expected.c_str(), nullptr, XML_PARSE_NONET))) << expected;
+    compareBooks(tally, ours, excel, file.filename().string());
+    ++files;
+  }
+  if (files == 0) GTEST_SKIP() << "no workbook has Excel's own XML beside it";
+  std::map<std::string_view, std::string_view> known;
+  for (const Known& k : kKnown)
+    if (!k.kind.empty()) known[k.kind] = k.reason;
+  size_t compared = 0, differences = 0;
+  for (auto& [name, n] : tally.compared) compared += n;
+  std::cout << files << " workbooks, " << compared << " elements compared:";
+  for (auto& [name, n] : tally.compared) std::cout << " " << name << " " << n;
+  std::cout << "\n";
+  for (auto& [kind, n] : tally.kinds) {
+    differences += n;
+    std::cout << "  " << n << "\t" << kind << "\t(" << tally.example[kind] << ")\n";
+    EXPECT_TRUE(known.count(kind)) << n << " x " << kind << ", e.g. " << tally.example[kind];
+  }
+  std::cout << differences << " tabled differences\n";
+  for (auto& [kind, reason] : known)
+    EXPECT_TRUE(tally.kinds.count(std::string(kind))) << "no longer met: " << kind;
+}
+
+}  // namespace
+}  // namespace kelda::test
