@@ -31,6 +31,10 @@ class ColorText {
   std::array<char, 7> text_;
 };
 
+// The first cell format that becomes a style: 0 to 20 are the default style and the
+// built-in formats of every workbook.
+inline constexpr size_t kFirstStyleFormat = 21;
+
 class ExportContext {
  public:
   ExportContext();

@@ -6,6 +6,7 @@
 // the code the workbook holds.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kelda {
@@ -18,6 +19,15 @@ namespace kelda::xml {
 // its built-in meaning there (the id is undefined, or holds the string every reader assumes or
 // a new workbook holds); nullopt for any other id.
 std::optional<std::string_view> builtinFormatText(const CNumberFormats& formats, size_t id);
+
+// The code of a format name Excel writes ("Short Date" is "m/d/yyyy", "Fixed" "0.00"), and the
+// name of such a code; nullopt for any other text.
+std::optional<std::u16string_view> namedFormatCode(std::string_view name);
+std::optional<std::string_view> formatName(std::u16string_view code);
+
+// The text of the format at an id: Excel's for a built-in format, else the name of its code,
+// else the code (as UTF-8 in out).
+std::string_view formatText(const CNumberFormats& formats, size_t id, std::string& out);
 
 // The built-in id an ss:Format text stands for ("Short Date" is 14, "mmm\-yy" 17); nullopt for
 // a text that is none of them.

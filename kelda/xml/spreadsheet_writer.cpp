@@ -139,7 +139,9 @@ ExportContext::ExportContext()
 void ExportContext::setDates(const CXLSReadWrite& book) {
   system1904 = book.dateSystem1904;
   dateFormats.assign(book.cellFormats.size(), false);
-  for (size_t i = 0; i < dateFormats.size(); ++i) {
+  // Only the formats that become styles: a cell of any other format has the Default style,
+  // which shows numbers as numbers.
+  for (size_t i = kFirstStyleFormat; i < dateFormats.size(); ++i) {
     const int32_t id = book.cellFormats.at(i)->NumberFormatIndex();
     const std::u16string_view format =
         id >= 0 ? book.numberFormats.at(size_t(id)) : std::u16string_view();

@@ -66,44 +66,22 @@ std::optional<int32_t> colorIndexOf(const std::optional<std::string>& text) {
   return paletteIndexOf(*rgb);
 }
 
-// The named formats Excel writes in place of a format code.
-struct NamedFormat {
-  std::string_view name;
-  std::u16string_view code;
-};
-constexpr NamedFormat kNamedFormats[] = {
-    {"General", u"General"},
-    {"General Number", u"General"},
-    {"General Date", u"m/d/yyyy h:mm"},
-    {"Long Date", u"dddd, mmmm dd, yyyy"},
-    {"Medium Date", u"dd-mmm-yy"},
-    {"Short Date", u"m/d/yyyy"},
-    {"Long Time", u"h:mm:ss AM/PM"},
-    {"Medium Time", u"h:mm AM/PM"},
-    {"Short Time", u"h:mm"},
-    {"Currency", u"\"$\"#,##0.00_);\\(\"$\"#,##0.00\\)"},
-    {"Euro Currency", u"[$\u20AC-2]\\ #,##0.00"},
-    {"Fixed", u"0.00"},
-    {"Standard", u"#,##0.00"},
-    {"Percent", u"0.00%"},
-    {"Scientific", u"0.00E+00"},
-    {"Yes/No", u"\"Yes\";\"Yes\";\"No\""},
-    {"True/False", u"\"True\";\"True\";\"False\""},
-    {"On/Off", u"\"On\";\"On\";\"Off\""},
-};
-
 int32_t numberFormatOf(CXLSReadWrite& book, const std::string& text) {
-  // Excel's texts of its built-in formats name their ids, while those keep their meaning.
-  if (std::optional<int32_t> id = builtinFormatId(text);
-      id && builtinFormatText(book.numberFormats, size_t(*id)))
-    return *id;
-  std::u16string code = fromUtf8(text);
-  for (const NamedFormat& named : kNamedFormats)
-    if (named.name == text) code = named.code;
+  // A name stands for its code; the code is found among the workbook's formats, else it is
+  // Excel's text of a built-in format at its id (while that keeps its meaning), else added.
+  std::optional<std::u16string_view> named = namedFormatCode(text);
+  std::u16string code = named ? std::u16string(*named) : fromUtf8(text);
   // A style that names a format names one other than id 0, which styles leave unnamed.
   const std::vector<std::u16string>& formats = book.numberFormats.formats();
-  for (size_t id = 1; id < formats.size(); ++id)
-    if (formats[id] == code) return int32_t(id);
+  // An id written as another text (a built-in one Excel spells its own way) is not this one.
+  for (size_t id = 1; id < formats.size(); ++id) {
+    if (formats[id] != code) continue;
+    const std::optional<std::string_view> written = builtinFormatText(book.numberFormats, id);
+    if (!written || *written == text) return int32_t(id);
+  }
+  if (std::optional<int32_t> id = builtinFormatId(text);
+      !named && id && builtinFormatText(book.numberFormats, size_t(*id)))
+    return *id;
   return book.numberFormats.append(std::move(code));
 }
 
@@ -206,7 +184,14 @@ void readInterior(ImportContext& ctx, CXFormat& format) {
   format.interior().setFill(fill);
 }
 
+// An Alignment is whole: what it leaves out is the default (general, bottom, no indent,
+// rotation, wrap or shrink).
 void readAlignment(ImportContext& ctx, CXFormat& format) {
+  format.SetHorizAlignment(0);
+  format.SetVertAlignment(2);
+  format.SetTextIndent(0);
+  format.SetTextRotationAngle(0);
+  format.SetTextControl(uint8_t(format.TextControl() & ~3));
   if (auto h = indexIn(kHorizontalAlignments, ctx.ss("Horizontal"))) format.SetHorizAlignment(*h);
   if (auto v = indexIn(kVerticalAlignments, ctx.ss("Vertical"))) format.SetVertAlignment(*v);
   if (auto wrap = ctx.ss("WrapText"))
@@ -259,10 +244,20 @@ void importStyle(ImportContext& ctx, int depth) {
       const CXFont* current = book.fonts.at(size_t(format->FontIndex()));
       Ref<CXFont> font = current ? current->clone() : make<CXFont>();
       font->SetKey(u"");
+      // A style's font is whole: a colour, style or script it does not name is the default.
+      font->SetColorIndex(kAutomaticFontColor);
+      font->SetStyle(xlFontStyleNone);
+      font->SetUnderline(0);
+      font->SetSubSuperScript(0);
       readFont(ctx, *font);
       format->SetFontIndex(fontIndexOf(book, *font));
     } else if (isDefault) {
-      continue;  // the default style's other parts are those of every new workbook
+      // The Normal format's alignment, which the default cell format and so every style
+      // without an alignment of its own shares; the other parts are those of every new
+      // workbook.
+      if (name != "Alignment") continue;
+      for (size_t i : {size_t(0), size_t(kDefaultCellFormat)})
+        if (CXFormat* f = book.cellFormats.at(i)) readAlignment(ctx, *f);
     } else if (name == "Alignment") {
       readAlignment(ctx, *format);
     } else if (name == "Borders") {

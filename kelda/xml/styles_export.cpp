@@ -12,10 +12,6 @@ namespace kelda::xml {
 
 namespace {
 
-// The first cell format that becomes a style: 0 to 20 are the default style and the
-// built-in formats of every workbook.
-constexpr size_t kFirstStyleFormat = 21;
-
 // Borders in the order of the format, with the position each is written as.
 struct BorderPlace {
   int32_t border;  // XlBordersIndex
@@ -30,37 +26,11 @@ void setColor(ExportContext& ctx, NodeId element, std::string_view name, int32_t
   ctx.set(element, name, std::string_view(ColorText(CPalette::process().IndexToColor(index))));
 }
 
-// The Default style is the workbook's Normal style: its vertical alignment is that of cell
-// format 0 (bottom in every new workbook).
-void exportDefaultStyle(ExportContext& ctx, NodeId styles, const CXLSReadWrite& book,
-                        const CXFont& font0) {
-  NodeId style = ctx.add(styles, "Style");
-  ctx.set(style, "ss:ID", "Default");
-  ctx.set(style, "ss:Name", "Normal");
-  const CXFormat* normal = book.cellFormats.at(0);
-  std::string_view vertical = lookup(kVerticalAlignments, normal ? normal->VertAlignment() : 2);
-  ctx.set(ctx.add(style, "Alignment"), "ss:Vertical", vertical.empty() ? "Bottom" : vertical);
-  ctx.add(style, "Borders");
-  NodeId font = ctx.add(style, "Font");
-  ctx.set(font, "ss:FontName", font0.Name());
-  // The character set belongs to the Excel namespace, where readers look for it.
-  ctx.set(font, "x:CharSet", font0.CharSet());
-  ctx.set(font, "ss:Size", float(font0.pointSize()));
-  ctx.add(style, "Interior");
-  ctx.add(style, "NumberFormat");
-  ctx.add(style, "Protection");
-}
-
-// An alignment away from the default (general, bottom, no indent, rotation or text control)
-// writes "Alignment" as Excel does: the horizontal alignment when not general, the vertical one
-// always, then what else it has.
-void exportAlignment(ExportContext& ctx, NodeId style, const CXFormat& format) {
+// The alignment attributes as Excel writes them: the horizontal alignment when not general,
+// the vertical one always, then indent, rotation and text control when set.
+void setAlignment(ExportContext& ctx, NodeId alignment, const CXFormat& format) {
   const uint8_t rotation = format.TextRotationAngle();
   const uint8_t control = format.TextControl();
-  if (format.HorizAlignment() == 0 && format.VertAlignment() == 2 && format.TextIndent() == 0 &&
-      rotation == 0 && (control & 3) == 0)
-    return;
-  NodeId alignment = ctx.add(style, "Alignment");
   if (format.HorizAlignment() != 0) {
     std::string_view horizontal = lookup(kHorizontalAlignments, format.HorizAlignment());
     if (!horizontal.empty()) ctx.set(alignment, "ss:Horizontal", horizontal);
@@ -76,6 +46,42 @@ void exportAlignment(ExportContext& ctx, NodeId style, const CXFormat& format) {
   if (control & 2) ctx.set(alignment, "ss:ShrinkToFit", 1);
   if (rotation == 255) ctx.set(alignment, "ss:VerticalText", 1);
   if (control & 1) ctx.set(alignment, "ss:WrapText", 1);
+}
+
+bool sameAlignment(const CXFormat& a, const CXFormat& b) {
+  return a.HorizAlignment() == b.HorizAlignment() && a.VertAlignment() == b.VertAlignment() &&
+         a.TextIndent() == b.TextIndent() && a.TextRotationAngle() == b.TextRotationAngle() &&
+         (a.TextControl() & 3) == (b.TextControl() & 3);
+}
+
+// A style whose alignment is not the Default style's (that of the Normal format) writes it.
+void exportAlignment(ExportContext& ctx, NodeId style, const CXFormat& format,
+                     const CXFormat& normal) {
+  if (sameAlignment(format, normal)) return;
+  setAlignment(ctx, ctx.add(style, "Alignment"), format);
+}
+
+// The Default style is the workbook's Normal style: its alignment is that of cell format 0
+// (bottom in every new workbook).
+void exportDefaultStyle(ExportContext& ctx, NodeId styles, const CXFormat& normal,
+                        const CXFont& font0) {
+  NodeId style = ctx.add(styles, "Style");
+  ctx.set(style, "ss:ID", "Default");
+  ctx.set(style, "ss:Name", "Normal");
+  setAlignment(ctx, ctx.add(style, "Alignment"), normal);
+  ctx.add(style, "Borders");
+  NodeId font = ctx.add(style, "Font");
+  ctx.set(font, "ss:FontName", font0.Name());
+  // The character set belongs to the Excel namespace, where readers look for it.
+  ctx.set(font, "x:CharSet", font0.CharSet());
+  ctx.set(font, "ss:Size", float(font0.pointSize()));
+  // A colour of the palette; any other index (automatic, or one a damaged file gives) leaves
+  // the font's colour to the reader.
+  if (font0.ColorIndex() >= CPalette::kFirstIndex && font0.ColorIndex() <= CPalette::kLastIndex)
+    setColor(ctx, font, "ss:Color", font0.ColorIndex());
+  ctx.add(style, "Interior");
+  ctx.add(style, "NumberFormat");
+  ctx.add(style, "Protection");
 }
 
 void exportBorders(ExportContext& ctx, NodeId style, const CXFormat& format) {
@@ -144,11 +150,9 @@ void exportNumberFormat(ExportContext& ctx, NodeId style, const CXFormat& format
   const int32_t id = format.NumberFormatIndex();
   if (id == 0) return;
   if (id < 0 || size_t(id) >= book.numberFormats.size()) return;  // likewise
-  NodeId element = ctx.add(style, "NumberFormat");
-  if (auto text = builtinFormatText(book.numberFormats, size_t(id)))
-    ctx.set(element, "ss:Format", *text);
-  else
-    ctx.set(element, "ss:Format", book.numberFormats.at(size_t(id)));
+  std::string code;
+  ctx.set(ctx.add(style, "NumberFormat"), "ss:Format",
+          formatText(book.numberFormats, size_t(id), code));
 }
 
 void exportProtection(ExportContext& ctx, NodeId style, const CXFormat& format) {
@@ -165,7 +169,11 @@ void exportProtection(ExportContext& ctx, NodeId style, const CXFormat& format) 
 void exportStyles(ExportContext& ctx, NodeId workbook, const CXLSReadWrite& book,
                   const CXFont& font0) {
   NodeId styles = ctx.add(workbook, "Styles");
-  exportDefaultStyle(ctx, styles, book, font0);
+  // The Normal format, or a new one's defaults for a table without it.
+  Ref<CXFormat> fallback = make<CXFormat>();
+  const CXFormat* first = book.cellFormats.at(0);
+  const CXFormat& normal = first ? *first : *fallback;
+  exportDefaultStyle(ctx, styles, normal, font0);
   std::string id = "s";
   for (size_t i = kFirstStyleFormat; i < book.cellFormats.size(); ++i) {
     const CXFormat& format = *book.cellFormats.at(i);
@@ -173,7 +181,7 @@ void exportStyles(ExportContext& ctx, NodeId workbook, const CXLSReadWrite& book
     id.resize(1);
     id += std::to_string(i);
     ctx.set(style, "ss:ID", id);
-    exportAlignment(ctx, style, format);
+    exportAlignment(ctx, style, format, normal);
     exportBorders(ctx, style, format);
     exportFont(ctx, style, format, book);
     exportInterior(ctx, style, format);

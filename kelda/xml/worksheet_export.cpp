@@ -16,13 +16,12 @@ namespace kelda::xml {
 
 namespace {
 
-constexpr size_t kFirstStyleFormat = 21;
-
 // The "Data" of a cell, by kind (a formula cell's by its cached result), inside the cell's
 // open element. A number under a date or time format is a DateTime, as Excel writes it, unless
-// it has no date (a negative serial, one past 9999-12-31). Blank cells and cells of no kind have none; nor has an error code that names no
-// error, which readers refuse without its text, nor has a value that is not of its kind's form (a
-// number cell holding text that is no number): the cell is kept, without data.
+// it has no date (a negative serial, one past 9999-12-31). Blank cells and cells of no kind have
+// none; nor has an error code that names no error, which readers refuse without its text, nor has a
+// value that is not of its kind's form (a number cell holding text that is no number): the cell is
+// kept, without data.
 void exportData(const ExportContext& ctx, xmldom::Document::Run& run, const StoredCellRef& ref,
                 const CSST& strings, bool formula) {
   const CellValue v = CellValue::of(ref.type(), ref.value());
@@ -99,7 +98,17 @@ bool exportFormula(const ExportContext& ctx, xmldom::Document::Run& run, const S
   return true;
 }
 
-void exportColumns(ExportContext& ctx, NodeId table, const CWorksheet& sheet, int zeroWidth) {
+// "s" and the position of a cell format that became a style (21 on, within the table), in
+// buffer; empty for any other format, which keeps the default style.
+std::string_view styleName(char (&buffer)[16], int32_t format, size_t formatCount) {
+  if (format < int32_t(kFirstStyleFormat) || size_t(format) >= formatCount) return {};
+  buffer[0] = 's';
+  char* end = std::to_chars(buffer + 1, std::end(buffer), format).ptr;
+  return {buffer, size_t(end - buffer)};
+}
+
+void exportColumns(ExportContext& ctx, NodeId table, const CWorksheet& sheet, int zeroWidth,
+                   size_t formatCount) {
   const CColumnFormats& columns = sheet.columnFormats();
   int64_t lastCol = sheet.UsedLastCol();
   for (const Ref<CColumnFormat>& c : columns.elements())
@@ -109,6 +118,9 @@ void exportColumns(ExportContext& ctx, NodeId table, const CWorksheet& sheet, in
     const CColumnFormat::Fields& f = c->fields();
     NodeId column = ctx.add(table, "Column");
     ctx.set(column, ctx.index, int64_t(f.firstCol) + 1);
+    char buffer[16];
+    if (std::string_view style = styleName(buffer, f.cellFormatIndex, formatCount); !style.empty())
+      ctx.set(column, ctx.styleId, style);
     if (f.hidden) ctx.set(column, ctx.hidden, 1);
     ctx.set(column, "ss:AutoFitWidth", 0);
     // Characters to points through the pixel width of "0" on the screen.
@@ -137,7 +149,7 @@ void writeRows(const ExportContext& ctx, xmldom::Document::Run& run, const CWork
                           [](const auto* a, const auto* b) { return a->row == b->row; });
   formats.erase(formats.begin(), kept.base());
   MergeMap merges(sheet.mergedCells());
-  char styleId[16] = {'s'};
+  char styleId[16];
   size_t nextFormat = 0;
   auto startRow = [&](uint16_t row, const CRowFormat::Fields* f) {
     run.start(ctx.row);
@@ -146,6 +158,9 @@ void writeRows(const ExportContext& ctx, xmldom::Document::Run& run, const CWork
     run.attribute(ctx.autoFitHeight, 0);
     run.attribute(ctx.height, f->height);
     if (f->hidden) run.attribute(ctx.hidden, 1);
+    if (std::string_view style = styleName(styleId, f->cellFormatIndex, formatCount);
+        !style.empty())
+      run.attribute(ctx.styleId, style);
   };
   // The rows with a format and no cells, up to (not including) a row.
   auto formatRowsBefore = [&](uint32_t row) {
@@ -181,11 +196,8 @@ void writeRows(const ExportContext& ctx, xmldom::Document::Run& run, const CWork
       if (down >= 1) run.attribute(ctx.mergeDown, down);
     }
     // Only formats that became styles are named; any other index keeps the default.
-    const int32_t format = ref.formatIndex();
-    if (format >= int32_t(kFirstStyleFormat) && size_t(format) < formatCount) {
-      char* end = std::to_chars(styleId + 1, std::end(styleId), format).ptr;
-      run.attribute(ctx.styleId, std::string_view(styleId, size_t(end - styleId)));
-    }
+    if (std::string_view style = styleName(styleId, ref.formatIndex(), formatCount); !style.empty())
+      run.attribute(ctx.styleId, style);
     const bool formula = !formulas.empty() && exportFormula(ctx, run, ref, book, formulas);
     exportData(ctx, run, ref, strings, formula);
     run.end();
@@ -240,7 +252,7 @@ void exportWorksheet(ExportContext& ctx, NodeId workbook, CWorksheet& sheet,
   NodeId worksheet = ctx.add(workbook, "Worksheet");
   ctx.set(worksheet, "ss:Name", sheet.Name());
   NodeId table = ctx.add(worksheet, "Table");
-  exportColumns(ctx, table, sheet, zeroWidth);
+  exportColumns(ctx, table, sheet, zeroWidth, book.cellFormats.size());
   exportRows(ctx, table, sheet, book);
   exportOptions(ctx, worksheet, sheet, selected);
 }

@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "kelda/format/palette.h"
 #include "kelda/platform/automation/variant.h"
 #include "tests/support/paths.h"
 #include "tests/xml/showcase.h"
@@ -37,7 +38,9 @@ using Props = std::map<std::string, std::string>;
 std::string_view text(const xmlChar* s) {
   return s ? std::string_view(reinterpret_cast<const char*>(s)) : std::string_view();
 }
-std::string localName(xmlNodePtr n) { return std::string(text(n->name)); }
+std::string localName(xmlNodePtr n) {
+  return std::string(text(n->name));
+}
 
 // An attribute's name with the prefix its namespace has in the format's documents.
 std::string attributeName(xmlAttrPtr a) {
@@ -136,9 +139,14 @@ int64_t indexOr(const Props& a, int64_t next) {
 // What the format takes when a style leaves it out: a property at its default means what its
 // absence means, and is compared as absent.
 const std::pair<std::string_view, std::string_view> kFormatDefaults[] = {
-    {"Font@ss:FontName", "Arial"},  {"Font@ss:Size", "10"},          {"Font@x:CharSet", "0"},
-    {"Font@ss:Bold", "0"},          {"Font@ss:Italic", "0"},         {"Alignment@ss:Vertical", "Bottom"},
-    {"Alignment@ss:Horizontal", "General"}, {"Protection@ss:Protected", "1"},
+    {"Font@ss:FontName", "Arial"},
+    {"Font@ss:Size", "10"},
+    {"Font@x:CharSet", "0"},
+    {"Font@ss:Bold", "0"},
+    {"Font@ss:Italic", "0"},
+    {"Alignment@ss:Vertical", "Bottom"},
+    {"Alignment@ss:Horizontal", "General"},
+    {"Protection@ss:Protected", "1"},
 };
 
 void dropDefaults(Props& props) {
@@ -184,6 +192,14 @@ bool parse(Book& book, xmlDocPtr doc) {
     if (auto parent = a.find("ss:Parent"); parent != a.end())
       if (auto it = book.styles.find(parent->second); it != book.styles.end())
         effective = it->second;
+    // Each part a style has (Font, Alignment ...) is whole: what it leaves out takes the
+    // format's default, not the Default style's (Excel leaves out a size of 10 under a Default
+    // of 12).
+    for (xmlNodePtr part : children(style)) {
+      const std::string prefix = localName(part) == "Borders" ? "Border:" : localName(part) + "@";
+      for (auto it = effective.begin(); it != effective.end();)
+        it = it->first.rfind(prefix, 0) == 0 ? effective.erase(it) : std::next(it);
+    }
     for (auto& [k, v] : styleProps(style)) effective[k] = v;
     book.styles[a["ss:ID"]] = effective;
   }
@@ -194,6 +210,11 @@ bool parse(Book& book, xmlDocPtr doc) {
     sheet.name = attributes(ws)["ss:Name"];
     xmlNodePtr table = child(ws, "Table");
     sheet.table = attributes(table);
+    // A cell without a style of its own has its row's, else its column's, else the table's.
+    const std::string tableStyle =
+        sheet.table.count("ss:StyleID") ? sheet.table["ss:StyleID"] : "Default";
+    sheet.table.erase("ss:StyleID");
+    std::map<int64_t, std::string> columnStyles;
     int64_t nextCol = 0;
     for (xmlNodePtr col : children(table, "Column")) {
       Props a = attributes(col);
@@ -201,12 +222,13 @@ bool parse(Book& book, xmlDocPtr doc) {
       const int64_t span = a.count("ss:Span") ? std::atoll(a["ss:Span"].c_str()) : 0;
       a.erase("ss:Index");
       a.erase("ss:Span");
-      if (auto s = a.find("ss:StyleID"); s != a.end()) {
-        const std::string id = s->second;
-        a.erase(s);
-        addStyle(a, book, id);
+      const std::string id = a.count("ss:StyleID") ? a["ss:StyleID"] : tableStyle;
+      a.erase("ss:StyleID");
+      addStyle(a, book, id);
+      for (int64_t c = first; c <= first + span && c < first + 256; ++c) {
+        sheet.columns[c] = a;
+        columnStyles[c] = id;
       }
-      for (int64_t c = first; c <= first + span && c < first + 256; ++c) sheet.columns[c] = a;
       nextCol = first + span + 1;
     }
     int64_t nextRow = 0;
@@ -219,9 +241,13 @@ bool parse(Book& book, xmlDocPtr doc) {
       for (xmlNodePtr cell : children(row, "Cell")) {
         Props c = attributes(cell);
         const int64_t col = indexOr(c, nextCell);
-        nextCell = col + 1 + (c.count("ss:MergeAcross") ? std::atoll(c["ss:MergeAcross"].c_str()) : 0);
+        nextCell =
+            col + 1 + (c.count("ss:MergeAcross") ? std::atoll(c["ss:MergeAcross"].c_str()) : 0);
         c.erase("ss:Index");
-        const std::string id = c.count("ss:StyleID") ? c["ss:StyleID"] : "Default";
+        std::string id = tableStyle;
+        if (auto it = columnStyles.find(col); it != columnStyles.end()) id = it->second;
+        if (a.count("ss:StyleID")) id = a["ss:StyleID"];
+        if (c.count("ss:StyleID")) id = c["ss:StyleID"];
         c.erase("ss:StyleID");
         addStyle(c, book, id);
         if (xmlNodePtr data = child(cell, "Data")) {
@@ -233,6 +259,11 @@ bool parse(Book& book, xmlDocPtr doc) {
       }
       a.erase("ss:Index");
       a.erase("ss:Span");
+      if (auto st = a.find("ss:StyleID"); st != a.end()) {
+        const std::string id = st->second;
+        a.erase(st);
+        addStyle(a, book, id);
+      }
       for (int64_t i = r; i <= r + span && i < r + 65536; ++i) sheet.rows[i] = a;
     }
     flattenOptions(child(ws, "WorksheetOptions"), "", sheet.options);
@@ -252,9 +283,16 @@ bool sameNumber(const std::string& a, const std::string& b) {
 // Where a property is compared: a number where both are numbers, else the text.
 bool sameValue(const std::string& key, const std::string& ours, const std::string& excel) {
   if (ours == excel) return true;
-  // Colours and names are case-blind in the format.
-  if (key.find("Color") != std::string::npos || key.find("Protect") != std::string::npos)
+  // Colours, font names and the protection words are case-blind.
+  if (key.find("Color") != std::string::npos || key.find("Protect") != std::string::npos ||
+      key.find("FontName") != std::string::npos)
     return strcasecmp(ours.c_str(), excel.c_str()) == 0;
+  // Excel for the Mac writes column widths in whole points, measured in its own fonts.
+  if (key == "ss:Width" || key == "ss:DefaultColumnWidth") {
+    char* end = nullptr;
+    const double x = std::strtod(ours.c_str(), &end), y = std::strtod(excel.c_str(), &end);
+    return std::fabs(x - y) <= 1.0;
+  }
   return sameNumber(ours, excel);
 }
 
@@ -288,7 +326,8 @@ void compareProps(Tally& tally, const std::string& area, const Props& ours, cons
 
 std::string cellName(int64_t row, int64_t col) {
   std::string letters;
-  for (int64_t c = col + 1; c > 0; c = (c - 1) / 26) letters.insert(letters.begin(), char('A' + (c - 1) % 26));
+  for (int64_t c = col + 1; c > 0; c = (c - 1) / 26)
+    letters.insert(letters.begin(), char('A' + (c - 1) % 26));
   return letters + std::to_string(row + 1);
 }
 
@@ -361,12 +400,15 @@ TEST(XmlExcelOutput, MatchesExcelsOwnExportOrTheDifferenceIsTabled) {
     const fs::path expected =
         corpus / "expected" / file.filename() / "excel2011" / "workbook.xml2003.xml";
     if (!fs::exists(expected)) continue;
+    // The palette is the process's: each workbook starts from the default one, as in a
+    // process of its own.
+    CPalette::process().loadDefaults();
     Ref<CKeldaCtrl> ctl = make<CKeldaCtrl>();
     ASSERT_TRUE(ctl->Read(automation::Variant::fromString(file.u16string()))) << file;
     const std::string xml = ctl->writeXml();
     Book ours, excel;
-    ASSERT_TRUE(parse(ours, xmlReadMemory(xml.data(), int(xml.size()), "ours.xml", "UTF-8",
-                                          XML_PARSE_NONET)))
+    ASSERT_TRUE(parse(
+        ours, xmlReadMemory(xml.data(), int(xml.size()), "ours.xml", "UTF-8", XML_PARSE_NONET)))
         << file;
     ASSERT_TRUE(parse(excel, xmlReadFile(expected.c_str(), nullptr, XML_PARSE_NONET))) << expected;
     compareBooks(tally, ours, excel, file.filename().string());

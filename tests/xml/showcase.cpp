@@ -93,12 +93,14 @@ Ref<CKeldaCtrl> showcaseWorkbook() {
   window.height = 400;
   window.selectedWorksheet = 1;
 
-  // Font 7: Arial at 10.25 points in palette colour 10 (slot 2).
+  // Font 7: Arial at 10.25 points in palette colour 10 (slot 2), bold and underlined.
   Ref<CXFont> arial = make<CXFont>();
   arial->SetName(u"Arial");
   arial->SetSize(10);
   arial->SetSize2(41);
   arial->SetColorIndex(10);
+  arial->SetStyle(xlFontStyleBold | xlFontStyleUnderline);
+  arial->SetUnderline(1);
   const int32_t arialIndex = book.fonts.append(std::move(arial));
 
   // s21: centred at the top, every border, Arial, solid fill.
@@ -120,6 +122,10 @@ Ref<CKeldaCtrl> showcaseWorkbook() {
   locked.SetCellProtection(3);
   locked.SetHorizAlignment(3);
   locked.SetVertAlignment(3);
+  // s24: the built-in short date, wrapped.
+  CXFormat& dated = addFormat(*ctl);
+  dated.SetNumberFormatIndex(14);
+  dated.SetTextControl(1);
 
   CWorksheet& data = ctl->Worksheets()->appendNew(u"Data & more");
   data.SetTransitionExpEval(true);
@@ -133,7 +139,7 @@ Ref<CKeldaCtrl> showcaseWorkbook() {
   view.gridlineColorIndex = 10;
   view.scrollRow = 5;
   view.scrollColumn = 2;
-  addColumns(data, 0, 0, 10);
+  addColumns(data, 0, 0, 10).fields().cellFormatIndex = 23;
   addColumns(data, 1, 3, 8.43).fields().hidden = true;
 
   addRow(data, 0, 0, 5, 15);
@@ -149,13 +155,14 @@ Ref<CKeldaCtrl> showcaseWorkbook() {
   putFloat(data, 1, 1, 0.1 + 0.2);
   putFloat(data, 1, 2, 1e-300);
   // B3:C4 merged over the stored cells B3, C3 and B4.
-  addRow(data, 2, 1, 2);
+  addRow(data, 2, 1, 2).fields().cellFormatIndex = 22;
   addRow(data, 3, 1, 2);
   addMerge(data, 2, 1, 3, 2);
   putString(*ctl, data, 2, 1, u"merged");
   putFloat(data, 2, 2, 2);
   putFloat(data, 3, 1, 3);
-  putFloat(data, 9, 0, 10);  // a row without a row format: written all the same
+  putFloat(data, 9, 0, 10);           // a row without a row format: written all the same
+  putFloat(data, 9, 1, 39304.5, 24);  // 2011-08-11 at noon in the 1904 system
 
   ctl->Worksheets()->appendNew(u"Empty");
   return ctl;

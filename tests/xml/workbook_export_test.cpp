@@ -142,8 +142,25 @@ Case styleCase(const char* name, std::function<void(CXFormat&)> change,
 TEST(XmlWorkbook, Styles) {
   const Case cases[] = {
       styleCase("plain copy of the default format", [](CXFormat&) {}, {"<Style ss:ID=\"s21\"/>"}),
+      // An alignment other than the Normal format's (general, bottom) is written whole.
       styleCase("general alignment, top", [](CXFormat& f) { f.SetVertAlignment(0); },
+                {"<Alignment ss:Vertical=\"Top\"/>"}, {"ss:Horizontal"}),
+      styleCase("general alignment, bottom", [](CXFormat& f) { f.SetVertAlignment(2); },
                 {"<Style ss:ID=\"s21\"/>"}, {"ss:Horizontal"}),
+      styleCase("wrapped, shrunk, indented",
+                [](CXFormat& f) {
+                  f.SetHorizAlignment(1);
+                  f.SetTextIndent(2);
+                  f.SetTextControl(3);
+                },
+                {"<Alignment ss:Horizontal=\"Left\" ss:Vertical=\"Bottom\" ss:Indent=\"2\" "
+                 "ss:ShrinkToFit=\"1\" ss:WrapText=\"1\"/>"}),
+      styleCase("rotated up", [](CXFormat& f) { f.SetTextRotationAngle(45); },
+                {"<Alignment ss:Vertical=\"Bottom\" ss:Rotate=\"45\"/>"}),
+      styleCase("rotated down", [](CXFormat& f) { f.SetTextRotationAngle(180); },
+                {"<Alignment ss:Vertical=\"Bottom\" ss:Rotate=\"-90\"/>"}),
+      styleCase("stacked", [](CXFormat& f) { f.SetTextRotationAngle(255); },
+                {"<Alignment ss:Vertical=\"Bottom\" ss:VerticalText=\"1\"/>"}, {"ss:Rotate"}),
       styleCase("alignments beyond the tables",
                 [](CXFormat& f) {
                   f.SetHorizAlignment(8);
@@ -204,7 +221,10 @@ TEST(XmlWorkbook, Styles) {
                   f.interior().setFill({19, 10, 12});
                 },
                 {}, {"<Interior ss:"}),
-      styleCase("protection 0", [](CXFormat& f) { f.SetCellProtection(0); }, {},
+      // Unlocked is written; locked without a hidden formula is the default.
+      styleCase("protection 0", [](CXFormat& f) { f.SetCellProtection(0); },
+                {"<Protection ss:Protected=\"0\"/>"}, {"x:HideFormula"}),
+      styleCase("protection 1", [](CXFormat& f) { f.SetCellProtection(1); }, {},
                 {"<Protection x:", "ss:Protected"}),
       styleCase("protection 2", [](CXFormat& f) { f.SetCellProtection(2); },
                 {"<Protection x:HideFormula=\"1\" ss:Protected=\"0\"/>"}),
@@ -212,12 +232,79 @@ TEST(XmlWorkbook, Styles) {
                 {"<Protection x:HideFormula=\"1\"/>"}),
       styleCase("protection 4", [](CXFormat& f) { f.SetCellProtection(4); },
                 {"<Protection ss:Protected=\"0\"/>"}),
+      // Built-in formats as Excel writes them: by name, or in its own code.
       styleCase("number format 10", [](CXFormat& f) { f.SetNumberFormatIndex(10); },
-                {"<NumberFormat ss:Format=\"0.00%\"/>"}),
-      styleCase("font 5 automatic colour", [](CXFormat& f) { f.SetFontIndex(5); },
-                {"<Font ss:FontName=\"\xE5\xAE\x8B\xE4\xBD\x93\" ss:Size=\"12\"/>"}),
+                {"<NumberFormat ss:Format=\"Percent\"/>"}),
+      styleCase("number format 14", [](CXFormat& f) { f.SetNumberFormatIndex(14); },
+                {"<NumberFormat ss:Format=\"Short Date\"/>"}),
+      styleCase("number format 17", [](CXFormat& f) { f.SetNumberFormatIndex(17); },
+                {"<NumberFormat ss:Format=\"mmm\\-yy\"/>"}),
+      // An id the workbook gave a format of its own writes that code.
+      {"number format 14 redefined",
+       [](CKeldaCtrl& c) {
+         c.workbook().numberFormats.setById(14, u"0.0");
+         addFormat(c).SetNumberFormatIndex(14);
+       },
+       {"<NumberFormat ss:Format=\"0.0\"/>"},
+       {"Short Date"}},
+      styleCase(
+          "font 5 automatic colour", [](CXFormat& f) { f.SetFontIndex(5); },
+          {"<Font ss:FontName=\"\xE5\xAE\x8B\xE4\xBD\x93\" x:CharSet=\"134\" ss:Size=\"12\"/>"}),
   };
   for (const Case& c : cases) check(c);
+}
+
+// A style's font with every style bit, underline and script Excel writes, and a format code
+// of the workbook's own: a code Excel names is written by its name.
+TEST(XmlWorkbook, FontStylesAndFormatCodes) {
+  struct FontCase {
+    const char* name;
+    int32_t style;
+    uint8_t underline;
+    int32_t script;
+    const char* attributes;
+  };
+  const FontCase cases[] = {
+      {"bold", xlFontStyleBold, 0, 0, " ss:Bold=\"1\""},
+      {"italic, struck", xlFontStyleItalic | xlFontStyleStrikethrough, 0, 0,
+       " ss:Italic=\"1\" ss:StrikeThrough=\"1\""},
+      {"single", xlFontStyleUnderline, 1, 0, " ss:Underline=\"Single\""},
+      {"double accounting", xlFontStyleUnderline, 0x22, 0, " ss:Underline=\"DoubleAccounting\""},
+      {"superscript", 0, 0, 1, " ss:VerticalAlign=\"Superscript\""},
+      {"subscript", 0, 0, 2, " ss:VerticalAlign=\"Subscript\""},
+  };
+  for (const FontCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ref<CKeldaCtrl> ctl = newWorkbook();
+    Ref<CXFont> font = make<CXFont>();
+    font->SetName(u"Arial");
+    font->SetSize(10);
+    font->SetCharSet(0);
+    font->SetStyle(c.style);
+    font->SetUnderline(c.underline);
+    font->SetSubSuperScript(c.script);
+    const int32_t index = ctl->workbook().fonts.append(std::move(font));
+    addFormat(*ctl).SetFontIndex(index);
+    EXPECT_NE(exportOf(*ctl).find(std::string("<Font ss:FontName=\"Arial\" x:CharSet=\"0\" "
+                                              "ss:Size=\"10\"") +
+                                  c.attributes + "/>"),
+              std::string::npos);
+  }
+  const std::pair<std::u16string_view, std::string_view> codes[] = {
+      {u"#,##0.00", "Standard"},
+      {u"0.00%", "Percent"},
+      {u"m/d/yyyy", "Short Date"},
+      {u"0.000", "0.000"},
+      {u"d\\-mmm\\-yyyy", "d\\-mmm\\-yyyy"},
+  };
+  for (auto [code, text] : codes) {
+    Ref<CKeldaCtrl> ctl = newWorkbook();
+    const int32_t id = ctl->workbook().numberFormats.append(std::u16string(code));
+    addFormat(*ctl).SetNumberFormatIndex(id);
+    EXPECT_NE(exportOf(*ctl).find("<NumberFormat ss:Format=\"" + std::string(text) + "\"/>"),
+              std::string::npos)
+        << text;
+  }
 }
 
 TEST(XmlWorkbook, FontSizeInSinglePrecision) {

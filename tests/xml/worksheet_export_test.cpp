@@ -123,6 +123,67 @@ TEST(XmlWorksheet, DataByKind) {
   }
 }
 
+// A number under a date or time format is a DateTime of the date and time it stands for, to the
+// millisecond, in either date system; a serial with no date stays a number. The number format
+// decides (one rule with `kelda cat --dates`): text, elapsed and locale parts count as Excel
+// counts them.
+TEST(XmlWorksheet, DateFormattedNumbersAreDateTimes) {
+  struct DateCase {
+    const char16_t* format;
+    double serial;
+    bool system1904;
+    const char* data;
+  };
+  const DateCase cases[] = {
+      {u"d-mmm-yy", 36526, false, "<Data ss:Type=\"DateTime\">2000-01-01T00:00:00.000</Data>"},
+      {u"d-mmm-yy", 35064, true, "<Data ss:Type=\"DateTime\">2000-01-01T00:00:00.000</Data>"},
+      {u"h:mm:ss", 0.2260763888888889, false,
+       "<Data ss:Type=\"DateTime\">1899-12-31T05:25:33.000</Data>"},
+      {u"h:mm:ss", 0.2260763888888889, true,
+       "<Data ss:Type=\"DateTime\">1904-01-01T05:25:33.000</Data>"},
+      {u"[h]:mm:ss", 1.5, false, "<Data ss:Type=\"DateTime\">1900-01-01T12:00:00.000</Data>"},
+      {u"m/d/yyyy", 59, false, "<Data ss:Type=\"DateTime\">1900-02-28T00:00:00.000</Data>"},
+      {u"m/d/yyyy", 60, false, "<Data ss:Type=\"DateTime\">1900-02-29T00:00:00.000</Data>"},
+      {u"m/d/yyyy", 61, false, "<Data ss:Type=\"DateTime\">1900-03-01T00:00:00.000</Data>"},
+      // Rounded to the millisecond, carrying into the next day.
+      {u"yyyy-mm-dd hh:mm:ss.000", 39448.0000000001, false,
+       "<Data ss:Type=\"DateTime\">2008-01-01T00:00:00.000</Data>"},
+      {u"yyyy-mm-dd hh:mm", 39448.99999999999, false,
+       "<Data ss:Type=\"DateTime\">2008-01-02T00:00:00.000</Data>"},
+      {u"[$-409]mmmm d, yyyy;@", 39304, false,
+       "<Data ss:Type=\"DateTime\">2007-08-10T00:00:00.000</Data>"},
+      {u"m/d/yyyy", 2958465, false, "<Data ss:Type=\"DateTime\">9999-12-31T00:00:00.000</Data>"},
+      // No date: negative, past 9999-12-31; and formats that show no date.
+      {u"m/d/yyyy", -1, false, "<Data ss:Type=\"Number\">-1</Data>"},
+      {u"m/d/yyyy", 2958466, false, "<Data ss:Type=\"Number\">2958466</Data>"},
+      {u"m/d/yyyy", 2957004, true, "<Data ss:Type=\"Number\">2957004</Data>"},
+      {u"0.00", 36526, false, "<Data ss:Type=\"Number\">36526</Data>"},
+      {u"\"d\"0", 36526, false, "<Data ss:Type=\"Number\">36526</Data>"},
+      {u"General", 36526, false, "<Data ss:Type=\"Number\">36526</Data>"},
+  };
+  for (const DateCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.serial << " " << c.system1904 << " " << c.data);
+    const std::string table = tableOf([&](CKeldaCtrl& ctl, CWorksheet& s) {
+      ctl.workbook().dateSystem1904 = c.system1904;
+      int32_t position = 0;
+      addFormat(ctl, &position)
+          .SetNumberFormatIndex(ctl.workbook().numberFormats.append(std::u16string(c.format)));
+      addRow(s, 0);
+      putFloat(s, 0, 0, c.serial, position);
+    });
+    EXPECT_NE(table.find(std::string("<Cell ss:Index=\"1\" ss:StyleID=\"s21\">\n") + c.data),
+              std::string::npos)
+        << table;
+  }
+  // A date format below 21 makes no style, so its numbers stay numbers.
+  const std::string table = tableOf([](CKeldaCtrl& ctl, CWorksheet& s) {
+    ctl.workbook().cellFormats.at(15)->SetNumberFormatIndex(14);
+    addRow(s, 0);
+    putFloat(s, 0, 0, 36526, 15);
+  });
+  EXPECT_NE(table.find("<Data ss:Type=\"Number\">36526</Data>"), std::string::npos) << table;
+}
+
 TEST(XmlWorksheet, StyleIdOnlyForFormatsThatBecameStyles) {
   const std::string table = tableOf([](CKeldaCtrl& ctl, CWorksheet& s) {
     addFormat(ctl);
@@ -217,8 +278,8 @@ TEST(XmlWorksheet, Options) {
   const std::string xml = oneTagPerLine(ctl->writeXml());
   EXPECT_NE(
       xml.find("<WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\">\n<Selected/>\n"
-               "<LeftColumnVisible>3</LeftColumnVisible>\n<ProtectObjects>FALSE</ProtectObjects>\n"
-               "<ProtectScenarios>FALSE</ProtectScenarios>\n</WorksheetOptions>"),
+               "<LeftColumnVisible>3</LeftColumnVisible>\n<ProtectObjects>False</ProtectObjects>\n"
+               "<ProtectScenarios>False</ProtectScenarios>\n</WorksheetOptions>"),
       std::string::npos)
       << xml;
 }
