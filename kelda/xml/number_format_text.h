@@ -25,6 +25,12 @@ std::optional<std::string_view> builtinFormatText(const CNumberFormats& formats,
 std::optional<std::u16string_view> namedFormatCode(std::string_view name);
 std::optional<std::string_view> formatName(std::u16string_view code);
 
+// A code as Excel spells it: every character shown as it is (a space, a sign, a currency
+// symbol, a date's comma) that is neither quoted nor a code is escaped with a backslash, as in
+// "#,##0.00\ \€" and "mmm\-yy"; ! escapes become backslashes. Quoted text, brackets, escapes,
+// fills and paddings stay; spelling a code twice gives the same text.
+std::u16string excelSpelling(std::u16string_view code);
+
 // The text of the format at an id: Excel's for a built-in format, else the name of its code,
 // else the code (as UTF-8 in out).
 std::string_view formatText(const CNumberFormats& formats, size_t id, std::string& out);

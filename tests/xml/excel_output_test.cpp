@@ -151,7 +151,8 @@ const std::pair<std::string_view, std::string_view> kFormatDefaults[] = {
 
 void dropDefaults(Props& props) {
   for (auto [key, value] : kFormatDefaults)
-    if (auto it = props.find(std::string(key)); it != props.end() && it->second == value)
+    if (auto it = props.find(std::string(key));
+        it != props.end() && strcasecmp(it->second.c_str(), value.data()) == 0)
       props.erase(it);
 }
 
@@ -303,6 +304,7 @@ struct Tally {
   std::map<std::string, size_t> compared;  // elements by name
   void differ(const std::string& kind, const std::string& where) {
     if (kinds[kind]++ == 0) example[kind] = where;
+    if (getenv("KELDA_XML_DIFF_ALL")) std::cout << "ALL\t" << kind << "\t" << where << "\n";
   }
 };
 

@@ -255,7 +255,8 @@ TEST(XmlWorkbook, Styles) {
 }
 
 // A style's font with every style bit, underline and script Excel writes, and a format code
-// of the workbook's own: a code Excel names is written by its name.
+// of the workbook's own: a code Excel names is written by its name, any other in Excel's
+// spelling.
 TEST(XmlWorkbook, FontStylesAndFormatCodes) {
   struct FontCase {
     const char* name;
@@ -295,7 +296,21 @@ TEST(XmlWorkbook, FontStylesAndFormatCodes) {
       {u"0.00%", "Percent"},
       {u"m/d/yyyy", "Short Date"},
       {u"0.000", "0.000"},
+      // Excel's spelling: literal characters escaped, quoted text, brackets, fills, paddings and
+      // escapes kept; a spelled code stays as it is.
       {u"d\\-mmm\\-yyyy", "d\\-mmm\\-yyyy"},
+      {u"d-mmm-yyyy", "d\\-mmm\\-yyyy"},
+      {u"mmmm d, yyyy", "mmmm\\ d\\,\\ yyyy"},
+      {u"#,##0.00 \u20AC;-#,##0.00 \u20AC",
+       "#,##0.00\\ \\\xE2\x82\xAC;\\-#,##0.00\\ \\\xE2\x82\xAC"},
+      {u"hh\":\"mm AM/PM", "hh&quot;:&quot;mm\\ AM/PM"},
+      {u"[$-409]h:mm:ss AM/PM;@", "[$-409]h:mm:ss\\ AM/PM;@"},
+      {u"_(* #,##0_);_(* (#,##0);_(* \"-\"_);_(@_)",
+       "_(* #,##0_);_(* \\(#,##0\\);_(* &quot;-&quot;_);_(@_)"},
+      {u"0.00E+00;[Red]-0.00E-00", "0.00E+00;[Red]\\-0.00E-00"},
+      {u"!(0.0!) K", "\\(0.0\\)\\ \\K"},
+      {u"# ?\?/16", "#\\ ?\?/16"},  // (the escaped ? keeps "??/" from reading as a trigraph)
+      {u"General;-General", "General;\\-General"},
   };
   for (auto [code, text] : codes) {
     Ref<CKeldaCtrl> ctl = newWorkbook();
