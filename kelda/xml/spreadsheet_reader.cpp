@@ -87,7 +87,12 @@ void importWorkbookSettings(ImportContext& ctx) {
       twips(w.left);
     else if (name == "WindowTopY")
       twips(w.top);
-    else if (name == "ActiveSheet") {
+    else if (name == "TabRatio") {
+      // Thousandths of the window width.
+      n = -1;
+      number(n);
+      if (n >= 0 && n <= 1000) w.tabRatio = double(n) / 1000;
+    } else if (name == "ActiveSheet") {
       number(n);
       if (n >= 0 && n <= INT32_MAX) w.selectedWorksheet = int32_t(n);
     } else if (name == "DisplayDrawingObjects") {

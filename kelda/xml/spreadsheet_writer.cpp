@@ -1,6 +1,7 @@
 #include "kelda/xml/spreadsheet_writer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "kelda/format/date_parts.h"
 #include "kelda/format/palette.h"
@@ -53,6 +54,9 @@ void exportWorkbookSettings(ExportContext& ctx, NodeId workbook, const CXLSReadW
   ctx.addText(wb, "WindowWidth", int64_t(w.width) * 20);
   ctx.addText(wb, "WindowTopX", int64_t(w.left) * 20);
   ctx.addText(wb, "WindowTopY", int64_t(w.top) * 20);
+  // The sheet tabs' share of the window in thousandths.
+  if (w.tabRatio >= 0 && w.tabRatio <= 1)
+    ctx.addText(wb, "TabRatio", std::lround(w.tabRatio * 1000));
   if (w.selectedWorksheet != 0) ctx.addText(wb, "ActiveSheet", w.selectedWorksheet);
   if (book.displayDrawingObjects != 0) {
     std::string_view text = lookup(kDrawingObjects, book.displayDrawingObjects);

@@ -268,12 +268,12 @@ void importTable(ImportContext& ctx, CWorksheet& sheet) {
   const double pointsPerCharacter = double(zeroWidth) * 72 / machine::screenDpiY();
   TableState t{ctx, sheet, sheet.cells().store(), pointsPerCharacter, sheet.StandardRowHeight()};
   if (auto h = ctx.ss("DefaultRowHeight"))
-    if (auto p = numberOf(*h); p && *p > 0 && *p <= kTallestRow) {
+    if (auto p = numberOf(*h); p && *p >= 0 && *p <= kTallestRow) {
       t.defaultHeight = *p;
       sheet.SetStandardRowHeight(*p);
     }
   if (auto w = ctx.ss("DefaultColumnWidth"))
-    if (auto p = numberOf(*w); p && *p > 0)
+    if (auto p = numberOf(*w); p && *p >= 0 && *p / pointsPerCharacter <= 255)
       sheet.SetStandardColWidth(int32_t(std::lround(*p / pointsPerCharacter)));
   int64_t nextCol = 0, nextRow = 0;
   for (const int depth = ctx.in.depth(); ctx.in.nextChild(depth);) {

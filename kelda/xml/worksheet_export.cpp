@@ -207,7 +207,7 @@ void writeRows(const ExportContext& ctx, xmldom::Document::Run& run, const CWork
 }
 
 void exportRows(ExportContext& ctx, NodeId table, const CWorksheet& sheet,
-                const CXLSReadWrite& book) {
+                const CXLSReadWrite& book, int zeroWidth) {
   const CRowFormats& rows = sheet.rowFormats();
   const CCellStorage& store = sheet.cells().store();
   int64_t lastRow = sheet.UsedLastRow();
@@ -215,6 +215,12 @@ void exportRows(ExportContext& ctx, NodeId table, const CWorksheet& sheet,
   ctx.set(table, "ss:ExpandedRowCount", lastRow + 1);
   ctx.set(table, "x:FullColumns", 1);
   ctx.set(table, "x:FullRows", 1);
+  // The width of a column without a format and the height of a row without one, in points.
+  if (sheet.StandardColWidth() >= 0)
+    ctx.set(table, "ss:DefaultColumnWidth",
+            double(sheet.StandardColWidth()) * zeroWidth * 72 / machine::screenDpiY());
+  if (sheet.StandardRowHeight() >= 0 && sheet.StandardRowHeight() <= 32767.0 / 20)
+    ctx.set(table, "ss:DefaultRowHeight", sheet.StandardRowHeight());
   // The rows are written when the document is: a large sheet's cells are never held as
   // elements or text.
   if (!rows.empty() || store.cellCount() != 0)
@@ -231,6 +237,7 @@ void exportOptions(ExportContext& ctx, NodeId worksheet, const CWorksheet& sheet
   if (sheet.TransitionFormEntry()) ctx.add(options, "TransitionFormulaEntry");
   // Only the active sheet is selected: selecting every sheet groups them, and an edit in
   // Excel would then change them all.
+  if (sheet.Zoom() != 100) ctx.addText(options, "Zoom", sheet.Zoom());
   if (selected) ctx.add(options, "Selected");
   if (w.displayFormulas) ctx.add(options, "DisplayFormulas");
   if (!w.displayGridlines) ctx.add(options, "DoNotDisplayGridlines");
@@ -253,7 +260,7 @@ void exportWorksheet(ExportContext& ctx, NodeId workbook, CWorksheet& sheet,
   ctx.set(worksheet, "ss:Name", sheet.Name());
   NodeId table = ctx.add(worksheet, "Table");
   exportColumns(ctx, table, sheet, zeroWidth, book.cellFormats.size());
-  exportRows(ctx, table, sheet, book);
+  exportRows(ctx, table, sheet, book, zeroWidth);
   exportOptions(ctx, worksheet, sheet, selected);
 }
 

@@ -92,6 +92,7 @@ Ref<CKeldaCtrl> showcaseWorkbook() {
   window.width = 600;
   window.height = 400;
   window.selectedWorksheet = 1;
+  window.tabRatio = 0.75;
 
   // Font 7: Arial at 10.25 points in palette colour 10 (slot 2), bold and underlined.
   Ref<CXFont> arial = make<CXFont>();
@@ -130,6 +131,9 @@ Ref<CKeldaCtrl> showcaseWorkbook() {
   CWorksheet& data = ctl->Worksheets()->appendNew(u"Data & more");
   data.SetTransitionExpEval(true);
   data.SetTransitionFormEntry(true);
+  data.SetZoom(85);
+  data.SetStandardColWidth(10);
+  data.SetStandardRowHeight(15);
   CWorksheetWindow::Fields& view = data.worksheetWindow().fields();
   view.displayFormulas = true;
   view.displayGridlines = false;

@@ -56,7 +56,7 @@ TEST(XmlWorkbook, NewWorkbook) {
       xml.find(
           "<ExcelWorkbook xmlns=\"urn:schemas-microsoft-com:office:excel\">\n"
           "<WindowHeight>8540</WindowHeight>\n<WindowWidth>11700</WindowWidth>\n"
-          "<WindowTopX>0</WindowTopX>\n<WindowTopY>0</WindowTopY>\n"
+          "<WindowTopX>0</WindowTopX>\n<WindowTopY>0</WindowTopY>\n<TabRatio>600</TabRatio>\n"
           "<DoNotCalculateBeforeSave/>\n"
           "<ProtectStructure>False</ProtectStructure>\n<ProtectWindows>False</ProtectWindows>\n"
           "</ExcelWorkbook>"),

@@ -28,7 +28,8 @@ TEST(XmlWorksheet, EveryCellIsWrittenWhateverTheRowFormats) {
   EXPECT_EQ(
       tableOf([](CKeldaCtrl&, CWorksheet& s) { putFloat(s, 4, 3, 1); }),
       "<Table ss:ExpandedColumnCount=\"4\" ss:ExpandedRowCount=\"5\" x:FullColumns=\"1\" "
-      "x:FullRows=\"1\">\n<Row ss:Index=\"5\">\n"
+      "x:FullRows=\"1\" "
+      "ss:DefaultColumnWidth=\"48\" ss:DefaultRowHeight=\"14.25\">\n<Row ss:Index=\"5\">\n"
       "<Cell ss:Index=\"4\">\n<Data ss:Type=\"Number\">1</Data>\n</Cell>\n</Row>\n</Table>\n");
   // A cell outside its row format's column span is written too.
   EXPECT_EQ(
@@ -40,7 +41,8 @@ TEST(XmlWorksheet, EveryCellIsWrittenWhateverTheRowFormats) {
       }),
       std::string(
           "<Table ss:ExpandedColumnCount=\"5\" ss:ExpandedRowCount=\"1\" x:FullColumns=\"1\" "
-          "x:FullRows=\"1\">\n") +
+          "x:FullRows=\"1\" "
+          "ss:DefaultColumnWidth=\"48\" ss:DefaultRowHeight=\"14.25\">\n") +
           kRowHead +
           "<Cell ss:Index=\"1\">\n<Data ss:Type=\"Number\">1</Data>\n</Cell>\n"
           "<Cell ss:Index=\"3\">\n<Data ss:Type=\"Number\">2</Data>\n</Cell>\n"
