@@ -149,9 +149,10 @@ void importOptions(ImportContext& ctx, CWorksheet& sheet) {
       w.displayHeadings = false;
     else if (name == "DoNotDisplayOutline")
       w.displayOutline = false;
-    else if (name == "GridlineColorIndex")
+    else if (name == "GridlineColorIndex") {
       number(w.gridlineColorIndex, INT32_MIN, INT32_MAX);
-    else if (name == "TopRowVisible")
+      w.useAutomaticGridlineColor = false;
+    } else if (name == "TopRowVisible")
       number(w.scrollRow, 0, 65535);
     else if (name == "LeftColumnVisible")
       number(w.scrollColumn, 0, 255);

@@ -1,5 +1,6 @@
 // One "Worksheet": the table of columns, rows and cells, then the view options.
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <vector>
 
@@ -149,6 +150,17 @@ void writeRows(const ExportContext& ctx, xmldom::Document::Run& run, const CWork
                           [](const auto* a, const auto* b) { return a->row == b->row; });
   formats.erase(formats.begin(), kept.base());
   MergeMap merges(sheet.mergedCells());
+  // The columns with a style of their own: a cell there without one names the Default style,
+  // or readers give it the column's.
+  std::array<bool, 256> styledColumns{};
+  for (const Ref<CColumnFormat>& c : sheet.columnFormats().elements()) {
+    const CColumnFormat::Fields& f = c->fields();
+    if (f.cellFormatIndex < int32_t(kFirstStyleFormat) || size_t(f.cellFormatIndex) >= formatCount)
+      continue;
+    for (int32_t col = std::max(f.firstCol, 0); col <= std::min(f.lastCol, 255); ++col)
+      styledColumns[size_t(col)] = true;
+  }
+  bool styledRow = false;
   char styleId[16];
   size_t nextFormat = 0;
   auto startRow = [&](uint16_t row, const CRowFormat::Fields* f) {
@@ -178,6 +190,8 @@ void writeRows(const ExportContext& ctx, xmldom::Document::Run& run, const CWork
       const CRowFormat::Fields* f = nullptr;
       if (nextFormat < formats.size() && formats[nextFormat]->row == row) f = formats[nextFormat++];
       startRow(row, f);
+      styledRow = f && f->cellFormatIndex >= int32_t(kFirstStyleFormat) &&
+                  size_t(f->cellFormatIndex) < formatCount;
       open = row;
       if (!merges.empty()) merges.seek(row);
     }
@@ -198,6 +212,8 @@ void writeRows(const ExportContext& ctx, xmldom::Document::Run& run, const CWork
     // Only formats that became styles are named; any other index keeps the default.
     if (std::string_view style = styleName(styleId, ref.formatIndex(), formatCount); !style.empty())
       run.attribute(ctx.styleId, style);
+    else if (styledRow || styledColumns[col])
+      run.attribute(ctx.styleId, "Default");
     const bool formula = !formulas.empty() && exportFormula(ctx, run, ref, book, formulas);
     exportData(ctx, run, ref, strings, formula);
     run.end();
@@ -244,7 +260,9 @@ void exportOptions(ExportContext& ctx, NodeId worksheet, const CWorksheet& sheet
   if (!w.displayZeros) ctx.add(options, "DoNotDisplayZeros");
   if (!w.displayHeadings) ctx.add(options, "DoNotDisplayHeadings");
   if (!w.displayOutline) ctx.add(options, "DoNotDisplayOutline");
-  if (w.gridlineColorIndex != 64) ctx.addText(options, "GridlineColorIndex", w.gridlineColorIndex);
+  // A colour of its own only when the gridlines do not take the automatic one.
+  if (!w.useAutomaticGridlineColor && w.gridlineColorIndex != 64)
+    ctx.addText(options, "GridlineColorIndex", w.gridlineColorIndex);
   if (w.scrollRow != 0) ctx.addText(options, "TopRowVisible", w.scrollRow);
   if (w.scrollColumn != 0) ctx.addText(options, "LeftColumnVisible", w.scrollColumn);
   ctx.addText(options, "ProtectObjects", "False");

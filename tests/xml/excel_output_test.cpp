@@ -383,14 +383,138 @@ void compareBooks(Tally& tally, const Book& ours, const Book& excel, const std::
   }
 }
 
-// The differences that stay, with the reason for each.
+// The differences that stay, with the reason for each. A kind may hold '*' for any text.
 struct Known {
   std::string_view kind;
   std::string_view reason;
 };
 const Known kKnown[] = {
-    {"", ""},
+    // What the model does not hold.
+    {"*Font@x:Family: only Excel's",
+     "the font family (the FONT record's family byte) is not held by the model"},
+    {"ExcelWorkbook FirstVisibleSheet: only Excel's",
+     "the first sheet tab shown (WINDOW1's first tab) is not held by the model"},
+    {"Column ss:AutoFitWidth: only ours",
+     "Excel writes AutoFitWidth=0 only for a width set by hand, a flag the model does not hold; "
+     "ours marks every column"},
+    {"Row ss:AutoFitHeight: only ours",
+     "Excel writes AutoFitHeight=0 only for a height set by hand, a flag the model does not hold; "
+     "ours marks every formatted row"},
+    {"Cell Style Font@ss:Size: differs",
+     "the model holds font sizes in quarter points: a FONT height of 279 twips (13.95 points) is "
+     "13.75"},
+    {"Style Default NumberFormat@ss:Format: only Excel's",
+     "the Default style has the Normal style's number format in Excel; ours writes none, as our "
+     "reader keeps the Default style's number format General"},
+    // Not part of our export.
+    {"WorksheetOptions PageSetup/*: only Excel's",
+     "page setup (margins, header, footer, orientation) is left to the .xls; the export writes "
+     "none"},
+    {"WorksheetOptions Print/*: only Excel's",
+     "print settings (paper, scaling, resolution, copies) are left to the .xls"},
+    {"WorksheetOptions FitToPage: only Excel's", "print settings are left to the .xls"},
+    {"WorksheetOptions Panes/Pane/*: only Excel's",
+     "panes and the selection (active cell, selected range) are not exported"},
+    {"WorksheetOptions ActivePane: only Excel's", "panes are not exported"},
+    {"WorksheetOptions FreezePanes: only Excel's", "panes are not exported"},
+    {"WorksheetOptions FrozenNoSplit: only Excel's", "panes are not exported"},
+    {"WorksheetOptions SplitHorizontal: only Excel's", "panes are not exported"},
+    {"WorksheetOptions SplitVertical: only Excel's", "panes are not exported"},
+    {"WorksheetOptions TopRowBottomPane: only Excel's", "panes are not exported"},
+    {"WorksheetOptions LeftColumnRightPane: only Excel's", "panes are not exported"},
+    {"WorksheetOptions PageBreakZoom: only Excel's", "the page-break preview zoom is not exported"},
+    {"WorksheetOptions AllowDelete*: only Excel's",
+     "the sheet protection's exceptions are not exported"},
+    {"WorksheetOptions NoSummary*: only Excel's", "outline settings are not exported"},
+    {"ExcelWorkbook SupBook/*: only Excel's",
+     "external references and add-in functions' link tables (SUPBOOK, CRN) are not exported"},
+    {"Cell ss:HRef: only Excel's", "hyperlinks are not exported"},
+    {"Cell: only Excel's",
+     "Excel writes a Cell for a comment on an empty cell (its Comment element); comments are not "
+     "exported"},
+    // What Excel for the Mac (Excel 2011, which saved these files) writes its own way.
+    {"WorksheetOptions PageLayoutZoom: only Excel's",
+     "Excel 2011 writes the page layout view's zoom (0) on every sheet"},
+    {"WorksheetOptions ShowPageLayoutZoom: only Excel's",
+     "Excel 2011 writes the page layout view's zoom setting"},
+    {"ExcelWorkbook Window*: differs",
+     "Excel for the Mac moves and sizes the window on its screen (by 20 twips and more)"},
+    {"*Color: differs",
+     "Excel for the Mac writes the palette's first entries in its own Mac colours (red #DD0806, "
+     "magenta #F20884, cyan #00ABEA, navy #000090) where the workbook keeps the default palette; "
+     "ours writes the workbook's palette"},
+    {"Column ss:Width: differs",
+     "Excel for the Mac measures column widths in its own fonts, ours through the width of \"0\" "
+     "in font 0 on this screen (a tolerance of one point is allowed)"},
+    {"Table ss:DefaultColumnWidth: differs", "as the column widths: measured in Excel's fonts"},
+    {"Table ss:DefaultColumnWidth: only ours",
+     "Excel leaves the default column width out where it is its own default"},
+    {"Table ss:DefaultRowHeight: differs",
+     "Excel for the Mac measures the default row height in its own fonts"},
+    {"Table ss:DefaultRowHeight: only ours",
+     "Excel leaves the default row height out where it is its own default"},
+    {"ExcelWorkbook TabRatio: only ours", "Excel leaves out a tab ratio of one half"},
+    {"Row ss:Height: *",
+     "Excel for the Mac writes a row's height only where its fonts do not give it, measured in "
+     "its fonts; ours writes the ROW record's height on every formatted row"},
+    {"Row: only ours",
+     "a ROW record at the default height over no cells: Excel leaves the row out"},
+    {"Row: only Excel's",
+     "Excel's ss:Span runs over rows of one height, rows the file has no ROW record for included"},
+    {"Column: only *",
+     "Excel folds a column range that reaches the last column into the table's default width "
+     "and style, writing an explicit width for the columns before it; ours writes the COLINFO "
+     "records as they are"},
+    {"Column ss:Width: only ours", "as above: the folded range's width"},
+    {"Table ss:ExpandedColumnCount: differs",
+     "as above: the folded range does not count; ours counts every column format"},
+    {"*Font@x:CharSet: only ours",
+     "Excel writes x:CharSet only for East Asian faces, and never 1 (the default character set); "
+     "ours writes the FONT record's character set, which our reader needs back"},
+    {"Cell Style NumberFormat@ss:Format: differs",
+     "Excel for the Mac puts its [ENG] locale tag before a [$-409] one"},
+    {"ExcelWorkbook AcceptLabelsInFormulas: only ours",
+     "Excel 2007 and later have no labels in formulas and leave the setting out"},
+    {"ExcelWorkbook DoNotCalculateBeforeSave: only ours",
+     "the file asks for no recalculation before saving (SAVERECALC 0); Excel saved its XML "
+     "recalculated and dropped the setting"},
+    // Excel's composed styles.
+    {"Cell Style Border:*: only Excel's",
+     "Excel gives the first cell of a merged range the borders of the whole range (its m... "
+     "styles); ours writes the cell's own format"},
+    {"Cell Style Font@ss:Size: only ours",
+     "as below: a cell in a built-in style's format has the Default style in ours (its size)"},
+    {"Cell Style *: only Excel's",
+     "a cell in one of the first 21 formats (a built-in style's, here Heading) has the Default "
+     "style in ours, as those formats make no style; Excel writes its named style"},
+    // Values.
+    {"Cell Data*: differs",
+     "the file's formula results are stale (it was written without recalculating); Excel "
+     "recalculated them on opening"},
+    {"Cell ss:Formula: differs",
+     "in R1C1 a sheet named like an A1 reference (S2) needs no quotes; ours quotes it as A1 "
+     "needs, which reads the same"},
+    // Sheets.
+    {"Worksheet count: differs",
+     "chart sheets: Excel's XML leaves them out, ours writes them as empty worksheets"},
+    {"ExcelWorkbook ActiveSheet: differs",
+     "as above: Excel counts the active sheet without the chart sheets"},
+    {"ExcelWorkbook SelectedSheets: only Excel's",
+     "as above: the selected chart sheet Excel does not write"},
+    {"Worksheet name: differs",
+     "the file names the sheet with 56 characters; Excel cuts it to 31, ours keeps it"},
 };
+
+// Whether a kind fits a pattern, where '*' is any text.
+bool fits(std::string_view kind, std::string_view pattern) {
+  const size_t star = pattern.find('*');
+  if (star == std::string_view::npos) return kind == pattern;
+  if (kind.substr(0, star) != pattern.substr(0, star)) return false;
+  const std::string_view rest = pattern.substr(star + 1);
+  for (size_t at = star; at <= kind.size(); ++at)
+    if (fits(kind.substr(at), rest)) return true;
+  return false;
+}
 
 TEST(XmlExcelOutput, MatchesExcelsOwnExportOrTheDifferenceIsTabled) {
   const fs::path corpus = corpusDir();
@@ -417,22 +541,26 @@ TEST(XmlExcelOutput, MatchesExcelsOwnExportOrTheDifferenceIsTabled) {
     ++files;
   }
   if (files == 0) GTEST_SKIP() << "no workbook has Excel's own XML beside it";
-  std::map<std::string_view, std::string_view> known;
-  for (const Known& k : kKnown)
-    if (!k.kind.empty()) known[k.kind] = k.reason;
   size_t compared = 0, differences = 0;
   for (auto& [name, n] : tally.compared) compared += n;
   std::cout << files << " workbooks, " << compared << " elements compared:";
   for (auto& [name, n] : tally.compared) std::cout << " " << name << " " << n;
   std::cout << "\n";
+  // Each difference's first pattern, and what each pattern takes.
+  std::map<std::string_view, size_t> taken;
   for (auto& [kind, n] : tally.kinds) {
     differences += n;
-    std::cout << "  " << n << "\t" << kind << "\t(" << tally.example[kind] << ")\n";
-    EXPECT_TRUE(known.count(kind)) << n << " x " << kind << ", e.g. " << tally.example[kind];
+    const Known* known = nullptr;
+    for (const Known& k : kKnown)
+      if (!known && fits(kind, k.kind)) known = &k;
+    EXPECT_TRUE(known) << n << " x " << kind << ", e.g. " << tally.example[kind];
+    if (known) taken[known->kind] += n;
   }
-  std::cout << differences << " tabled differences\n";
-  for (auto& [kind, reason] : known)
-    EXPECT_TRUE(tally.kinds.count(std::string(kind))) << "no longer met: " << kind;
+  std::cout << differences << " tabled differences, by reason:\n";
+  for (const Known& k : kKnown) {
+    std::cout << "  " << taken[k.kind] << "\t" << k.kind << "\n";
+    EXPECT_NE(taken[k.kind], 0u) << "no longer met: " << k.kind;
+  }
 }
 
 }  // namespace

@@ -141,6 +141,7 @@ Ref<CKeldaCtrl> showcaseWorkbook() {
   view.displayHeadings = false;
   view.displayOutline = false;
   view.gridlineColorIndex = 10;
+  view.useAutomaticGridlineColor = false;
   view.scrollRow = 5;
   view.scrollColumn = 2;
   addColumns(data, 0, 0, 10).fields().cellFormatIndex = 23;

@@ -186,6 +186,55 @@ TEST(XmlWorksheet, DateFormattedNumbersAreDateTimes) {
   EXPECT_NE(table.find("<Data ss:Type=\"Number\">36526</Data>"), std::string::npos) << table;
 }
 
+// Columns and rows name the styles of their formats; a cell without a style of its own under a
+// styled column or row names the Default style, as readers give it the column's or row's.
+TEST(XmlWorksheet, ColumnAndRowStylesAndTheDefaultUnderThem) {
+  const std::string table = tableOf([](CKeldaCtrl& ctl, CWorksheet& s) {
+    int32_t style = 0;
+    addFormat(ctl, &style);
+    addColumns(s, 1, 1, 8).fields().cellFormatIndex = int16_t(style);
+    addRow(s, 0).fields().cellFormatIndex = int16_t(style);
+    addRow(s, 1);
+    for (int32_t row : {0, 1})
+      for (int32_t col : {0, 1, 2}) putFloat(s, row, col, 1);
+    putFloat(s, 1, 3, 1, style);
+  });
+  for (const char* expected : {
+           "<Column ss:Index=\"2\" ss:StyleID=\"s21\" ss:AutoFitWidth=\"0\"",
+           "<Row ss:Index=\"1\" ss:AutoFitHeight=\"0\" ss:Height=\"12.75\" ss:StyleID=\"s21\">\n"
+           "<Cell ss:Index=\"1\" ss:StyleID=\"Default\">",
+           "<Cell ss:Index=\"3\" ss:StyleID=\"Default\">\n<Data "
+           "ss:Type=\"Number\">1</Data>\n</Cell>"
+           "\n</Row>\n<Row ss:Index=\"2\"",
+           "<Row ss:Index=\"2\" ss:AutoFitHeight=\"0\" ss:Height=\"12.75\">\n<Cell "
+           "ss:Index=\"1\">\n",
+           "<Cell ss:Index=\"2\" ss:StyleID=\"Default\">\n<Data "
+           "ss:Type=\"Number\">1</Data>\n</Cell>\n"
+           "<Cell ss:Index=\"3\">\n",
+           "<Cell ss:Index=\"4\" ss:StyleID=\"s21\">",
+       })
+    EXPECT_NE(table.find(expected), std::string::npos) << expected << "\n" << table;
+}
+
+// The gridline colour is written only when the gridlines do not take the automatic colour.
+TEST(XmlWorksheet, GridlineColourOnlyWhenNotAutomatic) {
+  const struct {
+    bool automatic;
+    int32_t index;
+    bool written;
+  } cases[] = {{true, 10, false}, {false, 10, true}, {false, 64, false}, {true, 64, false}};
+  for (const auto& c : cases) {
+    Ref<CKeldaCtrl> ctl = newWorkbook();
+    CWorksheetWindow::Fields& w = ctl->Worksheets()->appendNew(u"S").worksheetWindow().fields();
+    w.useAutomaticGridlineColor = c.automatic;
+    w.gridlineColorIndex = c.index;
+    const std::string xml = ctl->writeXml();
+    EXPECT_EQ(xml.find("<GridlineColorIndex>" + std::to_string(c.index)) != std::string::npos,
+              c.written)
+        << c.automatic << " " << c.index;
+  }
+}
+
 TEST(XmlWorksheet, StyleIdOnlyForFormatsThatBecameStyles) {
   const std::string table = tableOf([](CKeldaCtrl& ctl, CWorksheet& s) {
     addFormat(ctl);
@@ -275,6 +324,7 @@ TEST(XmlWorksheet, Options) {
   Ref<CKeldaCtrl> ctl = newWorkbook();
   CWorksheet& sheet = ctl->Worksheets()->appendNew(u"S");
   sheet.worksheetWindow().fields().gridlineColorIndex = 64;
+  sheet.worksheetWindow().fields().useAutomaticGridlineColor = false;
   sheet.worksheetWindow().fields().scrollRow = 0;
   sheet.worksheetWindow().fields().scrollColumn = 3;
   const std::string xml = oneTagPerLine(ctl->writeXml());
