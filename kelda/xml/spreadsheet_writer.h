@@ -14,6 +14,13 @@
 // tests fix. "Author" and "Company" are not written: Linux keeps no registered owner or
 // organisation to take them from.
 //
+// The export follows Excel's own XML Spreadsheet output: a number whose style has a date or
+// time format is a DateTime holding the date itself (kelda/xml/date_time_text.h); number
+// formats are written in Excel's spelling (kelda/xml/number_format_text.h); a style writes
+// only what differs from the format's defaults (its alignment when it is not the Normal
+// format's, every part of its font); columns and rows name their styles, and a cell without
+// one under them names the Default style.
+//
 // The only change to the model is each worksheet's used range, recomputed first.
 //
 // A cell format from position 21 on whose FontIndex or NumberFormatIndex (when not 0)

@@ -502,7 +502,7 @@ const Known kKnown[] = {
     {"ExcelWorkbook SelectedSheets: only Excel's",
      "as above: the selected chart sheet Excel does not write"},
     {"Worksheet name: differs",
-     "the file names the sheet with 56 characters; Excel cuts it to 31, ours keeps it"},
+     "the file names the sheet with 55 characters; Excel cuts it to 31, ours keeps it"},
 };
 
 // Whether a kind fits a pattern, where '*' is any text.

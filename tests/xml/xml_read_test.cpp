@@ -225,6 +225,72 @@ TEST(XmlRead, IndexGapsMergesAndEveryDataType) {
   EXPECT_TRUE(textNoted);
 }
 
+// Excel's texts of number formats read as the formats they stand for: its names, its own codes
+// of the built-in formats (at their ids) and any other code as it is; DateTime values give the
+// serial of the date they name in the workbook's date system.
+TEST(XmlRead, ExcelsFormatTextsAndDates) {
+  const struct {
+    const char* text;
+    int32_t id;            // the format's id, or -1 for one added
+    const char16_t* code;  // its code then
+  } formats[] = {
+      {"Fixed", 2, nullptr},
+      {"Percent", 10, nullptr},
+      {"Standard", 4, nullptr},
+      {"mmm\\-yy", 17, nullptr},
+      {"#,##0", 3, nullptr},
+      {"@", 49, nullptr},
+      {"Short Date", -1, u"m/d/yyyy"},
+      {"Medium Date", -1, u"dd-mmm-yy"},
+      {"#,##0.00\\ \\\xE2\x82\xAC", -1, u"#,##0.00\\ \\\u20AC"},
+  };
+  for (const auto& f : formats) {
+    SCOPED_TRACE(f.text);
+    const std::string doc =
+        std::string(R"(<Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet"
+ xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet"><Styles><Style ss:ID="s1"><NumberFormat ss:Format=")") +
+        f.text +
+        R"("/></Style></Styles><Worksheet ss:Name="S"><Table><Row><Cell ss:StyleID="s1"/></Row></Table></Worksheet></Workbook>)";
+    Ref<CKeldaCtrl> ctl = make<CKeldaCtrl>();
+    ASSERT_TRUE(xml::readXml(doc, ctl->workbook()).read);
+    int32_t id = -2;
+    ctl->workbook().worksheets.at(0)->cells().store().forEach([&](const StoredCellRef& ref) {
+      id = ctl->workbook().cellFormats.at(size_t(ref.formatIndex()))->NumberFormatIndex();
+    });
+    if (f.id >= 0) {
+      EXPECT_EQ(id, f.id);
+    } else {
+      EXPECT_GE(id, CNumberFormats::kDefaultCount);
+      EXPECT_EQ(ctl->workbook().numberFormats.at(size_t(id)), f.code);
+    }
+  }
+  const struct {
+    bool system1904;
+    const char* text;
+    const char* value;
+  } dates[] = {
+      {false, "1899-12-31T05:25:33.000", "n:0.22607638888889"},
+      {false, "1900-02-28T00:00:00.000", "n:59"},
+      {false, "1900-02-29T00:00:00.000", "n:60"},
+      {false, "1900-03-01T00:00:00.000", "n:61"},
+      {false, "2000-01-01T00:00:00.000", "n:36526"},
+      {true, "2000-01-01T00:00:00.000", "n:35064"},
+      {true, "1904-01-01T12:00:00.000", "n:0.5"},
+  };
+  for (const auto& d : dates) {
+    SCOPED_TRACE(d.text);
+    const std::string doc =
+        std::string(R"(<Workbook xmlns="urn:schemas-microsoft-com:office:spreadsheet"
+ xmlns:ss="urn:schemas-microsoft-com:office:spreadsheet"><ExcelWorkbook xmlns="urn:schemas-microsoft-com:office:excel">)") +
+        (d.system1904 ? "<Date1904/>" : "") +
+        R"(</ExcelWorkbook><Worksheet ss:Name="S"><Table><Row><Cell><Data ss:Type="DateTime">)" +
+        d.text + "</Data></Cell></Row></Table></Worksheet></Workbook>";
+    Ref<CKeldaCtrl> ctl = make<CKeldaCtrl>();
+    ASSERT_TRUE(xml::readXml(doc, ctl->workbook()).read);
+    EXPECT_EQ(cellsOf(*ctl), (std::map<std::string, std::string>{{"S!0,0", d.value}}));
+  }
+}
+
 TEST(XmlRead, DocumentsThatAreNotWorkbooksSaySo) {
   struct Case {
     const char* doc;
