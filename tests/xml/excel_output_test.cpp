@@ -448,12 +448,14 @@ const Known kKnown[] = {
      "in font 0 on this screen (a tolerance of one point is allowed)"},
     {"Table ss:DefaultColumnWidth: differs", "as the column widths: measured in Excel's fonts"},
     {"Table ss:DefaultColumnWidth: only ours",
-     "Excel leaves the default column width out where it is its own default"},
+     "Excel leaves the default column width out where it is its own for the font (the files hold "
+     "a DEFCOLWIDTH record all the same)"},
     {"Table ss:DefaultRowHeight: differs",
      "Excel for the Mac measures the default row height in its own fonts"},
     {"Table ss:DefaultRowHeight: only ours",
      "Excel leaves the default row height out where it is its own default"},
-    {"ExcelWorkbook TabRatio: only ours", "Excel leaves out a tab ratio of one half"},
+    {"ExcelWorkbook TabRatio: only ours",
+     "Excel for the Mac leaves out a tab ratio of 500 (both files that hold one), writing others"},
     {"Row ss:Height: *",
      "Excel for the Mac writes a row's height only where its fonts do not give it, measured in "
      "its fonts; ours writes the ROW record's height on every formatted row"},
@@ -476,17 +478,17 @@ const Known kKnown[] = {
     {"ExcelWorkbook AcceptLabelsInFormulas: only ours",
      "Excel 2007 and later have no labels in formulas and leave the setting out"},
     {"ExcelWorkbook DoNotCalculateBeforeSave: only ours",
-     "the file asks for no recalculation before saving (SAVERECALC 0); Excel saved its XML "
-     "recalculated and dropped the setting"},
+     "the file has no SAVERECALC record, which leaves the model's recalculation before saving "
+     "off (as a new workbook has it); Excel takes it as on"},
     // Excel's composed styles.
     {"Cell Style Border:*: only Excel's",
      "Excel gives the first cell of a merged range the borders of the whole range (its m... "
      "styles); ours writes the cell's own format"},
     {"Cell Style Font@ss:Size: only ours",
-     "as below: a cell in a built-in style's format has the Default style in ours (its size)"},
+     "as below: a cell in one of the first 21 formats has the Default style in ours"},
     {"Cell Style *: only Excel's",
-     "a cell in one of the first 21 formats (a built-in style's, here Heading) has the Default "
-     "style in ours, as those formats make no style; Excel writes its named style"},
+     "a cell in one of the first 21 formats has the Default style in ours, as those formats "
+     "make no style; Excel writes a style of the cell's format for it"},
     // Values.
     {"Cell Data*: differs",
      "the file's formula results are stale (it was written without recalculating); Excel "
