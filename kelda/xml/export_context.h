@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kelda/format/date_parts.h"
 #include "kelda/platform/xmldom/document.h"
 
 namespace kelda {
@@ -62,9 +63,9 @@ class ExportContext {
   }
 
   xmldom::Document doc;
-  // By cell-format position: whether its number format shows a date or time, which makes its
+  // By cell-format position: the parts of a date its number format shows, which make its
   // numbers DateTime data. The workbook's date system counts the serials.
-  std::vector<bool> dateFormats;
+  std::vector<DateParts> dateFormats;
   bool system1904 = false;
   // Names used once per row or cell.
   const Name row, cell, data, index, styleId, type, mergeAcross, mergeDown, formula, arrayRange,

@@ -6,11 +6,13 @@
 #include "kelda/format/date_parts.h"
 #include "kelda/format/palette.h"
 #include "kelda/model/workbook.h"
+#include "kelda/platform/automation/bstr.h"
 #include "kelda/platform/machine/clock.h"
 #include "kelda/platform/machine/screen.h"
 #include "kelda/platform/machine/text_metrics.h"
 #include "kelda/xml/export_context.h"
 #include "kelda/xml/lookup_tables.h"
+#include "kelda/xml/number_format_text.h"
 
 namespace kelda::xml {
 
@@ -142,14 +144,17 @@ ExportContext::ExportContext()
 
 void ExportContext::setDates(const CXLSReadWrite& book) {
   system1904 = book.dateSystem1904;
-  dateFormats.assign(book.cellFormats.size(), false);
+  dateFormats.assign(book.cellFormats.size(), DateParts::None);
   // Only the formats that become styles: a cell of any other format has the Default style,
-  // which shows numbers as numbers.
+  // which shows numbers as numbers. The parts are those of the format as the style writes it
+  // (Excel's name of a built-in format stands for its code), so a reader sees the same.
+  std::string buffer;
   for (size_t i = kFirstStyleFormat; i < dateFormats.size(); ++i) {
     const int32_t id = book.cellFormats.at(i)->NumberFormatIndex();
-    const std::u16string_view format =
-        id >= 0 ? book.numberFormats.at(size_t(id)) : std::u16string_view();
-    dateFormats[i] = numberFormatDateParts(id, format) != DateParts::None;
+    if (id <= 0 || size_t(id) >= book.numberFormats.size()) continue;
+    const std::string_view text = formatText(book.numberFormats, size_t(id), buffer);
+    const std::optional<std::u16string_view> named = namedFormatCode(text);
+    dateFormats[i] = numberFormatDateParts(id, named ? std::u16string(*named) : fromUtf8(text));
   }
 }
 

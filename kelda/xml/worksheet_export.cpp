@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <optional>
 #include <vector>
 
 #include "kelda/model/cell_value.h"
@@ -17,9 +19,27 @@ namespace kelda::xml {
 
 namespace {
 
+// The DateTime text of a number under a format showing these parts of a date, when readers
+// take it back as the same number: a whole day under a date format, a time of day (below one
+// day, to the millisecond) under a time format. LibreOffice keeps only the date of a DateTime
+// under a date format and only the time under a time format, so any other number (a date with
+// its time, a time past a day, one between milliseconds) stays a Number, which every reader
+// keeps; so does one without a date (negative, past 9999-12-31).
+std::optional<DateTimeText> dateTimeOf(double serial, DateParts parts, bool system1904) {
+  if (parts == DateParts::None) return std::nullopt;
+  const bool time = parts == DateParts::Time || parts == DateParts::Elapsed;
+  if (time) {
+    const double ms = serial * 86400000.0;
+    if (!(serial < 1) || std::fabs(ms - std::nearbyint(ms)) > 1e-6) return std::nullopt;
+  } else if (serial != std::floor(serial)) {
+    return std::nullopt;
+  }
+  return DateTimeText::of(serial, system1904);
+}
+
 // The "Data" of a cell, by kind (a formula cell's by its cached result), inside the cell's
-// open element. A number under a date or time format is a DateTime, as Excel writes it, unless
-// it has no date (a negative serial, one past 9999-12-31). Blank cells and cells of no kind have
+// open element. A number under a date or time format is a DateTime, as Excel writes it, where
+// readers take it back as the same number (dateTimeOf). Blank cells and cells of no kind have
 // none; nor has an error code that names no error, which readers refuse without its text, nor has a
 // value that is not of its kind's form (a number cell holding text that is no number): the cell is
 // kept, without data.
@@ -34,9 +54,8 @@ void exportData(const ExportContext& ctx, xmldom::Document::Run& run, const Stor
   };
   switch (v.kind) {
     case CellValue::Kind::Number:
-      if (const size_t format = size_t(ref.formatIndex());
-          format < ctx.dateFormats.size() && ctx.dateFormats[format]) {
-        if (auto text = DateTimeText::of(v.number, ctx.system1904)) {
+      if (const size_t format = size_t(ref.formatIndex()); format < ctx.dateFormats.size()) {
+        if (auto text = dateTimeOf(v.number, ctx.dateFormats[format], ctx.system1904)) {
           data("DateTime", std::string_view(*text));
           break;
         }

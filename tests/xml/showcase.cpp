@@ -166,8 +166,8 @@ Ref<CKeldaCtrl> showcaseWorkbook() {
   putString(*ctl, data, 2, 1, u"merged");
   putFloat(data, 2, 2, 2);
   putFloat(data, 3, 1, 3);
-  putFloat(data, 9, 0, 10);           // a row without a row format: written all the same
-  putFloat(data, 9, 1, 39304.5, 24);  // 2011-08-11 at noon in the 1904 system
+  putFloat(data, 9, 0, 10);         // a row without a row format: written all the same
+  putFloat(data, 9, 1, 39304, 24);  // 2011-08-11 in the 1904 system
 
   ctl->Worksheets()->appendNew(u"Empty");
   return ctl;

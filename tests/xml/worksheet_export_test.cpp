@@ -125,10 +125,11 @@ TEST(XmlWorksheet, DataByKind) {
   }
 }
 
-// A number under a date or time format is a DateTime of the date and time it stands for, to the
-// millisecond, in either date system; a serial with no date stays a number. The number format
-// decides (one rule with `kelda cat --dates`): text, elapsed and locale parts count as Excel
-// counts them.
+// A number under a date or time format is a DateTime of the date it stands for, in either date
+// system, where readers take it back as the same number: a whole day under a date format, a
+// time of day under a time format. Any other number stays a Number (LibreOffice keeps only the
+// date, or only the time, of a DateTime under such formats), as does a serial with no date.
+// The number format decides (one rule with `kelda cat --dates`).
 TEST(XmlWorksheet, DateFormattedNumbersAreDateTimes) {
   struct DateCase {
     const char16_t* format;
@@ -139,22 +140,27 @@ TEST(XmlWorksheet, DateFormattedNumbersAreDateTimes) {
   const DateCase cases[] = {
       {u"d-mmm-yy", 36526, false, "<Data ss:Type=\"DateTime\">2000-01-01T00:00:00.000</Data>"},
       {u"d-mmm-yy", 35064, true, "<Data ss:Type=\"DateTime\">2000-01-01T00:00:00.000</Data>"},
-      {u"h:mm:ss", 0.2260763888888889, false,
+      {u"h:mm:ss", 19533.0 / 86400, false,
        "<Data ss:Type=\"DateTime\">1899-12-31T05:25:33.000</Data>"},
-      {u"h:mm:ss", 0.2260763888888889, true,
+      {u"h:mm:ss", 19533.0 / 86400, true,
        "<Data ss:Type=\"DateTime\">1904-01-01T05:25:33.000</Data>"},
-      {u"[h]:mm:ss", 1.5, false, "<Data ss:Type=\"DateTime\">1900-01-01T12:00:00.000</Data>"},
+      {u"[h]:mm:ss", 0.5, false, "<Data ss:Type=\"DateTime\">1899-12-31T12:00:00.000</Data>"},
+      {u"mm:ss.0", 0.0000011574074074074073, false,
+       "<Data ss:Type=\"DateTime\">1899-12-31T00:00:00.100</Data>"},
       {u"m/d/yyyy", 59, false, "<Data ss:Type=\"DateTime\">1900-02-28T00:00:00.000</Data>"},
       {u"m/d/yyyy", 60, false, "<Data ss:Type=\"DateTime\">1900-02-29T00:00:00.000</Data>"},
       {u"m/d/yyyy", 61, false, "<Data ss:Type=\"DateTime\">1900-03-01T00:00:00.000</Data>"},
-      // Rounded to the millisecond, carrying into the next day.
-      {u"yyyy-mm-dd hh:mm:ss.000", 39448.0000000001, false,
-       "<Data ss:Type=\"DateTime\">2008-01-01T00:00:00.000</Data>"},
-      {u"yyyy-mm-dd hh:mm", 39448.99999999999, false,
-       "<Data ss:Type=\"DateTime\">2008-01-02T00:00:00.000</Data>"},
+      {u"m/d/yyyy h:mm", 39448, false, "<Data ss:Type=\"DateTime\">2008-01-01T00:00:00.000</Data>"},
       {u"[$-409]mmmm d, yyyy;@", 39304, false,
        "<Data ss:Type=\"DateTime\">2007-08-10T00:00:00.000</Data>"},
       {u"m/d/yyyy", 2958465, false, "<Data ss:Type=\"DateTime\">9999-12-31T00:00:00.000</Data>"},
+      // Readers would not take these back whole: a date with its time, a time past a day, a
+      // time between milliseconds.
+      {u"m/d/yyyy h:mm", 40634.25, false, "<Data ss:Type=\"Number\">40634.25</Data>"},
+      {u"m/d/yyyy", 40634.25, false, "<Data ss:Type=\"Number\">40634.25</Data>"},
+      {u"[h]:mm:ss", 1.5, false, "<Data ss:Type=\"Number\">1.5</Data>"},
+      {u"h:mm", 40634.25, false, "<Data ss:Type=\"Number\">40634.25</Data>"},
+      {u"h:mm:ss", 0.1 / 86400000, false, "<Data ss:Type=\"Number\">1.1574074074074074e-09</Data>"},
       // No date: negative, past 9999-12-31; and formats that show no date.
       {u"m/d/yyyy", -1, false, "<Data ss:Type=\"Number\">-1</Data>"},
       {u"m/d/yyyy", 2958466, false, "<Data ss:Type=\"Number\">2958466</Data>"},
