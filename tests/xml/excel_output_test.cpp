@@ -402,7 +402,7 @@ const Known kKnown[] = {
      "ours marks every formatted row"},
     {"Cell Style Font@ss:Size: differs",
      "the model holds font sizes in quarter points: a FONT height of 279 twips (13.95 points) is "
-     "13.75"},
+     "13.75; and a cell in one of the first 21 formats has the Default style's size in ours"},
     {"Style Default NumberFormat@ss:Format: only Excel's",
      "the Default style has the Normal style's number format in Excel; ours writes none, as our "
      "reader keeps the Default style's number format General"},
