@@ -373,6 +373,12 @@ const std::vector<Case>& cases() {
        "01 00 00 00 00 00 00 00 00 00 00 00 00 01 " + number(7),
        {},
        u"SUM((A1,B1),{7})"},
+      {"BIFF5 constant reference cache (6-byte ranges) before an array",
+       B5,
+       "26 00 00 00 00 09 00 44 00 C0 00 44 00 C0 01 10 15 20 00 00 00 00 00 00 00 42 02 04 00",
+       "01 00 00 00 00 00 00 00 01 01 00 01 " + number(7),
+       {},
+       u"SUM((A1,B1),{7})"},
   };
   return all;
 }

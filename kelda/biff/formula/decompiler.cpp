@@ -378,10 +378,11 @@ class Decompiler {
         operand(u"#REF!");
         return true;
       case ptgMemArea: {
-        // The cached ranges of a constant reference lie in the data after the tokens.
+        // The cached ranges of a constant reference lie in the data after the tokens: a
+        // count, then ranges of 8 bytes (6 before BIFF8, whose columns take one byte).
         const size_t left = e_.extra.size() - std::min(extraAt_, e_.extra.size());
-        const size_t n = left >= 2 ? u16(e_.extra, extraAt_) : 0;
-        extraAt_ = left >= 2 + 8 * n ? extraAt_ + 2 + 8 * n : e_.extra.size();
+        const size_t n = left >= 2 ? u16(e_.extra, extraAt_) : 0, range = wide ? 8 : 6;
+        extraAt_ = left >= 2 + range * n ? extraAt_ + 2 + range * n : e_.extra.size();
         return true;
       }
       case ptgMemErr:
