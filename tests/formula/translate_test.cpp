@@ -63,14 +63,15 @@ FormulaLinks links5() {
 }
 
 // BIFF8: SUPBOOKs this workbook, the add-ins (BIN2DEC) and Book.xls (S); EXTERNSHEET entries
-// 0 Data, 1 My Sheet, 2 the add-ins, 3 Book.xls!S, 4 a deleted sheet, 5 Data:Third.
+// 0 Data, 1 My Sheet, 2 the add-ins, 3 Book.xls!S, 4 a deleted sheet, 5 Data:Third, 6 a
+// deleted sheet of Book.xls.
 FormulaLinks links8() {
   FormulaLinks l = common();
   l.books = {{ExternalBook::Kind::Self, {}, {}, {}, {}},
              {ExternalBook::Kind::AddIn, {}, {}, {}, {{u"BIN2DEC", 0}}},
              {ExternalBook::Kind::External, u"Book.xls", u"Book.xls", {u"S"}, {}}};
-  l.sheetRanges = {{0, 0, 0}, {0, 1, 1},           {1, 0xFFFE, 0xFFFE},
-                   {2, 0, 0}, {0, 0xFFFF, 0xFFFF}, {0, 0, 2}};
+  l.sheetRanges = {{0, 0, 0},           {0, 1, 1}, {1, 0xFFFE, 0xFFFE}, {2, 0, 0},
+                   {0, 0xFFFF, 0xFFFF}, {0, 0, 2}, {2, 0xFFFF, 0xFFFF}};
   return l;
 }
 
@@ -157,6 +158,8 @@ TEST(TranslateTest, TokensOfEachVersionBecomeBiff8WithTheSameText) {
        "", "39 00 00 01 00 00 00 1E 07 00 42 02 FF 00", "WEEKNUM(7)"},
       {"BIFF8 3-D reference through the written table", 6, "3A 05 00 00 00 00 C0", "",
        "3A 00 00 00 00 00 C0", "Data:Third!A1"},
+      {"BIFF8 deleted sheet of another workbook", 6, "3A 06 00 00 00 00 C0", "",
+       "3A 00 00 00 00 00 C0", "#REF!A1"},
       {"BIFF8 deleted sheet and a name", 6, "3C 04 00 00 00 00 00 23 02 00 00 00 03", "",
        "3C 00 00 00 00 00 00 23 02 00 00 00 03", "#REF!#REF!+Data!Local"},
       {"BIFF8 add-in function and another workbook", 6,
@@ -232,8 +235,8 @@ TEST(TranslateTest, WhatCannotBeTranslatedSaysWhy) {
        "", "BIFF5/7: a sheet index the file does not hold"},
       {"an EXTERNSHEET entry the file does not hold", 6, "3A 09 00 00 00 00 00", "",
        "BIFF8: an EXTERNSHEET entry the file does not hold"},
-      {"a deleted sheet of another workbook", 6, "3A 06 00 00 00 00 00", "",
-       "BIFF8: a deleted sheet of another workbook"},
+      {"a 3-D reference into an add-in", 6, "3A 02 00 00 00 00 00", "",
+       "BIFF8: a 3-D reference into an add-in or a link"},
       {"an empty array constant", 4, "60 00 00 00 00 00 00 00", "01 00 00",
        "BIFF5/7: an array constant without values"},
       {"cached ranges cut short", 4, "26 00 00 00 00 04 00 44 00 C0 00", "02 00 00 00",
@@ -250,9 +253,7 @@ TEST(TranslateTest, WhatCannotBeTranslatedSaysWhy) {
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.what);
-    FormulaLinks links = c.fileFormat == 6 ? links8() : links5();
-    if (c.fileFormat == 6) links.books.push_back({ExternalBook::Kind::External, {}, u"B", {}, {}});
-    if (c.fileFormat == 6) links.sheetRanges.push_back({3, 0xFFFF, 0xFFFF});
+    const FormulaLinks links = c.fileFormat == 6 ? links8() : links5();
     FormulaSource f;
     f.fileFormat = c.fileFormat;
     f.tokens = hex(c.tokens);

@@ -190,7 +190,8 @@ class Translator {
           return refuseSheets("a sheet index the file does not hold");
         return ownSheets(r.first, r.last);
       case ExternalBook::Kind::External:
-        if (deleted) return refuseSheets("a deleted sheet of another workbook");
+        // A deleted sheet is #REF! in whichever workbook it was.
+        if (deleted) return ownSheets(kDeletedSheet, kDeletedSheet);
         if (r.first == kWholeBook) return externalSheets(book.fileName, {}, {});
         if (r.first >= book.sheets.size() || r.last >= book.sheets.size())
           return refuseSheets("a sheet index the file does not hold");
