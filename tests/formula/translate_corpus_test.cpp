@@ -55,7 +55,8 @@ std::vector<int> landings(std::span<const uint8_t> t, Dialect d) {
 
 struct Tally {
   size_t formulas = 0, translated = 0, unreadable = 0, jumps = 0;
-  std::map<std::string, size_t> reasons;  // of readable formulas not translated
+  // Of readable formulas not translated: how many, and the first place met.
+  std::map<std::string, std::pair<size_t, std::string>> reasons;
   std::vector<std::string> wrong;
 };
 
@@ -80,7 +81,8 @@ class BookCheck {
       return;
     }
     if (!t.ok) {
-      ++tally_.reasons[t.reason];
+      auto& [count, first] = tally_.reasons[t.reason];
+      if (count++ == 0) first = where;
       return;
     }
     const std::vector<int> jumps = landings(f.tokens, d);
@@ -147,8 +149,13 @@ TEST(TranslateCorpus, EveryFormulaReadsTheSameAfterTranslation) {
     std::cout << versionName(version) << ": " << t.formulas << " formulas, " << t.translated
               << " translated to the same text (" << t.jumps << " jumps), " << t.unreadable
               << " unreadable\n";
-    for (const auto& [reason, n] : t.reasons)
-      std::cout << "  not translated " << n << ": " << reason << "\n";
+    for (const auto& [reason, met] : t.reasons) {
+      std::cout << "  not translated " << met.first << ": " << reason << " (first " << met.second
+                << ")\n";
+      // A DDE or OLE link stands for no sheet a BIFF8 3-D reference can name.
+      if (reason != "BIFF8: a 3-D reference into an add-in or a link")
+        ADD_FAILURE() << "a kind of refusal not met before: " << reason;
+    }
     for (const std::string& w : t.wrong) ADD_FAILURE() << w;
     if (version < 6) {
       // Every readable formula of the earlier versions is translated.
