@@ -70,7 +70,7 @@ class Translator {
     if (source_.kind == FormulaSource::Kind::Table) return {true, {}, {}, {}};
     const std::span<const uint8_t> tokens(source_.tokens);
     const Decompiled read =
-        decompile({tokens, source_.extra}, {dialect_, {}, Style::A1, true, -1}, context_);
+        decompile({tokens, source_.extra}, {dialect_, {}, Style::A1, true, -1, false}, context_);
     if (!read.ok) return refused("the tokens cannot be read: " + withoutPosition(read.diagnostic));
     newAt_.assign(tokens.size() + 1, kNoToken);
     out_.reserve(tokens.size() * 2);

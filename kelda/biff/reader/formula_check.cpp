@@ -25,7 +25,8 @@ constexpr int32_t kFormulaRecord = 0x0006, kNameRecord = 0x0018;
 std::string unreadable(const FormulaSource& f) {
   if (f.kind == FormulaSource::Kind::Table) return {};
   const formula::Decompiled d = formula::decompile(
-      {f.tokens, f.extra}, {formula::dialectOf(f.fileFormat), {}, formula::Style::A1, false, -1},
+      {f.tokens, f.extra},
+      {formula::dialectOf(f.fileFormat), {}, formula::Style::A1, true, -1, false},
       formula::FormulaContext());
   return d.ok ? std::string() : d.diagnostic;
 }
@@ -38,32 +39,36 @@ void reportUnreadableFormulas(CXLSRead& rd, const std::string& stream) {
     rd.diagnostics().add(
         {Severity::Warning, stream, number, name, -1, std::move(found), std::string(done)});
   };
-  std::unordered_map<const FormulaSource*, std::string> verdicts;
+  // The verdict on a shared, array or table formula, which many cells use.
+  std::unordered_map<const FormulaSource*, std::string> groups;
   for (size_t s = 0; s < book.worksheets.size(); ++s) {
     const CWorksheet* sheet = book.worksheets.at(s);
     const SheetFormulas& formulas = sheet->cells().store().formulas();
-    std::vector<uint32_t> keys;
-    keys.reserve(formulas.size());
-    for (const auto& entry : formulas.cells()) keys.push_back(entry.first);
-    std::sort(keys.begin(), keys.end());
-    for (uint32_t key : keys) {
-      const FormulaSource* f = formulas.find(key);
+    std::vector<std::pair<uint32_t, std::string>> failed;
+    for (const auto& [key, entry] : formulas.cells()) {
       std::string why;
+      const FormulaSource* f = entry.own ? entry.own.get() : formulas.find(key);
       if (!f) {
         if (!formulas.dangling(key)) continue;
         why = "it points to a shared, array or table formula the file does not hold";
+      } else if (entry.own) {
+        why = unreadable(*f);
       } else {
-        auto [it, added] = verdicts.try_emplace(f);
+        auto [it, added] = groups.try_emplace(f);
         if (added) it->second = unreadable(*f);
-        if (it->second.empty()) continue;
         why = it->second;
       }
-      const std::string cell =
-          toUtf8(formula::columnLetters(key & 0xFF)) + std::to_string((key >> 8) + 1);
-      warn(kFormulaRecord, "FORMULA",
-           "the formula of " + toUtf8(sheet->Name()) + "!" + cell + " cannot be read: " + why,
-           "the cell keeps its cached value");
+      if (!why.empty()) failed.push_back({key, std::move(why)});
     }
+    // In cell order, rows first.
+    std::sort(failed.begin(), failed.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [key, why] : failed)
+      warn(kFormulaRecord, "FORMULA",
+           "the formula of " + toUtf8(sheet->Name()) + "!" +
+               toUtf8(formula::columnLetters(key & 0xFF)) + std::to_string((key >> 8) + 1) +
+               " cannot be read: " + why,
+           "the cell keeps its cached value");
   }
   for (const auto& n : book.names.elements()) {
     if (!n->source()) continue;
