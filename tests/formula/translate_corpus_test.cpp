@@ -1,7 +1,8 @@
 // Our decompiler as the oracle of the translation to BIFF8: for every formula cell and
 // defined name of every corpus file, the text of the original tokens (read with the file's
 // own links) equals the text of the translated tokens (read with the links a BIFF8 writer
-// hands out). The counts and every reason a formula is not translated are printed.
+// hands out), in A1 and in R1C1 style. The counts and every reason a formula is not
+// translated are printed.
 #include <gtest/gtest.h>
 
 #include <iostream>
@@ -89,14 +90,19 @@ class BookCheck {
     if (landings(t.tokens, Dialect::Biff8) != jumps)
       tally_.wrong.push_back(where + ": a jump lands elsewhere after the translation");
     if (added) tally_.jumps += jumps.size();
+    // In both styles: R1C1 text shows the offsets of relative references as stored.
     const WorkbookContext written(view_.links());
-    const Decompiled after =
-        decompile({t.tokens, t.extra}, {Dialect::Biff8, base, Style::A1, true, sheet}, written);
-    if (!after.ok || after.text != before.text)
-      tally_.wrong.push_back(where + ": " + toUtf8(before.text) + " became " +
-                             (after.ok ? toUtf8(after.text) : after.diagnostic));
-    else
-      ++tally_.translated;
+    bool same = true;
+    for (Style style : {Style::A1, Style::R1C1}) {
+      const Decompiled was = decompile({f.tokens, f.extra}, {d, base, style, true, sheet}, read);
+      const Decompiled is =
+          decompile({t.tokens, t.extra}, {Dialect::Biff8, base, style, true, sheet}, written);
+      if (is.ok && is.text == was.text) continue;
+      same = false;
+      tally_.wrong.push_back(where + ": " + toUtf8(was.text) + " became " +
+                             (is.ok ? toUtf8(is.text) : is.diagnostic));
+    }
+    if (same) ++tally_.translated;
   }
 
   void run() {
