@@ -1,7 +1,8 @@
 // Arbitrary bytes as formula tokens: the first byte picks the dialect, the style and
 // where the tokens end and the data after them begins. The decompiler must read them
-// without a fault, give either text or the one unreadable form with a reason, and make
-// no more text than the bytes allow (the longest piece one byte can give is bounded).
+// without a fault, give either text or the one unreadable form with a reason, give the same
+// verdict when it makes no text, and make no more text than the bytes allow (the longest
+// piece one byte can give is bounded).
 #include <cstdint>
 #include <cstdlib>
 #include <span>
@@ -25,6 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const Expression e{rest.first(split), rest.subspan(split)};
   const Decompiled d = decompile(e, o, FormulaContext());
   if (!d.ok && (d.text != kUnreadable || d.diagnostic.empty())) std::abort();
+  // Reading without text gives the same verdict.
+  o.text = false;
+  const Decompiled v = decompile(e, o, FormulaContext());
+  if (v.ok != d.ok || v.diagnostic != d.diagnostic) std::abort();
   // A blank recorded by one ptgAttr is at most 255 characters from 4 bytes; everything
   // else gives far fewer characters per byte.
   if (d.text.size() > 64 * size + 16) std::abort();

@@ -25,6 +25,7 @@ seeds_of() {
     annotations_fuzzer) echo annotations ;;
     xml_read_fuzzer) echo xml ;;
     numfmt_fuzzer) echo numfmt ;;
+    formula_translate_fuzzer) echo formulas ;;
     *) echo workbook ;;
   esac
 }

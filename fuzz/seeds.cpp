@@ -6,6 +6,8 @@
 //                 CONTINUE records around them
 //   numfmt/       each BIFF8 FORMAT record's string as numfmt_fuzzer reads it: a flags
 //                 byte, a date serial, the string in UTF-16LE
+//   formulas/     the tokens of FORMULA records as formula_translate_fuzzer reads them: a
+//                 byte naming the file version, then the tokens
 // and adds the hostile workbook streams of the test tree (small files of large cost) to
 // workbook/, whatever their size.
 // Usage: fuzz_seeds OUTPUT-FOLDER FILE...
@@ -61,11 +63,45 @@ std::string formatSeed(const std::string& record) {
   return seed;
 }
 
-// Walks the records of a workbook stream and saves the SST runs, each sheet's annotations
-// and the number formats.
+// At most this many formulas of one file, the first ones.
+constexpr int kMaxFormulaSeeds = 40;
+
+// The FileFormat (1 BIFF2 ... 6 BIFF8) of a BOF record; 0 for none.
+int fileFormatOf(uint16_t number, const std::string& record) {
+  auto byte = [&](size_t i) { return i < record.size() ? static_cast<uint8_t>(record[i]) : 0; };
+  switch (number) {
+    case 0x0009:
+      return 1;
+    case 0x0209:
+      return 2;
+    case 0x0409:
+      return 3;
+    case kBof:
+      return (byte(4) | byte(5) << 8) == 0x0600 ? 6 : 4;
+    default:
+      return 0;
+  }
+}
+
+// The tokens of a FORMULA record after a byte whose low bits give the version and whose high
+// bits say the tokens run to the end: the layout formula_translate_fuzzer reads.
+std::string formulaSeed(int fileFormat, const std::string& record) {
+  auto byte = [&](size_t i) { return static_cast<uint8_t>(record[4 + i]); };
+  const size_t body = record.size() - 4;
+  const size_t at = fileFormat == 1 ? 17 : fileFormat <= 3 ? 18 : 22;
+  if (body < at) return {};
+  const size_t cce = fileFormat == 1   ? byte(16)
+                     : fileFormat <= 3 ? byte(16) | byte(17) << 8
+                                       : byte(20) | byte(21) << 8;
+  if (cce == 0 || at + cce > body) return {};
+  return std::string(1, static_cast<char>(0xF0 + fileFormat - 1)) + record.substr(4 + at, cce);
+}
+
+// Walks the records of a workbook stream and saves the SST runs, each sheet's annotations,
+// the number formats and the formulas.
 void saveRecordSeeds(const fs::path& out, const std::string& name, const std::string& stream) {
   std::string sst, annotations;
-  int sheet = -1, ssts = 0, formats = 0;
+  int sheet = -1, ssts = 0, formats = 0, formulas = 0, fileFormat = 0;
   uint16_t previous = 0;
   for (size_t at = 0; at + 4 <= stream.size();) {
     auto byte = [&](size_t i) { return static_cast<uint8_t>(stream[at + i]); };
@@ -82,7 +118,13 @@ void saveRecordSeeds(const fs::path& out, const std::string& name, const std::st
       save(out / "sst", name + "." + std::to_string(ssts++), sst);
       sst.clear();
     }
-    if (number == kBof) {
+    if (fileFormat == 0) fileFormat = fileFormatOf(number, record);
+    const bool formula = number == 0x0006 || (fileFormat == 2 && number == 0x0206) ||
+                         (fileFormat == 3 && number == 0x0406);
+    if (formula && fileFormat != 0 && formulas < kMaxFormulaSeeds) {
+      save(out / "formulas", name + "." + std::to_string(formulas++),
+           formulaSeed(fileFormat, record));
+    } else if (number == kBof) {
       ++sheet;
       annotations.clear();
     } else if (number == kEof) {

@@ -373,6 +373,12 @@ const std::vector<Case>& cases() {
        "01 00 00 00 00 00 00 00 00 00 00 00 00 01 " + number(7),
        {},
        u"SUM((A1,B1),{7})"},
+      {"BIFF5 constant reference cache (6-byte ranges) before an array",
+       B5,
+       "26 00 00 00 00 09 00 44 00 C0 00 44 00 C0 01 10 15 20 00 00 00 00 00 00 00 42 02 04 00",
+       "01 00 00 00 00 00 00 00 01 01 00 01 " + number(7),
+       {},
+       u"SUM((A1,B1),{7})"},
   };
   return all;
 }
@@ -395,24 +401,37 @@ TEST_P(Decompile, GivesExcelsText) {
 }
 
 // Every cut of every case either still reads (a shorter formula can be whole) or gives
-// the one unreadable text with a diagnostic.
+// the one unreadable text with a diagnostic; reading without text gives the same verdict.
 TEST_P(Decompile, CutTokensNeverGivePartialText) {
   const Case& c = GetParam();
   const auto tokens = hex(c.tokens), extra = hex(c.extra);
   TestContext ctx;
   const Options o{c.dialect, c.base, Style::A1, true, 0};
-  for (size_t n = 0; n < tokens.size(); ++n) {
-    const std::span<const uint8_t> cut(tokens.data(), n);
-    const Decompiled d = decompile({cut, extra}, o, ctx);
+  Options verdictOnly = o;
+  verdictOnly.text = false;
+  auto sameVerdict = [&](const Expression& e, const Decompiled& d, size_t n) {
+    const Decompiled v = decompile(e, verdictOnly, ctx);
+    EXPECT_EQ(v.ok, d.ok) << n;
+    EXPECT_EQ(v.diagnostic, d.diagnostic) << n;
+    if (v.ok) {
+      EXPECT_TRUE(v.text.empty()) << n;
+    }
+  };
+  for (size_t n = 0; n <= tokens.size(); ++n) {
+    const Expression e{std::span<const uint8_t>(tokens.data(), n), extra};
+    const Decompiled d = decompile(e, o, ctx);
     if (!d.ok) {
       EXPECT_EQ(d.text, kUnreadable) << n;
       EXPECT_FALSE(d.diagnostic.empty()) << n;
     }
+    sameVerdict(e, d, n);
   }
   for (size_t n = 0; n < extra.size(); ++n) {
-    const Decompiled d = decompile({tokens, std::span<const uint8_t>(extra.data(), n)}, o, ctx);
+    const Expression e{tokens, std::span<const uint8_t>(extra.data(), n)};
+    const Decompiled d = decompile(e, o, ctx);
     EXPECT_FALSE(d.ok) << n;
     EXPECT_EQ(d.text, kUnreadable);
+    sameVerdict(e, d, n);
   }
 }
 
@@ -468,6 +487,10 @@ TEST(Decompile, DamagedTokensAreNamed) {
     EXPECT_FALSE(d.ok) << c.what;
     EXPECT_EQ(d.text, kUnreadable) << c.what;
     EXPECT_NE(d.diagnostic.find(c.diagnostic), std::string::npos) << c.what << ": " << d.diagnostic;
+    Options verdictOnly{c.dialect, {}};
+    verdictOnly.text = false;
+    EXPECT_EQ(decompile({tokens, {}}, verdictOnly, TestContext()).diagnostic, d.diagnostic)
+        << c.what;
   }
 }
 

@@ -141,6 +141,46 @@ TEST(FormulaRecords, TextOfEachKindAndTheCachedResults) {
   EXPECT_EQ(f.groupCount(FormulaSource::Kind::Shared), 1u);
 }
 
+// Each formula cell and name whose formula cannot be read is said once, in cell order; a
+// shared formula that cannot be read is said for each of its cells.
+TEST(FormulaRecords, UnreadableFormulasAreReported) {
+  RecordBuilder b;
+  b.bof8(0x0005);
+  b.begin(0x0085).u32(0).u8(0).u8(0).string8(u"Data", true).end();
+  b.begin(0x0018).u16(0).u8(0).u8(3).u16(1).u16(0).u16(0).u32(0).chars(u"Bad", true).u8(0x03).end();
+  b.eof();
+  b.bof8(0x0010);
+  formula(b, 0, 0, 3, std::string("\x1E\x01\x00\x1E\x02\x00\x03", 7));  // 1+2
+  formula(b, 0, 1, 0, std::string("\x1E\x01\x00\x39", 4));              // a cut token
+  formula(b, 0, 2, 0, std::string("\x01\x05\x00\x05\x00", 5), 0x0008);  // no such group
+  const std::string exp("\x01\x01\x00\x00\x00", 5);
+  formula(b, 1, 0, 1, exp, 0x0008);
+  b.begin(0x04BC).u16(1).u16(2).u8(0).u8(0).u8(0).u8(2).u16(1).bytes({0x03}).end();
+  formula(b, 2, 0, 1, exp, 0x0008);
+  b.eof();
+  auto ctl = make<CKeldaCtrl>();
+  biff::CXLSRead reader(ctl->workbook());
+  const biff::ReadResult r = reader.readBytes(b.str());
+  ASSERT_TRUE(r);
+  std::vector<std::string> said;
+  for (const Diagnostic& d : r.diagnostics.items())
+    if (d.found.find("cannot be read") != std::string::npos) said.push_back(d.sentence());
+  const std::vector<std::string> expected = {
+      "record FORMULA (0x0006) in Workbook: the formula of Data!B1 cannot be read: token 0x39 at "
+      "byte 3 runs past the end of the tokens: the cell keeps its cached value",
+      "record FORMULA (0x0006) in Workbook: the formula of Data!C1 cannot be read: it points to a "
+      "shared, array or table formula the file does not hold: the cell keeps its cached value",
+      "record FORMULA (0x0006) in Workbook: the formula of Data!A2 cannot be read: token 0x03 at "
+      "byte 0 needs more operands than the tokens before it give: the cell keeps its cached value",
+      "record FORMULA (0x0006) in Workbook: the formula of Data!A3 cannot be read: token 0x03 at "
+      "byte 0 needs more operands than the tokens before it give: the cell keeps its cached value",
+      "record NAME (0x0018) in Workbook: the formula of the name Bad cannot be read: token 0x03 at "
+      "byte 0 needs more operands than the tokens before it give: the name refers to nothing",
+  };
+  EXPECT_EQ(said, expected);
+  EXPECT_EQ(toUtf8(ctl->Worksheets()->at(0)->Cells()->Item(1, 0)->Formula()), "=#UNREADABLE!");
+}
+
 // Every cut of the records keeps the read going: the cells that remain keep their values,
 // and a formula reads as text or as the unreadable form.
 TEST(FormulaRecords, CutRecordsNeverFault) {

@@ -50,13 +50,14 @@ class Decompiler {
       if (!token(t.subspan(at_, size))) return fail(why_);
       at_ += size;
     }
-    if (stack_.size() != 1) {
-      if (stack_.empty() && t.empty()) return {std::u16string(), true, {}};
+    const size_t left = depth();
+    if (left != 1) {
+      if (left == 0 && t.empty()) return {std::u16string(), true, {}};
       at_ = t.size();
-      return fail(stack_.empty() ? "leave no value" : "leave more than one value");
+      return fail(left == 0 ? "leave no value" : "leave more than one value");
     }
     Decompiled d;
-    d.text = afterEquals_ + tree_.flatten(stack_.back()) + pending_.lead;
+    if (o_.text) d.text = afterEquals_ + tree_.flatten(stack_.back()) + pending_.lead;
     return d;
   }
 
@@ -90,16 +91,36 @@ class Decompiler {
 
   // Pushes an operand, with the blanks recorded before it.
   void operand(std::u16string_view text) {
+    if (!o_.text) {
+      pending_.clear();
+      ++count_;
+      return;
+    }
     tree_.text(pending_.lead);
     tree_.text(text);
     pending_.clear();
     stack_.push_back(tree_.close());
   }
 
+  // The number of operands on the stack.
+  size_t depth() const { return o_.text ? stack_.size() : count_; }
+
+  // Takes the top `n` operands; without text only their count matters and `out` stays empty.
   bool pop(size_t n, std::vector<TextTree::Node>& out) {
-    if (stack_.size() < n) return refuse("needs more operands than the tokens before it give");
+    if (depth() < n) return refuse("needs more operands than the tokens before it give");
+    if (!o_.text) {
+      count_ -= n;
+      return true;
+    }
     out.assign(stack_.end() - ptrdiff_t(n), stack_.end());
     stack_.resize(stack_.size() - n);
+    return true;
+  }
+
+  // After an operator or call has taken its operands: its result, when no text is made.
+  bool textless() {
+    if (o_.text) return false;
+    ++count_;
     return true;
   }
 
@@ -107,6 +128,7 @@ class Decompiler {
   bool call(std::u16string_view name, size_t argc) {
     std::vector<TextTree::Node> args;
     if (!pop(argc, args)) return false;
+    if (textless()) return true;
     tree_.text(pending_.lead);
     tree_.text(pending_.open);
     tree_.text(name);
@@ -127,6 +149,7 @@ class Decompiler {
     if (argc == 0) return refuse("calls the extension slot without a function name");
     std::vector<TextTree::Node> args;
     if (!pop(argc, args)) return false;
+    if (textless()) return true;
     std::u16string name = tree_.flatten(args[0]);
     if (name.starts_with(kFuturePrefix)) name.erase(0, kFuturePrefix.size());
     for (size_t i = 1; i < args.size(); ++i) stack_.push_back(args[i]);
@@ -191,6 +214,10 @@ class Decompiler {
 
   void reference(const std::u16string& prefix, std::span<const uint8_t> b, size_t at, bool area,
                  bool offsets) {
+    if (!o_.text) {
+      operand({});
+      return;
+    }
     ReferenceReader rr{o_.dialect, o_.base, offsets};
     std::u16string s = prefix;
     if (area)
@@ -262,6 +289,7 @@ class Decompiler {
       case ptgRange: {
         std::vector<TextTree::Node> ab;
         if (!pop(2, ab)) return false;
+        if (textless()) return true;
         tree_.child(ab[0]);
         tree_.text(pending_.lead);
         tree_.text(binaryOperator(base));
@@ -276,6 +304,7 @@ class Decompiler {
       case ptgParen: {
         std::vector<TextTree::Node> a;
         if (!pop(1, a)) return false;
+        if (textless()) return true;
         if (base == ptgPercent) {
           tree_.child(a[0]);
           tree_.text(pending_.lead);
@@ -300,6 +329,10 @@ class Decompiler {
         operand(u"");
         return true;
       case ptgStr: {
+        if (!o_.text) {
+          operand({});
+          return true;
+        }
         std::u16string s;
         if (d == Dialect::Biff8) {
           const size_t n = b[1];
@@ -332,11 +365,19 @@ class Decompiler {
         operand(b[1] ? u"TRUE" : u"FALSE");
         return true;
       case ptgInt: {
+        if (!o_.text) {
+          operand({});
+          return true;
+        }
         const std::string s = std::to_string(u16(b, 1));
         operand(std::u16string(s.begin(), s.end()));
         return true;
       }
       case ptgNum: {
+        if (!o_.text) {
+          operand({});
+          return true;
+        }
         double v;
         std::memcpy(&v, b.data() + 1, 8);
         operand(numberText(v));
@@ -363,7 +404,7 @@ class Decompiler {
       case ptgFuncCE:
         return function(b[2], b[1] & 0x7F, true, false);
       case ptgName:
-        operand(nameText(c_.definedName(u16(b, 1))));
+        operand(o_.text ? nameText(c_.definedName(u16(b, 1))) : u"");
         return true;
       case ptgRef:
       case ptgRefN:
@@ -378,10 +419,11 @@ class Decompiler {
         operand(u"#REF!");
         return true;
       case ptgMemArea: {
-        // The cached ranges of a constant reference lie in the data after the tokens.
+        // The cached ranges of a constant reference lie in the data after the tokens: a
+        // count, then ranges of 8 bytes (6 before BIFF8, whose columns take one byte).
         const size_t left = e_.extra.size() - std::min(extraAt_, e_.extra.size());
-        const size_t n = left >= 2 ? u16(e_.extra, extraAt_) : 0;
-        extraAt_ = left >= 2 + 8 * n ? extraAt_ + 2 + 8 * n : e_.extra.size();
+        const size_t n = left >= 2 ? u16(e_.extra, extraAt_) : 0, range = wide ? 8 : 6;
+        extraAt_ = left >= 2 + range * n ? extraAt_ + 2 + range * n : e_.extra.size();
         return true;
       }
       case ptgMemErr:
@@ -392,7 +434,9 @@ class Decompiler {
         // The subexpression that follows renders itself.
         return true;
       case ptgNameX:
-        if (wide)
+        if (!o_.text)
+          operand({});
+        else if (wide)
           operand(nameText(c_.externalName(int32_t(u16(b, 1)), u16(b, 3))));
         else
           operand(nameText(c_.externalName(int16_t(u16(b, 1)), u16(b, 11))));
@@ -401,6 +445,10 @@ class Decompiler {
       case ptgArea3d:
       case ptgRefErr3d:
       case ptgAreaErr3d: {
+        if (!o_.text) {
+          operand({});
+          return true;
+        }
         const SheetSpan span =
             wide ? c_.xti(uint16_t(u16(b, 1)))
                  : c_.externSheet(int16_t(u16(b, 1)), uint16_t(u16(b, 11)), uint16_t(u16(b, 13)));
@@ -421,6 +469,7 @@ class Decompiler {
   const FormulaContext& c_;
   TextTree tree_;
   std::vector<TextTree::Node> stack_;
+  size_t count_ = 0;  // the stack's depth when no text is made
   Pending pending_;
   std::u16string afterEquals_;
   size_t at_ = 0;

@@ -35,6 +35,9 @@ struct Options {
   Style style = Style::A1;
   bool spaces = true;  // the blanks and line breaks recorded in the tokens
   int32_t sheet = -1;  // 0-based sheet the formula lies on (sheet-local names)
+  // Off: only whether the tokens can be read (and why not) is found, and no text is made,
+  // which costs a fraction of making it.
+  bool text = true;
 };
 
 struct Decompiled {

@@ -113,6 +113,8 @@ void onName(CXLSRead&, const Record&);
 // After the read: the sheet names and code page formulas need, and the text of each
 // defined name's formula.
 void finishFormulas(CXLSRead&);
+// formula_check.cpp: a warning for each formula cell and name whose formula cannot be read.
+void reportUnreadableFormulas(CXLSRead&, const std::string& stream);
 
 // sheet_records.cpp: sheet settings and layout.
 void onDimensions(CXLSRead&, const Record&);

@@ -150,8 +150,9 @@ ReadResult CXLSRead::readPlain(CXLSStream& stream, const std::u16string& path) {
                      ") is not the BOF of a known BIFF version";
     return result;
   }
-  RecordReader records(data, version_, &diagnostics_,
-                       stream.container() == XLSContainer::CompoundBook ? "Book" : "Workbook");
+  const std::string streamName =
+      stream.container() == XLSContainer::CompoundBook ? "Book" : "Workbook";
+  RecordReader records(data, version_, &diagnostics_, streamName);
   in_ = &records;
   sheetNames_.clear();
   sheetVisibility_.clear();
@@ -190,6 +191,7 @@ ReadResult CXLSRead::readPlain(CXLSStream& stream, const std::u16string& path) {
     }
   } detach{*this};
   run();
+  reportUnreadableFormulas(*this, streamName);
   result.diagnostics.append(std::move(diagnostics_));
   diagnostics_.clear();
   return result;
