@@ -10,8 +10,6 @@
 namespace kelda::capi {
 namespace {
 
-constexpr uint64_t kRows = 65536, kCols = 256;
-
 // A text placed in the window's buffer: where it comes from and where it goes.
 struct Placed {
   const char* source;
@@ -67,7 +65,7 @@ std::vector<Placed> fillColumns(const Book& book, const CWorksheet& sheet, kelda
           // A text naming a shared string the table lacks is empty, placed like the others.
           std::string_view text = book.text(v.sst);
           const size_t length = text.size();
-          const uint32_t key = book.hasText(v.sst) ? v.sst : uint32_t(book.textStart.size() - 1);
+          const uint32_t key = book.textKey(v.sst);
           if (book.placedStamp[key] != book.stamp) {
             book.placedStamp[key] = book.stamp;
             book.placedAt[key] = size;
@@ -96,8 +94,7 @@ void copyTexts(const std::vector<Placed>& placed, char* text) {
 }
 
 bool validWindow(const kelda_columns& cols) {
-  return uint64_t(cols.first_row) + cols.nrows <= kRows &&
-         uint64_t(cols.first_col) + cols.ncols <= kCols;
+  return windowInSheet({cols.first_row, cols.first_col, cols.nrows, cols.ncols});
 }
 
 // A kelda_columns whose arrays the library owns.

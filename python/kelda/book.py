@@ -172,6 +172,24 @@ class Sheet:
                                              self.ncols)
         return self._columns
 
+    def window(self, first_row, end_row):
+        """Rows first_row to end_row - 1 (at most nrows - 1) as column arrays."""
+        end_row = min(end_row, self.nrows)
+        return _capi.ColumnData(self.book._handle, self.index, first_row, 0,
+                                max(end_row - first_row, 0), self.ncols)
+
+    def _plain_numbers(self):
+        """The grid as float64 of shape (ncols, nrows) when every cell of it holds a number in
+        a number format that is no date or time, else None; only the numbers are read."""
+        if self.nrows == 0 or self.ncols == 0:
+            return None
+        info = _capi.column_infos(self.book._handle, self.index, 0, 0, self.nrows, self.ncols)
+        if (info[:, NUMBER] == self.nrows).all() and \
+                (info[:, 6] == 1 << FORMAT_NUMBER).all():
+            return _capi.read_numbers(self.book._handle, self.index, 0, 0, self.nrows,
+                                      self.ncols)
+        return None
+
     def _grid(self):
         if self._values is None:
             with no_collection():
@@ -183,11 +201,9 @@ class Sheet:
 
     def row_values(self, rowx, start_colx=0, end_colx=None):
         if self._rows is None:
-            c = self.columns()
-            if self._values is None and np.all(c.kinds == NUMBER) and \
-                    np.all(c.categories == FORMAT_NUMBER):
-                source = c.numbers  # a sheet of plain numbers needs no array of objects
-            else:
+            # A sheet of plain numbers needs neither the other arrays nor objects for them.
+            source = self._plain_numbers() if self._values is None else None
+            if source is None:
                 source = self._grid()
             with no_collection():
                 self._rows = source.T.tolist()
@@ -268,6 +284,7 @@ class Book:
                        for i in range(self.nsheets)]
         self._sheets = {}
         self._formats = {}
+        self._tables = {}
 
     def __enter__(self):
         return self
@@ -309,6 +326,16 @@ class Book:
     def sheets(self):
         return [self.sheet_by_index(i) for i in range(self.nsheets)]
 
+    def _text_table(self, missing):
+        """The workbook's texts decoded once (kelda._capi.TextTable), `missing` standing for
+        cells without text."""
+        key = repr(missing)
+        table = self._tables.get(key)
+        if table is None:
+            with no_collection():
+                table = self._tables[key] = _capi.TextTable(self._open(), missing)
+        return table
+
     def number_format(self, xf_index):
         """The number format string of a cell format ('' for a built-in one the file gives no
         string for)."""
@@ -321,9 +348,10 @@ class Book:
 
 def open_workbook(path_or_bytes, password=None):
     """Reads a workbook from a path (str or os.PathLike) or from the bytes of a whole file.
-    Raises NoSuchFileError, NotAWorkbookError, EncryptedError or KeldaError. The password
-    is passed on for encrypted workbooks; decrypting them is not supported yet, so an
-    encrypted workbook raises EncryptedError whatever it is."""
+    Raises NoSuchFileError, NotAWorkbookError, EncryptedError or KeldaError. An encrypted
+    workbook opens with `password` (or without one when Excel's default password was used);
+    it raises EncryptedError when none opens it, WrongPasswordError (an EncryptedError) when
+    the password given is wrong."""
     secret = password.encode("utf-8") if password is not None else None
     handle = ctypes.c_void_p()
     if isinstance(path_or_bytes, (bytes, bytearray, memoryview)):
