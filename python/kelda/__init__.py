@@ -58,14 +58,15 @@ from ._com import VARIANT
 
 __all__ = ["Dispatch", "AutomationError", "Missing", "library", "open_workbook", "read_excel",
            "to_excel", "Book", "Sheet", "Cell", "CellError", "KeldaError", "EncryptedError",
-           "NotAWorkbookError", "NoSuchFileError", "FileError", "ReadError", "WriteError"]
+           "WrongPasswordError", "NotAWorkbookError", "NoSuchFileError", "FileError",
+           "ReadError", "WriteError"]
 
 # The data names load numpy (and pandas) only when first used, so that the automation
 # client works without them.
 _DATA_NAMES = {"open_workbook": "book", "Book": "book", "Sheet": "book", "Cell": "book",
                "CellError": "book", "read_excel": "frames", "to_excel": "frames",
-               "KeldaError": "_capi", "EncryptedError": "_capi", "NotAWorkbookError": "_capi",
-               "NoSuchFileError": "_capi"}
+               "KeldaError": "_capi", "EncryptedError": "_capi", "WrongPasswordError": "_capi",
+               "NotAWorkbookError": "_capi", "NoSuchFileError": "_capi"}
 
 
 def __getattr__(name):

@@ -206,8 +206,12 @@ class Sheet:
             if source is None:
                 source = self._grid()
             with no_collection():
-                self._rows = source.T.tolist()
-        return self._rows[rowx][start_colx:end_colx]
+                # Rows kept as tuples: tuples of floats and strings drop out of the cycle
+                # collector's sight, so a caller's loop over the rows does not rescan them.
+                self._rows = list(zip(*source.tolist()))
+        row = self._rows[rowx]
+        return list(row) if start_colx == 0 and end_colx is None else \
+            list(row[start_colx:end_colx])
 
     def col_values(self, colx, start_rowx=0, end_rowx=None):
         return self._grid()[colx, start_rowx:end_rowx].tolist()

@@ -143,22 +143,16 @@ def _fast_frame(book, sheet, header):
     values = _capi.read_numbers(handle, sheet.index, first, 0, nrows, ncols) \
         if numeric.any() else None
     integral = (info[:, _WHOLE].astype(np.int64) == numbers) & (empty == 0) & ~textual
-    # Columns of one dtype make the frame's one block as they are, (ncols, nrows) being the
-    # layout pandas keeps; others are put together column by column.
-    if textual.all():
-        block = table.texts[indices]
-    elif not textual.any() and (integral.all() or not integral.any()):
-        block = values.astype(np.int64) if integral.all() else values
-    else:
-        block = None
-        columns = {}
-        for col in range(ncols):
-            if textual[col]:
-                columns[col] = table.texts[indices[col]]
-            elif integral[col]:
-                columns[col] = values[col].astype(np.int64)
-            else:
-                columns[col] = values[col]
+    # One 2-D array per dtype, (columns, rows) being the layout pandas keeps its blocks in.
+    rest = ~textual & ~integral
+    blocks = []
+    if textual.any():
+        blocks.append((textual, table.texts[indices if textual.all() else indices[textual]]))
+    if integral.any():
+        blocks.append((integral, (values if integral.all() else values[integral])
+                       .astype(np.int64)))
+    if rest.any():
+        blocks.append((rest, values if rest.all() else values[rest]))
     if header is None:
         names = pd.RangeIndex(ncols)
     else:
@@ -166,13 +160,31 @@ def _fast_frame(book, sheet, header):
         head = sheet.window(header, header + 2)
         rows = _cell_objects(head, book._system1904).T.tolist()
         names = TextParser(rows, header=0, skip_blank_lines=False).read().columns
-    if block is not None:
-        frame = pd.DataFrame(block.T, index=pd.RangeIndex(nrows), columns=pd.RangeIndex(ncols),
-                             copy=False)
-    else:
-        frame = pd.DataFrame(columns, index=pd.RangeIndex(nrows))
+    frame = _frame_of_blocks(blocks, nrows, ncols)
     frame.columns = names
     return frame
+
+
+def _frame_of_blocks(blocks, nrows, ncols):
+    """A frame whose columns come from 2-D arrays of one dtype each: (mask, array) with the
+    array's rows the columns under the mask. The arrays become the frame's blocks as they are
+    (through the block interface pandas offers libraries that build frames, as pyarrow
+    does); where that is missing, the frame is put together column by column."""
+    import pandas as pd
+    index, columns = pd.RangeIndex(nrows), pd.RangeIndex(ncols)
+    if len(blocks) == 1:
+        return pd.DataFrame(blocks[0][1].T, index=index, columns=columns, copy=False)
+    try:
+        from pandas.core.internals import BlockManager
+        from pandas.core.internals.api import make_block
+        manager = BlockManager([make_block(a, placement=np.nonzero(m)[0]) for m, a in blocks],
+                               [columns, index])
+        return pd.DataFrame(manager)
+    except (ImportError, TypeError, ValueError):
+        parts = {}
+        for m, a in blocks:
+            parts.update(zip(np.nonzero(m)[0].tolist(), a))
+        return pd.DataFrame(dict(sorted(parts.items())), index=index)
 
 
 def _sheet_frame(book, sheet, header, names, usecols, skiprows, nrows, dtype, na_values,

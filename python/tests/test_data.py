@@ -252,6 +252,74 @@ class ToExcel(unittest.TestCase):
             self.assertIsInstance(caught.exception, kelda.KeldaError)
 
 
+# Encrypted corpus files and their passwords; "" for those Excel's default password opens.
+ENCRYPTED = [
+    ("poi__password.xls", "password"),                                   # RC4
+    ("tika__testEXCEL_protected_passtika.xls", "tika"),                  # RC4
+    ("parseexcel__pers-encrypted-def-pass-QwErTyUiOp.xls", "QwErTyUiOp"),  # RC4
+    ("poi__35897-type4.xls", "freedom"),                                 # CryptoAPI 128-bit
+    ("parseexcel__pers-encrypted-RC4-pass-11.xls", "11"),                # CryptoAPI 40-bit
+    ("edr__Test_git_issue_477_crypto_keylength40.xls", "password"),      # CryptoAPI 40-bit
+    ("poi__xor-encryption-abc.xls", "abc"),                              # BIFF8 XOR
+    ("edr__Test_git_issue_242_xor_pwd_password.xls", "password"),        # BIFF5 XOR
+    ("poi__50833.xls", ""),                                              # RC4, default
+]
+
+
+@unittest.skipIf(pd is None, "numpy, pandas and xlrd are needed")
+class EncryptedWorkbooks(unittest.TestCase):
+    def test_passwords_open_what_msoffcrypto_decrypts(self):
+        """Each file opens with its password, from its path and from its bytes; its frames
+        equal pandas' over the file msoffcrypto-tool decrypts (which does not take XOR)."""
+        if not os.path.exists(os.path.join(CORPUS, ENCRYPTED[0][0])):
+            self.skipTest("no corpus at " + CORPUS)
+        try:
+            import msoffcrypto
+        except ImportError:
+            msoffcrypto = None
+        import io
+        pandas_xlrd()
+        compared = 0
+        for name, password in ENCRYPTED:
+            path = os.path.join(CORPUS, name)
+            with open(path, "rb") as f:
+                data = f.read()
+            with self.subTest(file=name):
+                if password:
+                    with self.assertRaises(kelda.EncryptedError) as none:
+                        kelda.open_workbook(path)
+                    self.assertNotIsInstance(none.exception, kelda.WrongPasswordError)
+                    with self.assertRaises(kelda.WrongPasswordError):
+                        kelda.open_workbook(data, password=password + "x")
+                got = kelda.read_excel(path, sheet_name=None, password=password or None)
+                same = kelda.read_excel(data, sheet_name=None, password=password or None)
+                self.assertEqual(list(got), list(same))
+                for k in got:
+                    pd.testing.assert_frame_equal(got[k], same[k])
+                if msoffcrypto is None:
+                    continue
+                try:
+                    source = msoffcrypto.OfficeFile(io.BytesIO(data))
+                    source.load_key(password=password or "VelvetSweatshop")
+                    plain = io.BytesIO()
+                    source.decrypt(plain)
+                except Exception:  # XOR obfuscation, BIFF5
+                    continue
+                with warnings.catch_warnings():
+                    warnings.simplefilter("ignore")
+                    want = pd.read_excel(io.BytesIO(plain.getvalue()), engine="xlrd",
+                                         sheet_name=None)
+                for k in want:
+                    pd.testing.assert_frame_equal(got[k], want[k])
+                compared += 1
+        if msoffcrypto is not None:
+            self.assertGreaterEqual(compared, 6)
+        # A text checked by hand against LibreOffice, from a BIFF5 XOR file.
+        with kelda.open_workbook(os.path.join(CORPUS, ENCRYPTED[-2][0]),
+                                 password="password") as book:
+            self.assertEqual(book.sheet_by_index(0).cell_value(0, 0), "Password: password")
+
+
 @unittest.skipIf(pd is None, "numpy, pandas and xlrd are needed")
 class OpenWorkbookMatchesXlrd(unittest.TestCase):
     def test_values_dates_errors_merges(self):
