@@ -131,6 +131,25 @@ def every_dtype_frame():
     }, index=pd.Index([10, 20, 30, 40], name="id"))
 
 
+POI_JAR = "/usr/share/java/poi.jar"
+
+
+def poi_value(x):
+    """What PoiCells.java prints of a cell written from x: a float for numbers, "b:", "s:"
+    and "d:" (a date in a date format, to the second) for the others; None for no cell."""
+    if x is None or x is pd.NaT or (isinstance(x, float) and math.isnan(x)):
+        return None
+    if isinstance(x, (bool, np.bool_)):
+        return "b:" + ("true" if x else "false")
+    if isinstance(x, str):
+        return "s:" + x
+    if isinstance(x, datetime.datetime):
+        return "d:" + x.strftime("%Y-%m-%d %H:%M:%S")
+    if isinstance(x, datetime.date):
+        return "d:" + x.strftime("%Y-%m-%d") + " 00:00:00"
+    return float(x)
+
+
 @unittest.skipIf(pd is None, "numpy, pandas and xlrd are needed")
 class ToExcel(unittest.TestCase):
     def setUp(self):
@@ -197,6 +216,47 @@ class ToExcel(unittest.TestCase):
             ["30", "3", "-0.25", "1", "", "", "1899-12-31", "x", "3.5", "3"],
             ["40", "1099511627776", "1E+300", "0", "", "1900-03-01 00:00:00", "2000-02-29", "",
              "", "4"]])
+
+    @unittest.skipUnless(os.path.exists(POI_JAR) and shutil.which("javac") and
+                         shutil.which("java"), "Apache POI and a JDK are needed")
+    def test_every_dtype_read_by_poi(self):
+        """POI (one JVM for the files) reads the frame's values, with dates as dates."""
+        frame = every_dtype_frame()
+        files = [(os.path.join(self.dir.name, "indexed.xls"), {"Data": frame}, True, True),
+                 (os.path.join(self.dir.name, "bare.xls"), {"A": frame, "B": frame.head(2)},
+                  False, False)]
+        for path, frames, index, header in files:
+            kelda.to_excel(frames, path, index=index, header=header)
+        cp = ":".join("/usr/share/java/%s.jar" % j for j in
+                      ("poi", "commons-collections4", "commons-math3", "commons-codec"))
+        subprocess.run(["javac", "-nowarn", "-cp", cp, "-d", self.dir.name,
+                        os.path.join(HERE, "PoiCells.java")], check=True, timeout=300,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        out = subprocess.run(["java", "-cp", cp + ":" + self.dir.name, "PoiCells"] +
+                             [f[0] for f in files], check=True, timeout=300,
+                             capture_output=True, text=True).stdout
+        read = {}  # path -> sheet name -> {(row, col): value}
+        for line in out.splitlines():
+            kind, *rest = line.split("\t")
+            self.assertNotEqual(kind, "error", line)
+            if kind == "file":
+                book = read[rest[0]] = {}
+            elif kind == "sheet":
+                cells = book[rest[0]] = {}
+            elif kind == "cell" and rest[3] != "blank":
+                value = rest[3]
+                cells[(int(rest[1]), int(rest[2]))] = \
+                    float(value[2:]) if value.startswith("n:") else value
+        for path, frames, index, header in files:
+            self.assertEqual(list(read[path]), list(frames))
+            for name, f in frames.items():
+                table = f.reset_index() if index else f
+                rows = ([list(table.columns)] if header else []) + \
+                    table.astype(object).values.tolist()
+                want = {(r, c): poi_value(x) for r, row in enumerate(rows)
+                        for c, x in enumerate(row) if poi_value(x) is not None}
+                with self.subTest(file=os.path.basename(path), sheet=name):
+                    self.assertEqual(read[path][name], want)
 
     def test_round_trip_through_read_excel(self):
         frame = every_dtype_frame()[["int", "float", "text", "when"]]
