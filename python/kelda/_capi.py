@@ -235,9 +235,14 @@ def column_infos(handle, sheet, first_row, first_col, nrows, ncols):
     return out
 
 
-def read_numbers(handle, sheet, first_row, first_col, nrows, ncols):
-    """The numbers of a window as float64 of shape (ncols, nrows), NaN for other cells."""
-    out = np.empty((ncols, nrows), dtype=np.float64)
+def read_numbers(handle, sheet, first_row, first_col, nrows, ncols, out=None):
+    """The numbers of a window as float64 of shape (ncols, nrows), NaN for other cells;
+    into `out` (C-contiguous, of that shape) when given."""
+    if out is None:
+        out = np.empty((ncols, nrows), dtype=np.float64)
+    elif out.shape != (ncols, nrows) or out.dtype != np.float64 or \
+            not out.flags["C_CONTIGUOUS"]:
+        raise ValueError("read_numbers: out must be C-contiguous float64 of the window's shape")
     cols = Columns()
     cols.first_row, cols.first_col, cols.nrows, cols.ncols = first_row, first_col, nrows, ncols
     cols.numbers = out.ctypes.data_as(POINTER(c_double))

@@ -178,17 +178,28 @@ class Sheet:
         return _capi.ColumnData(self.book._handle, self.index, first_row, 0,
                                 max(end_row - first_row, 0), self.ncols)
 
-    def _plain_numbers(self):
-        """The grid as float64 of shape (ncols, nrows) when every cell of it holds a number in
-        a number format that is no date or time, else None; only the numbers are read."""
+    # Rows read at a time for row_values of a sheet of plain numbers: the buffer is reused,
+    # so the sheet's numbers never sit in fresh memory all at once.
+    _ROWS_PER_READ = 4096
+
+    def _plain_number_rows(self):
+        """The rows as tuples of floats when every cell of the grid holds a number in a
+        number format that is no date or time, else None; only the numbers are read."""
         if self.nrows == 0 or self.ncols == 0:
             return None
-        info = _capi.column_infos(self.book._handle, self.index, 0, 0, self.nrows, self.ncols)
-        if (info[:, NUMBER] == self.nrows).all() and \
-                (info[:, 6] == 1 << FORMAT_NUMBER).all():
-            return _capi.read_numbers(self.book._handle, self.index, 0, 0, self.nrows,
-                                      self.ncols)
-        return None
+        handle = self.book._handle
+        info = _capi.column_infos(handle, self.index, 0, 0, self.nrows, self.ncols)
+        if not ((info[:, NUMBER] == self.nrows).all() and
+                (info[:, 6] == 1 << FORMAT_NUMBER).all()):
+            return None
+        rows = []
+        buffer = np.empty(self._ROWS_PER_READ * self.ncols, dtype=np.float64)
+        for first in range(0, self.nrows, self._ROWS_PER_READ):
+            n = min(self._ROWS_PER_READ, self.nrows - first)
+            part = buffer[:n * self.ncols].reshape(self.ncols, n)
+            _capi.read_numbers(handle, self.index, first, 0, n, self.ncols, out=part)
+            rows.extend(zip(*part.tolist()))
+        return rows
 
     def _grid(self):
         if self._values is None:
@@ -201,14 +212,13 @@ class Sheet:
 
     def row_values(self, rowx, start_colx=0, end_colx=None):
         if self._rows is None:
-            # A sheet of plain numbers needs neither the other arrays nor objects for them.
-            source = self._plain_numbers() if self._values is None else None
-            if source is None:
-                source = self._grid()
+            # Rows kept as tuples: tuples of floats and strings drop out of the cycle
+            # collector's sight, so a caller's loop over the rows does not rescan them. A
+            # sheet of plain numbers needs neither the other arrays nor objects for them.
             with no_collection():
-                # Rows kept as tuples: tuples of floats and strings drop out of the cycle
-                # collector's sight, so a caller's loop over the rows does not rescan them.
-                self._rows = list(zip(*source.tolist()))
+                rows = self._plain_number_rows() if self._values is None else None
+                self._rows = rows if rows is not None else \
+                    list(zip(*self._grid().tolist()))
         row = self._rows[rowx]
         return list(row) if start_colx == 0 and end_colx is None else \
             list(row[start_colx:end_colx])
