@@ -204,9 +204,6 @@ class ColumnData:
                              zip(unique.tolist(), lengths[first].tolist())]
             else:
                 texts = []
-            # The first byte of each text (its NUL for an empty one), for quick tests by type.
-            self.first_bytes = np.frombuffer(blob, dtype=np.uint8)[unique] if unique.size \
-                else np.zeros(0, dtype=np.uint8)
             table = np.empty(len(texts), dtype=object)
             table[:] = texts
             index[mask] = inverse
