@@ -61,9 +61,9 @@ class ValueOf {
     uint8_t& known = dated_[size_t(format)];
     if (known == kUnknown) {
       const int32_t id = book_->cellFormats.at(size_t(format))->NumberFormatIndex();
-      std::u16string_view text =
-          id >= 0 && size_t(id) < book_->numberFormats.size() ? book_->numberFormats.at(size_t(id))
-                                                               : std::u16string_view();
+      std::u16string_view text = id >= 0 && size_t(id) < book_->numberFormats.size()
+                                     ? book_->numberFormats.at(size_t(id))
+                                     : std::u16string_view();
       known = numberFormatDateParts(id, text) != DateParts::None;
     }
     return known != 0;
@@ -107,8 +107,8 @@ automation::Variant CWorksheet::Values() const {
     throw Error(status::kOutOfMemory, "the used range has " + std::to_string(places) +
                                           " places for " + std::to_string(store.cellCount()) +
                                           " cells; RangeValues reads a part of it");
-  automation::Variant all = valuesOf(*this, used.firstRow, used.firstCol, used.lastRow,
-                                     used.lastCol);
+  automation::Variant all =
+      valuesOf(*this, used.firstRow, used.firstCol, used.lastRow, used.lastCol);
   if (places > 1) return all;
   // One cell: its value itself, as Range.Value of one cell gives it.
   return automation::Variant(*static_cast<const VARIANT*>(all.get().parray->pvData));

@@ -93,8 +93,8 @@ class CWorksheet final : public automation::SafeObject {
   // place's value, VT_EMPTY where there is no cell or a blank one: numbers as VT_R8 (VT_DATE
   // in a date or time format), texts as strings (not shared-string indexes), booleans as
   // VT_BOOL, errors as VT_ERROR with Excel's CVErr codes (0x800A07FA for #N/A); the value
-  // itself for one cell; VT_EMPTY for a sheet without cells. A sparse sheet whose rectangle has many
-  // more places than cells (over 2^20 places and 16 per cell) is refused with E_OUTOFMEMORY:
+  // itself for one cell; VT_EMPTY for a sheet without cells. A sparse sheet whose rectangle has
+  // many more places than cells (over 2^20 places and 16 per cell) is refused with E_OUTOFMEMORY:
   // RangeValues takes a part of it.
   automation::Variant Values() const;
   // The same for rows firstRow..lastRow and columns firstCol..lastCol (zero-based, as
