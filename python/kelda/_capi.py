@@ -276,19 +276,17 @@ class TextTable:
         raw = (ctypes.c_uint8 * max(size, 1)).from_address(data.value)
         view = memoryview(raw).cast("B")
         decode = codecs.utf_8_decode
-        texts = []
+        self.texts = np.empty(n + 1, dtype=object)
         bounds = start[::self.PIECE].tolist() + [size]
         for first, (a, b) in enumerate(zip(bounds[:-1], bounds[1:])):
             parts = decode(view[a:b])[0].split("\0")
             parts.pop()  # after the piece's last NUL
-            wanted = min(self.PIECE, n - first * self.PIECE)
+            i = first * self.PIECE
+            wanted = min(self.PIECE, n - i)
             if len(parts) != wanted:  # a text holding a NUL of its own
-                i = first * self.PIECE
-                ends = start[i + 1:i + wanted + 1].tolist()
                 parts = [decode(view[x:y - 1])[0] for x, y in
-                         zip(start[i:i + wanted].tolist(), ends)]
-            texts.extend(parts)
-        texts.append(missing)
-        self.texts = np.fromiter(texts, dtype=object, count=n + 1)
+                         zip(start[i:i + wanted].tolist(), start[i + 1:i + wanted + 1].tolist())]
+            self.texts[i:i + wanted] = parts
+        self.texts[n] = missing
         self.first_bytes = np.frombuffer(raw, dtype=np.uint8)[start[:-1]] if n else \
             np.zeros(0, dtype=np.uint8)

@@ -258,6 +258,27 @@ class ToExcel(unittest.TestCase):
                 with self.subTest(file=os.path.basename(path), sheet=name):
                     self.assertEqual(read[path][name], want)
 
+    def test_typed_columns_beside_pandas(self):
+        """The typed read (columns of one dtype each, texts from the workbook's table decoded
+        piece by piece) gives pandas' frame: texts holding a NUL, pieces of every size, and
+        int, float and text columns side by side."""
+        frame = pd.DataFrame({"t": ["a\0b", "c", "a\0b", "dé", "e"], "n": [1.5, 2, 3, 4, 5],
+                              "i": [1, 2, 3, 4, 5], "u": ["x", "y", "z", "x", "€"]})
+        kelda.to_excel(frame, self.path, index=False)
+        pandas_xlrd()
+        from kelda import _capi
+        piece = _capi.TextTable.PIECE
+        try:
+            for size in (1, 2, 3, 4096):
+                _capi.TextTable.PIECE = size
+                for header in (0, None):
+                    with self.subTest(piece=size, header=header):
+                        pd.testing.assert_frame_equal(
+                            kelda.read_excel(self.path, header=header),
+                            pd.read_excel(self.path, engine="xlrd", header=header))
+        finally:
+            _capi.TextTable.PIECE = piece
+
     def test_round_trip_through_read_excel(self):
         frame = every_dtype_frame()[["int", "float", "text", "when"]]
         kelda.to_excel({"A": frame, "B": frame.head(2)}, self.path, index=False)
