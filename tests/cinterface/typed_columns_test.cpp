@@ -168,6 +168,69 @@ TEST_F(CInterfaceTypedColumns, RefusesWindowsOutsideTheSheetAndMissingPlaces) {
   EXPECT_EQ(kelda_read_text_indices(book, 0, &none, nullptr), KELDA_OK);
 }
 
+// A window of few cells beside a large table places its texts through a map of its own, a
+// large window through the book's arrays: both give each cell its text, each distinct text
+// once.
+TEST(CInterfaceTypedColumnsTexts, SmallAndLargeWindowsPlaceEachTextOnce) {
+  const std::string path = (scratchDir("typed_columns_texts") / "texts.xls").string();
+  kelda_writer* w = nullptr;
+  ASSERT_EQ(kelda_writer_new(&w), KELDA_OK);
+  size_t sheet = 0;
+  ASSERT_EQ(kelda_writer_add_sheet(w, "S", &sheet), KELDA_OK);
+  // "t0".."t199" in rows 0-199, then "t0", "t1", "t2" again and again.
+  const uint32_t nrows = 400;
+  auto textOf = [](uint32_t r) { return "t" + std::to_string(r < 200 ? r : (r - 200) % 3); };
+  std::vector<uint8_t> kinds(nrows, KELDA_TEXT);
+  std::vector<uint64_t> offsets(nrows);
+  std::vector<uint32_t> lengths(nrows);
+  std::string text;
+  for (uint32_t r = 0; r < nrows; ++r) {
+    const std::string t = textOf(r);
+    offsets[r] = text.size();
+    lengths[r] = uint32_t(t.size());
+    text += t;
+  }
+  kelda_columns in{};
+  in.nrows = nrows;
+  in.ncols = 1;
+  in.kinds = kinds.data();
+  in.text_offset = offsets.data();
+  in.text_length = lengths.data();
+  in.text = text.data();
+  in.text_size = text.size();
+  ASSERT_EQ(kelda_writer_put_columns(w, sheet, &in), KELDA_OK) << kelda_last_error();
+  ASSERT_EQ(kelda_writer_save(w, path.c_str()), KELDA_OK) << kelda_last_error();
+  kelda_writer_free(w);
+
+  kelda_book* book = nullptr;
+  ASSERT_EQ(kelda_open_file(path.c_str(), nullptr, &book), KELDA_OK) << kelda_last_error();
+  struct Window {
+    uint32_t first, rows;
+  } windows[] = {{0, 400}, {0, 3}, {198, 8}, {0, 400}, {250, 7}};
+  for (const Window& win : windows) {
+    const kelda_range range{win.first, 0, win.rows, 1};
+    kelda_columns* cols = nullptr;
+    ASSERT_EQ(kelda_sheet_columns(book, 0, &range, &cols), KELDA_OK);
+    size_t distinct = 0;
+    for (uint32_t i = 0; i < win.rows; ++i) {
+      const uint32_t r = win.first + i;
+      const std::string want = textOf(r);
+      EXPECT_EQ(std::string(cols->text + cols->text_offset[i], cols->text_length[i]), want) << r;
+      // The same text earlier in the window has the same place.
+      bool seen = false;
+      for (uint32_t j = 0; j < i; ++j)
+        if (textOf(win.first + j) == want) {
+          EXPECT_EQ(cols->text_offset[j], cols->text_offset[i]) << r;
+          seen = true;
+        }
+      if (!seen) distinct += want.size() + 1;
+    }
+    EXPECT_EQ(cols->text_size, distinct) << win.first << "+" << win.rows;
+    kelda_columns_free(cols);
+  }
+  kelda_close(book);
+}
+
 // A LABELSST naming a string past the table holds the table's last, empty text.
 TEST(CInterfaceTypedColumnsHostile, TextsTheTableLacksNameTheEmptyText) {
   RecordBuilder r;
