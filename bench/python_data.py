@@ -93,6 +93,7 @@ def main():
             jobs.append((task, "w1", name, [PY, "-c", PRELUDE + code + FINISH, frame,
                                             os.path.join(out, "written.xls")]))
     results = {}
+    load_before = os.getloadavg()[0]
     for rnd in range(rounds + 1):
         for task, w, name, cmd in (jobs if rnd % 2 == 0 else jobs[::-1]):
             r = measure(cmd, env)
@@ -100,9 +101,10 @@ def main():
                 results.setdefault((task, w, name), []).append(r)
     lines = ["Measured %s on %s (%d cores, %s), %d rounds after a warm-up; medians. "
              "In-process: the work alone (imports and process start left out); wall: the "
-             "whole process. Ratio: the peer's in-process time / Kelda's." %
+             "whole process. Ratio: the peer's in-process time / Kelda's. Load average "
+             "(1 minute) before and after: %.1f, %.1f." %
              (datetime.date.today(), platform.node(), os.cpu_count(), platform.platform(),
-              rounds), "",
+              rounds, load_before, os.getloadavg()[0]), "",
              "| task | workload | program | in-process s | wall s | peak RSS MB | peer ÷ Kelda |",
              "|---|---|---|---|---|---|---|"]
     for task, w, name, _ in jobs:
@@ -118,8 +120,15 @@ def main():
             max(r[1] for r in runs), ratio))
     text = "\n".join(lines) + "\n"
     print(text)
+    # What follows the table (a "## " section of notes) is kept from the file's last version.
+    notes = ""
+    if os.path.exists(markdown):
+        with open(markdown) as f:
+            old = f.read()
+        if "\n## " in old:
+            notes = "\n" + old[old.index("\n## ") + 1:]
     with open(markdown, "w") as f:
-        f.write("# The Python data path beside pandas, xlrd and xlwt\n\n" + text)
+        f.write("# The Python data path beside pandas, xlrd and xlwt\n\n" + text + notes)
 
 
 if __name__ == "__main__":

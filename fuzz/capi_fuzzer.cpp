@@ -3,6 +3,7 @@
 // buffers.
 #include <cstdint>
 #include <cstdlib>
+#include <vector>
 
 #include "kelda/kelda.h"
 
@@ -27,6 +28,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (cols->categories[i] > KELDA_FORMAT_ELAPSED) std::abort();
     }
     kelda_columns_free(cols);
+    // The typed calls agree with the columns: counts add up to the window, indices name
+    // texts of the table.
+    std::vector<kelda_column_info> infos(used.ncols);
+    if (kelda_column_infos(book, s, &used, infos.data()) != KELDA_OK) std::abort();
+    for (const kelda_column_info& info : infos) {
+      uint64_t all = 0;
+      for (uint32_t k : info.kinds) all += k;
+      if (all != used.nrows || info.whole_numbers > info.kinds[KELDA_NUMBER]) std::abort();
+    }
+    const char* texts;
+    const uint64_t* starts;
+    size_t ntexts;
+    if (kelda_text_table(book, &texts, &starts, &ntexts) != KELDA_OK || ntexts == 0) std::abort();
+    std::vector<int32_t> indices(n);
+    if (kelda_read_text_indices(book, s, &used, indices.data()) != KELDA_OK) std::abort();
+    for (int32_t i : indices)
+      if (i < -1 || i >= int32_t(ntexts) || (i >= 0 && texts[starts[i + 1] - 1] != '\0'))
+        std::abort();
     for (size_t m = 0; m < kelda_merged_count(book, s); ++m) {
       kelda_range merged;
       if (kelda_merged_range(book, s, m, &merged) != KELDA_OK) std::abort();

@@ -35,8 +35,10 @@ extern "C" {
 #endif
 
 /* The version of this interface. It grows when functions or fields are added; a program
- * built against version N runs with a library whose kelda_abi_version() is N or more. */
-#define KELDA_ABI_VERSION 1
+ * built against version N runs with a library whose kelda_abi_version() is N or more.
+ * Version 2 added KELDA_ERROR_PASSWORD, decryption in kelda_open_file and kelda_open_memory,
+ * kelda_column_infos, kelda_text_table and kelda_read_text_indices. */
+#define KELDA_ABI_VERSION 2
 
 /* The interface version of the loaded library (KELDA_ABI_VERSION it was built with). */
 int kelda_abi_version(void);
@@ -55,7 +57,8 @@ typedef enum kelda_status {
   KELDA_ERROR_WRITE = 7,        /* the file cannot be written there */
   KELDA_ERROR_LIMIT = 8,        /* beyond what BIFF8 holds (a text or name too long) */
   KELDA_ERROR_BUFFER = 9,       /* the caller's text buffer is too small */
-  KELDA_ERROR_MEMORY = 10       /* out of memory */
+  KELDA_ERROR_MEMORY = 10,      /* out of memory */
+  KELDA_ERROR_PASSWORD = 11     /* encrypted, and the password given does not open it */
 } kelda_status;
 
 /* A short fixed description of a status ("the file is encrypted"); never null. */
@@ -68,8 +71,11 @@ const char* kelda_last_error(void);
 typedef struct kelda_book kelda_book;
 
 /* Reads the workbook at `path` (UTF-8) whole into memory; *book is null after a failure.
- * `password` is meant for encrypted workbooks; give NULL. Decryption is not supported yet:
- * an encrypted workbook fails with KELDA_ERROR_ENCRYPTED whatever the password. */
+ * An encrypted workbook (XOR obfuscation, RC4, RC4 CryptoAPI) opens with Excel's default
+ * password when that was used, else with `password` (UTF-8; NULL or "" for none). Without a
+ * password that opens it the call fails: KELDA_ERROR_ENCRYPTED when none was given or the
+ * encryption is of a kind not supported, KELDA_ERROR_PASSWORD for a wrong one. The library
+ * keeps no copy of the password. */
 kelda_status kelda_open_file(const char* path, const char* password, kelda_book** book);
 /* As kelda_open_file, from the `size` bytes of a whole file in memory (a compound document
  * or a plain BIFF file); the bytes are copied, the caller keeps its buffer. The one sheet of
@@ -205,6 +211,37 @@ kelda_status kelda_read_columns(const kelda_book* book, size_t sheet, kelda_colu
 kelda_status kelda_sheet_columns(const kelda_book* book, size_t sheet, const kelda_range* window,
                                  kelda_columns** cols);
 void kelda_columns_free(kelda_columns* cols);
+
+/* ---- Columns by type ----
+ * For callers that build typed columns (a float64 array per numeric column, a dictionary-
+ * encoded one per text column): first what each column holds, then only the arrays needed,
+ * e.g. numbers through kelda_read_columns with every other array null, texts as indices
+ * into the workbook's text table, so that each distinct text is decoded once. */
+
+/* What one column of a window holds, counted in one pass over its cells. */
+typedef struct kelda_column_info {
+  uint32_t kinds[6];      /* cells of each kelda_kind; kinds[KELDA_EMPTY]: places with none */
+  uint32_t categories;    /* bit 1 << category for each kelda_category its numbers show */
+  uint32_t whole_numbers; /* numbers that are whole and of magnitude below 2^63 */
+} kelda_column_info;
+
+/* Fills infos[0] to infos[window->ncols - 1], one per column of the window. A window
+ * reaching past row 65535 or column 255 is KELDA_ERROR_ARGUMENT. */
+kelda_status kelda_column_infos(const kelda_book* book, size_t sheet, const kelda_range* window,
+                                kelda_column_info* infos);
+
+/* The workbook's texts, each once, as one UTF-8 buffer: text i is the `starts[i + 1] -
+ * starts[i] - 1` bytes at texts + starts[i], each followed by a NUL; *count texts, so
+ * `starts` has *count + 1 entries. The last text is empty: it stands for the texts of cells
+ * naming a string the file lacks. Valid while the book is open. KELDA_ERROR_LIMIT when the
+ * table holds more than 2^31 - 1 texts (no index below fits in an int32_t then). */
+kelda_status kelda_text_table(const kelda_book* book, const char** texts, const uint64_t** starts,
+                              size_t* count);
+
+/* For each cell of the window, column after column as in kelda_columns (entry c * nrows + r),
+ * the index of its text in kelda_text_table, or -1 for a cell holding no text. */
+kelda_status kelda_read_text_indices(const kelda_book* book, size_t sheet,
+                                     const kelda_range* window, int32_t* indices);
 
 /* ---- Streaming rows ---- */
 /* One cell of a row. */

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 
+#include "kelda/biff/crypto/secret.h"
 #include "kelda/capi/handles.h"
 #include "kelda/format/date_parts.h"
 #include "kelda/model/cell_types.h"
@@ -24,8 +26,9 @@ kelda_status statusOf(const biff::ReadResult& result) {
       return KELDA_ERROR_NOT_WORKBOOK;
     case biff::ReadOutcome::UnrecognisedBof:
       return KELDA_ERROR_VERSION;
-    case biff::ReadOutcome::NeedsPassword:
     case biff::ReadOutcome::WrongPassword:
+      return KELDA_ERROR_PASSWORD;
+    case biff::ReadOutcome::NeedsPassword:
     case biff::ReadOutcome::EncryptionUnsupported:
       return KELDA_ERROR_ENCRYPTED;
     case biff::ReadOutcome::Failed:
@@ -76,6 +79,16 @@ kelda_status open(kelda_book** out, const std::string& source, Read read) {
   }
 }
 
+// The password of a kelda_open_* call (null or "": none). The UTF-16 copy made on the way is
+// wiped once the Password holds its own.
+std::optional<biff::crypto::Password> passwordOf(const char* utf8) {
+  if (!utf8 || !*utf8) return std::nullopt;
+  std::u16string units = fromUtf8(utf8);
+  std::optional<biff::crypto::Password> password(std::in_place, units);
+  biff::crypto::wipe(units.data(), units.size() * sizeof(char16_t));
+  return password;
+}
+
 }  // namespace
 
 const CWorksheet* Book::sheet(size_t index) const {
@@ -85,12 +98,15 @@ const CWorksheet* Book::sheet(size_t index) const {
 void Book::prepare() {
   const CXLSReadWrite& book = workbook();
   const CSST& sst = book.worksheets.sharedStrings();
-  textStart.reserve(sst.size() + 1);
+  textStart.reserve(sst.size() + 2);
   for (size_t i = 0; i < sst.size(); ++i) {
     textStart.push_back(texts.size());
     appendUtf8(texts, sst.Get(int64_t(i)));
     texts += '\0';
   }
+  // One empty text more: what cells naming a string the table lacks hold.
+  textStart.push_back(texts.size());
+  texts += '\0';
   textStart.push_back(texts.size());
   for (size_t i = 0; i < book.worksheets.size(); ++i)
     sheetNames.push_back(toUtf8(book.worksheets.at(i)->Name()));
@@ -129,23 +145,24 @@ CellView cellView(const StoredCellRef& cell) {
 
 using kelda::capi::failWith;
 
-extern "C" kelda_status kelda_open_file(const char* path, const char* /*password*/,
-                                        kelda_book** book) {
+extern "C" kelda_status kelda_open_file(const char* path, const char* password, kelda_book** book) {
   if (!path) return failWith(KELDA_ERROR_ARGUMENT, "no path was given");
   std::string source(path);
   return kelda::capi::open(book, source, [&](kelda::CXLSReadWrite& workbook) {
     workbook.fileName = kelda::fromUtf8(source);
-    return kelda::biff::CXLSRead(workbook).read(workbook.fileName);
+    const auto secret = kelda::capi::passwordOf(password);
+    return kelda::biff::CXLSRead(workbook).read(workbook.fileName, secret ? &*secret : nullptr);
   });
 }
 
-extern "C" kelda_status kelda_open_memory(const void* data, size_t size, const char* /*password*/,
+extern "C" kelda_status kelda_open_memory(const void* data, size_t size, const char* password,
                                           kelda_book** book) {
   if (!data && size) return failWith(KELDA_ERROR_ARGUMENT, "no bytes were given");
   return kelda::capi::open(book, "the buffer", [&](kelda::CXLSReadWrite& workbook) {
     // A single-sheet file (BIFF2-BIFF4) names its sheet after the file.
+    const auto secret = kelda::capi::passwordOf(password);
     return kelda::biff::CXLSRead(workbook).readFileBytes(
-        std::string(static_cast<const char*>(data), size), u"Sheet1");
+        std::string(static_cast<const char*>(data), size), u"Sheet1", secret ? &*secret : nullptr);
   });
 }
 

@@ -3,14 +3,13 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <unordered_map>
 
 #include "kelda/capi/handles.h"
 #include "kelda/model/worksheet.h"
 
 namespace kelda::capi {
 namespace {
-
-constexpr uint64_t kRows = 65536, kCols = 256;
 
 // A text placed in the window's buffer: where it comes from and where it goes.
 struct Placed {
@@ -31,17 +30,44 @@ std::vector<Placed> fillColumns(const Book& book, const CWorksheet& sheet, kelda
   if (cols.text_offset) std::fill_n(cols.text_offset, n, uint64_t(0));
   if (cols.text_length) std::fill_n(cols.text_length, n, uint32_t(0));
 
-  // Shared strings are placed once per call: a new stamp marks what this call placed.
-  if (book.placedStamp.size() != book.textStart.size()) {
-    book.placedStamp.assign(book.textStart.size(), 0);
-    book.placedAt.assign(book.textStart.size(), 0);
-  }
-  if (++book.stamp == 0) {
-    std::fill(book.placedStamp.begin(), book.placedStamp.end(), 0);
-    book.stamp = 1;
+  // Shared strings are placed once per call. For a window of many cells, arrays the size of
+  // the table (made once per book) mark what this call placed with a new stamp; a window of
+  // few cells beside a large table keeps a map of its own instead, so that reading a header
+  // row does not make those arrays.
+  const bool fewCells = n < book.textStart.size() / 8;
+  std::unordered_map<uint32_t, uint64_t> placedHere;
+  if (!fewCells) {
+    if (book.placedStamp.size() != book.textStart.size()) {
+      book.placedStamp.assign(book.textStart.size(), 0);
+      book.placedAt.assign(book.textStart.size(), 0);
+    }
+    if (++book.stamp == 0) {
+      std::fill(book.placedStamp.begin(), book.placedStamp.end(), 0);
+      book.stamp = 1;
+    }
   }
   std::vector<Placed> placed;
   uint64_t size = 0;
+  // Where the text of shared string `key` is in the window's buffer, placing it there first.
+  auto place = [&](uint32_t key, std::string_view text) {
+    bool fresh;
+    uint64_t* at;
+    if (fewCells) {
+      auto [it, added] = placedHere.try_emplace(key, size);
+      fresh = added;
+      at = &it->second;
+    } else {
+      fresh = book.placedStamp[key] != book.stamp;
+      book.placedStamp[key] = book.stamp;
+      at = &book.placedAt[key];
+      if (fresh) *at = size;
+    }
+    if (fresh) {
+      placed.push_back({text.data(), text.size(), size});
+      size += text.size() + 1;
+    }
+    return *at;
+  };
   const uint32_t firstCol = cols.first_col, endCol = cols.first_col + cols.ncols;
   const CCellStorage& store = sheet.cells().store();
   for (uint32_t r = 0; r < cols.nrows; ++r) {
@@ -67,14 +93,7 @@ std::vector<Placed> fillColumns(const Book& book, const CWorksheet& sheet, kelda
           // A text naming a shared string the table lacks is empty, placed like the others.
           std::string_view text = book.text(v.sst);
           const size_t length = text.size();
-          const uint32_t key = book.hasText(v.sst) ? v.sst : uint32_t(book.textStart.size() - 1);
-          if (book.placedStamp[key] != book.stamp) {
-            book.placedStamp[key] = book.stamp;
-            book.placedAt[key] = size;
-            placed.push_back({text.data(), length, size});
-            size += length + 1;
-          }
-          const uint64_t at = book.placedAt[key];
+          const uint64_t at = place(book.textKey(v.sst), text);
           if (cols.text_offset) cols.text_offset[i] = at;
           if (cols.text_length) cols.text_length[i] = uint32_t(length);
           break;
@@ -96,8 +115,7 @@ void copyTexts(const std::vector<Placed>& placed, char* text) {
 }
 
 bool validWindow(const kelda_columns& cols) {
-  return uint64_t(cols.first_row) + cols.nrows <= kRows &&
-         uint64_t(cols.first_col) + cols.ncols <= kCols;
+  return windowInSheet({cols.first_row, cols.first_col, cols.nrows, cols.ncols});
 }
 
 // A kelda_columns whose arrays the library owns.

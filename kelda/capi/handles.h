@@ -27,7 +27,9 @@ inline kelda_status ok() {
 struct Book {
   Ref<CKeldaCtrl> ctl;
   std::string texts;
-  std::vector<uint64_t> textStart;  // per shared string, then the end of the last
+  // Per shared string, then per the empty text standing for strings the table lacks, then
+  // the end of the last.
+  std::vector<uint64_t> textStart;
   std::vector<std::string> sheetNames;
   std::vector<std::string> numberFormats;  // per cell format
   std::vector<uint8_t> categories;         // per cell format
@@ -44,6 +46,13 @@ struct Book {
   // Whether the shared string table has that index (texts of cells naming one it has not
   // are empty).
   bool hasText(uint32_t sst) const { return size_t(sst) + 1 < textStart.size(); }
+  // The number of texts: the shared strings and the empty one after them.
+  size_t textCount() const { return textStart.size() - 1; }
+  // The text a cell naming shared string `sst` holds: that string, or the empty one after
+  // the table's for an index the table lacks.
+  uint32_t textKey(uint32_t sst) const {
+    return size_t(sst) + 2 < textStart.size() ? sst : uint32_t(textStart.size() - 2);
+  }
   std::string_view text(uint32_t sst) const {
     return hasText(sst) ? std::string_view(texts).substr(textStart[sst],
                                                          textStart[sst + 1] - textStart[sst] - 1)
@@ -58,6 +67,11 @@ struct Book {
   // Fills the UTF-8 forms from the workbook just read.
   void prepare();
 };
+
+// Whether a window lies inside the 65536 rows and 256 columns of a sheet.
+inline bool windowInSheet(const kelda_range& w) {
+  return uint64_t(w.first_row) + w.nrows <= 65536 && uint64_t(w.first_col) + w.ncols <= 256;
+}
 
 // One stored cell as the interface sees it (from the model's reading of its value; a value
 // that cannot be read as its kind counts as blank).

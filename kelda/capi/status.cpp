@@ -18,6 +18,7 @@ constexpr const char* kStatusTexts[] = {
     "beyond what the file format holds",
     "the text buffer is too small",
     "out of memory",
+    "the password does not open the workbook",
 };
 
 }  // namespace

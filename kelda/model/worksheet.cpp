@@ -136,6 +136,8 @@ const automation::DispatchTable& CWorksheet::dispatchTable() const {
           method<&CWorksheet::SetSheetProtect>(31, u"SetSheetProtect"),
           method<&CWorksheet::AddImage>(32, u"AddImage"),
           prop<&CWorksheet::Visible, &CWorksheet::SetVisible>(33, u"Visible"),
+          readOnly<&CWorksheet::Values>(34, u"Values"),
+          method<&CWorksheet::RangeValues>(35, u"RangeValues"),
       });
   return table;
 }

@@ -88,6 +88,20 @@ class CWorksheet final : public automation::SafeObject {
   int32_t Visible() const;
   // xlSheetVisible, xlSheetHidden or xlSheetVeryHidden; E_INVALIDARG for any other value.
   void SetVisible(int32_t value);
+  // The cells from the first to the last row and column holding cells, in one call, as
+  // Excel's UsedRange.Value gives them: a 2-D array (rows, columns; lower bounds 1) of each
+  // place's value, VT_EMPTY where there is no cell or a blank one: numbers as VT_R8 (VT_DATE
+  // in a date or time format), texts as strings (not shared-string indexes), booleans as
+  // VT_BOOL, errors as VT_ERROR with Excel's CVErr codes (0x800A07FA for #N/A); the value
+  // itself for one cell; VT_EMPTY for a sheet without cells. A sparse sheet whose rectangle has
+  // many more places than cells (over 2^20 places and 16 per cell) is refused with E_OUTOFMEMORY:
+  // RangeValues takes a part of it.
+  automation::Variant Values() const;
+  // The same for rows firstRow..lastRow and columns firstCol..lastCol (zero-based, as
+  // Cells.Item), always as a 2-D array; E_INVALIDARG for bounds outside the sheet or
+  // reversed.
+  automation::Variant RangeValues(int32_t firstRow, int32_t firstCol, int32_t lastRow,
+                                  int32_t lastCol) const;
   int32_t UsedFirstRow() const { return usedFirstRow_; }
   int32_t UsedFirstCol() const { return usedFirstCol_; }
   int32_t UsedLastRow() const { return usedLastRow_; }

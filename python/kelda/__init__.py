@@ -58,14 +58,15 @@ from ._com import VARIANT
 
 __all__ = ["Dispatch", "AutomationError", "Missing", "library", "open_workbook", "read_excel",
            "to_excel", "Book", "Sheet", "Cell", "CellError", "KeldaError", "EncryptedError",
-           "NotAWorkbookError", "NoSuchFileError", "FileError", "ReadError", "WriteError"]
+           "WrongPasswordError", "NotAWorkbookError", "NoSuchFileError", "FileError",
+           "ReadError", "WriteError"]
 
 # The data names load numpy (and pandas) only when first used, so that the automation
 # client works without them.
 _DATA_NAMES = {"open_workbook": "book", "Book": "book", "Sheet": "book", "Cell": "book",
                "CellError": "book", "read_excel": "frames", "to_excel": "frames",
-               "KeldaError": "_capi", "EncryptedError": "_capi", "NotAWorkbookError": "_capi",
-               "NoSuchFileError": "_capi"}
+               "KeldaError": "_capi", "EncryptedError": "_capi", "WrongPasswordError": "_capi",
+               "NotAWorkbookError": "_capi", "NoSuchFileError": "_capi"}
 
 
 def __getattr__(name):
@@ -259,7 +260,27 @@ def _from_variant(v):
             return None
         _com.method(v.punkVal, 1, c_uint32)()  # AddRef for the wrapper
         return (Object if vt == _com.VT_DISPATCH else _Unknown)(v.punkVal)
+    if vt == _com.VT_ARRAY | _com.VT_VARIANT:
+        return _from_array(v.punkVal)
     raise TypeError(f"unsupported VARIANT type {vt}")
+
+
+def _from_array(pointer):
+    """An array of VARIANTs as tuples: a tuple of values for one dimension, a tuple of rows
+    (each a tuple of values) for two, as Range.Value reaches Python elsewhere."""
+    if not pointer:
+        return ()
+    a = ctypes.cast(pointer, ctypes.POINTER(_com.SAFEARRAY)).contents
+    if a.cDims not in (1, 2):
+        raise TypeError(f"unsupported array of {a.cDims} dimensions")
+    counts = [a.rgsabound[a.cDims - 1 - d].cElements for d in range(a.cDims)]
+    n = counts[0] * (counts[1] if a.cDims == 2 else 1)
+    items = (_com.VARIANT * n).from_address(a.pvData) if n else []
+    values = [_from_variant(x) for x in items]
+    if a.cDims == 1:
+        return tuple(values)
+    rows = counts[0]
+    return tuple(tuple(values[r::rows]) for r in range(rows))
 
 
 class _Unknown:

@@ -9,7 +9,7 @@ import numpy as np
 
 # kelda_status
 OK, ERROR_ARGUMENT, ERROR_NO_FILE, ERROR_NOT_WORKBOOK, ERROR_VERSION, ERROR_ENCRYPTED = range(6)
-ERROR_READ, ERROR_WRITE, ERROR_LIMIT, ERROR_BUFFER, ERROR_MEMORY = range(6, 11)
+ERROR_READ, ERROR_WRITE, ERROR_LIMIT, ERROR_BUFFER, ERROR_MEMORY, ERROR_PASSWORD = range(6, 12)
 # kelda_kind
 EMPTY, BLANK, NUMBER, TEXT, BOOLEAN, ERROR = range(6)
 TEXT_KIND = TEXT
@@ -33,6 +33,10 @@ class EncryptedError(KeldaError):
     """The workbook is encrypted."""
 
 
+class WrongPasswordError(EncryptedError):
+    """The workbook is encrypted and the password given does not open it."""
+
+
 class NotAWorkbookError(KeldaError):
     """The bytes are no .xls workbook (nor a BIFF stream of a known version)."""
 
@@ -41,7 +45,8 @@ class NoSuchFileError(KeldaError, FileNotFoundError):
     """The file does not exist or cannot be read."""
 
 
-_ERRORS = {ERROR_ENCRYPTED: EncryptedError, ERROR_NOT_WORKBOOK: NotAWorkbookError,
+_ERRORS = {ERROR_ENCRYPTED: EncryptedError, ERROR_PASSWORD: WrongPasswordError,
+           ERROR_NOT_WORKBOOK: NotAWorkbookError,
            ERROR_VERSION: NotAWorkbookError, ERROR_NO_FILE: NoSuchFileError}
 
 
@@ -93,6 +98,11 @@ def lib():
             "kelda_sheet_columns": (c_int, [B, c_size_t, POINTER(Range),
                                             POINTER(POINTER(Columns))]),
             "kelda_columns_free": (None, [POINTER(Columns)]),
+            "kelda_read_columns": (c_int, [B, c_size_t, POINTER(Columns)]),
+            "kelda_column_infos": (c_int, [B, c_size_t, POINTER(Range), c_void_p]),
+            "kelda_text_table": (c_int, [B, POINTER(c_void_p), POINTER(POINTER(c_uint64)),
+                                         POINTER(c_size_t)]),
+            "kelda_read_text_indices": (c_int, [B, c_size_t, POINTER(Range), c_void_p]),
             "kelda_writer_new": (c_int, [POINTER(c_void_p)]),
             "kelda_writer_free": (None, [W]),
             "kelda_writer_set_date_system": (c_int, [W, c_int]),
@@ -194,9 +204,6 @@ class ColumnData:
                              zip(unique.tolist(), lengths[first].tolist())]
             else:
                 texts = []
-            # The first byte of each text (its NUL for an empty one), for quick tests by type.
-            self.first_bytes = np.frombuffer(blob, dtype=np.uint8)[unique] if unique.size \
-                else np.zeros(0, dtype=np.uint8)
             table = np.empty(len(texts), dtype=object)
             table[:] = texts
             index[mask] = inverse
@@ -208,3 +215,78 @@ class ColumnData:
         in the order numpy visits them."""
         table, index = self.texts()
         return table[index[mask & (self.kinds == TEXT_KIND)]]
+
+
+# ---- columns by type ----
+
+_INFO_FIELDS = 8  # kelda_column_info: kinds[6], categories, whole_numbers (uint32 each)
+
+
+def column_infos(handle, sheet, first_row, first_col, nrows, ncols):
+    """What each column of a window holds, as a uint32 array of shape (ncols, 8): columns
+    0-5 the cells of each kind, 6 the bits of the number formats' categories, 7 the whole
+    numbers."""
+    out = np.zeros((ncols, _INFO_FIELDS), dtype=np.uint32)
+    window = Range(first_row, first_col, nrows, ncols)
+    check(lib().kelda_column_infos(handle, sheet, byref(window), out.ctypes.data))
+    return out
+
+
+def read_numbers(handle, sheet, first_row, first_col, nrows, ncols, out=None):
+    """The numbers of a window as float64 of shape (ncols, nrows), NaN for other cells;
+    into `out` (C-contiguous, of that shape) when given."""
+    if out is None:
+        out = np.empty((ncols, nrows), dtype=np.float64)
+    elif out.shape != (ncols, nrows) or out.dtype != np.float64 or \
+            not out.flags["C_CONTIGUOUS"]:
+        raise ValueError("read_numbers: out must be C-contiguous float64 of the window's shape")
+    cols = Columns()
+    cols.first_row, cols.first_col, cols.nrows, cols.ncols = first_row, first_col, nrows, ncols
+    cols.numbers = out.ctypes.data_as(POINTER(c_double))
+    check(lib().kelda_read_columns(handle, sheet, byref(cols)))
+    return out
+
+
+def read_text_indices(handle, sheet, first_row, first_col, nrows, ncols):
+    """For each cell of a window its text's index in the book's TextTable, -1 for cells
+    without text; int32 of shape (ncols, nrows)."""
+    out = np.empty((ncols, nrows), dtype=np.int32)
+    window = Range(first_row, first_col, nrows, ncols)
+    check(lib().kelda_read_text_indices(handle, sheet, byref(window), out.ctypes.data))
+    return out
+
+
+class TextTable:
+    """The workbook's texts, each decoded once: `texts` an object array of str whose entry
+    -1 (one past the last text) is `missing`, so that indexing it with the indices of
+    read_text_indices gives `missing` for cells without text; `first_bytes` the first
+    UTF-8 byte of each text (0 for an empty one)."""
+
+    # Texts decoded per piece of the table: a piece's decoded copy stays small (in cache,
+    # no fresh pages), and a split of it gives its texts.
+    PIECE = 4096
+
+    def __init__(self, handle, missing):
+        import codecs
+        data, starts, count = c_void_p(), POINTER(c_uint64)(), c_size_t()
+        check(lib().kelda_text_table(handle, byref(data), byref(starts), byref(count)))
+        n = count.value
+        start = np.ctypeslib.as_array(starts, shape=(n + 1,))
+        size = int(start[n])
+        raw = (ctypes.c_uint8 * max(size, 1)).from_address(data.value)
+        view = memoryview(raw).cast("B")
+        decode = codecs.utf_8_decode
+        self.texts = np.empty(n + 1, dtype=object)
+        bounds = start[::self.PIECE].tolist() + [size]
+        for first, (a, b) in enumerate(zip(bounds[:-1], bounds[1:])):
+            parts = decode(view[a:b])[0].split("\0")
+            parts.pop()  # after the piece's last NUL
+            i = first * self.PIECE
+            wanted = min(self.PIECE, n - i)
+            if len(parts) != wanted:  # a text holding a NUL of its own
+                parts = [decode(view[x:y - 1])[0] for x, y in
+                         zip(start[i:i + wanted].tolist(), start[i + 1:i + wanted + 1].tolist())]
+            self.texts[i:i + wanted] = parts
+        self.texts[n] = missing
+        self.first_bytes = np.frombuffer(raw, dtype=np.uint8)[start[:-1]] if n else \
+            np.zeros(0, dtype=np.uint8)

@@ -34,7 +34,7 @@ VT_EMPTY, VT_NULL, VT_I2, VT_I4, VT_R4, VT_R8, VT_CY, VT_DATE, VT_BSTR = 0, 1, 2
 VT_DISPATCH, VT_ERROR, VT_BOOL, VT_VARIANT, VT_UNKNOWN = 9, 10, 11, 12, 13
 VT_I1, VT_UI1, VT_UI2, VT_UI4, VT_I8, VT_UI8, VT_INT, VT_UINT, VT_VOID = (16, 17, 18, 19, 20, 21,
                                                                           22, 23, 24)
-VT_BYREF = 0x4000
+VT_ARRAY, VT_BYREF = 0x2000, 0x4000
 
 DISPATCH_METHOD, DISPATCH_PROPERTYGET, DISPATCH_PROPERTYPUT = 1, 2, 4
 DISPID_PROPERTYPUT = -3
@@ -61,6 +61,17 @@ class VARIANT(Structure):
 
 
 assert ctypes.sizeof(VARIANT) == 24
+
+
+class SAFEARRAYBOUND(Structure):
+    _fields_ = [("cElements", c_uint32), ("lLbound", ctypes.c_int32)]
+
+
+class SAFEARRAY(Structure):
+    """An array of VARIANTs: the left-most index varies fastest, and rgsabound holds the
+    right-most dimension first."""
+    _fields_ = [("cDims", c_uint16), ("fFeatures", c_uint16), ("cbElements", c_uint32),
+                ("cLocks", c_uint32), ("pvData", c_void_p), ("rgsabound", SAFEARRAYBOUND * 2)]
 
 
 class DISPPARAMS(Structure):

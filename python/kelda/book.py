@@ -172,6 +172,35 @@ class Sheet:
                                              self.ncols)
         return self._columns
 
+    def window(self, first_row, end_row):
+        """Rows first_row to end_row - 1 (at most nrows - 1) as column arrays."""
+        end_row = min(end_row, self.nrows)
+        return _capi.ColumnData(self.book._handle, self.index, first_row, 0,
+                                max(end_row - first_row, 0), self.ncols)
+
+    # Rows read at a time for row_values of a sheet of plain numbers: the buffer is reused,
+    # so the sheet's numbers never sit in fresh memory all at once.
+    _ROWS_PER_READ = 4096
+
+    def _plain_number_rows(self):
+        """The rows as tuples of floats when every cell of the grid holds a number in a
+        number format that is no date or time, else None; only the numbers are read."""
+        if self.nrows == 0 or self.ncols == 0:
+            return None
+        handle = self.book._handle
+        info = _capi.column_infos(handle, self.index, 0, 0, self.nrows, self.ncols)
+        if not ((info[:, NUMBER] == self.nrows).all() and
+                (info[:, 6] == 1 << FORMAT_NUMBER).all()):
+            return None
+        rows = []
+        buffer = np.empty(self._ROWS_PER_READ * self.ncols, dtype=np.float64)
+        for first in range(0, self.nrows, self._ROWS_PER_READ):
+            n = min(self._ROWS_PER_READ, self.nrows - first)
+            part = buffer[:n * self.ncols].reshape(self.ncols, n)
+            _capi.read_numbers(handle, self.index, first, 0, n, self.ncols, out=part)
+            rows.extend(zip(*part.tolist()))
+        return rows
+
     def _grid(self):
         if self._values is None:
             with no_collection():
@@ -183,15 +212,16 @@ class Sheet:
 
     def row_values(self, rowx, start_colx=0, end_colx=None):
         if self._rows is None:
-            c = self.columns()
-            if self._values is None and np.all(c.kinds == NUMBER) and \
-                    np.all(c.categories == FORMAT_NUMBER):
-                source = c.numbers  # a sheet of plain numbers needs no array of objects
-            else:
-                source = self._grid()
+            # Rows kept as tuples: tuples of floats and strings drop out of the cycle
+            # collector's sight, so a caller's loop over the rows does not rescan them. A
+            # sheet of plain numbers needs neither the other arrays nor objects for them.
             with no_collection():
-                self._rows = source.T.tolist()
-        return self._rows[rowx][start_colx:end_colx]
+                rows = self._plain_number_rows() if self._values is None else None
+                self._rows = rows if rows is not None else \
+                    list(zip(*self._grid().tolist()))
+        row = self._rows[rowx]
+        return list(row) if start_colx == 0 and end_colx is None else \
+            list(row[start_colx:end_colx])
 
     def col_values(self, colx, start_rowx=0, end_rowx=None):
         return self._grid()[colx, start_rowx:end_rowx].tolist()
@@ -268,6 +298,7 @@ class Book:
                        for i in range(self.nsheets)]
         self._sheets = {}
         self._formats = {}
+        self._tables = {}
 
     def __enter__(self):
         return self
@@ -309,6 +340,16 @@ class Book:
     def sheets(self):
         return [self.sheet_by_index(i) for i in range(self.nsheets)]
 
+    def _text_table(self, missing):
+        """The workbook's texts decoded once (kelda._capi.TextTable), `missing` standing for
+        cells without text."""
+        key = repr(missing)
+        table = self._tables.get(key)
+        if table is None:
+            with no_collection():
+                table = self._tables[key] = _capi.TextTable(self._open(), missing)
+        return table
+
     def number_format(self, xf_index):
         """The number format string of a cell format ('' for a built-in one the file gives no
         string for)."""
@@ -321,9 +362,10 @@ class Book:
 
 def open_workbook(path_or_bytes, password=None):
     """Reads a workbook from a path (str or os.PathLike) or from the bytes of a whole file.
-    Raises NoSuchFileError, NotAWorkbookError, EncryptedError or KeldaError. The password
-    is passed on for encrypted workbooks; decrypting them is not supported yet, so an
-    encrypted workbook raises EncryptedError whatever it is."""
+    Raises NoSuchFileError, NotAWorkbookError, EncryptedError or KeldaError. An encrypted
+    workbook opens with `password` (or without one when Excel's default password was used);
+    it raises EncryptedError when none opens it, WrongPasswordError (an EncryptedError) when
+    the password given is wrong."""
     secret = password.encode("utf-8") if password is not None else None
     handle = ctypes.c_void_p()
     if isinstance(path_or_bytes, (bytes, bytearray, memoryview)):

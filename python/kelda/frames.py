@@ -81,15 +81,15 @@ _SPECIAL_START[np.frombuffer(b"\x000123456789+-.#<NnTtFfIi \t\r\n\x0b\x0c", dtyp
 _NUMERIC_START = frozenset("0123456789+-.")
 
 
-def _unplain_texts(c, na_texts):
-    """For each text of the columns' table: whether pandas' parser would not keep it as a
-    plain text (an NA marker, a boolean word, or a number in text form)."""
+def _unplain_texts(holder, table, first_bytes, na_texts):
+    """For each text of a table (an object array of str and the first UTF-8 byte of each):
+    whether pandas' parser would not keep it as a plain text (an NA marker, a boolean word,
+    or a number in text form). Made once and kept on `holder`."""
     import pandas as pd
-    flags = getattr(c, "_unplain", None)
+    flags = getattr(holder, "_unplain", None)
     if flags is None:
-        table, _ = c.texts()
-        flags = np.zeros(len(table), dtype=bool)
-        candidates = np.nonzero(_SPECIAL_START[c.first_bytes])[0]
+        flags = np.zeros(len(first_bytes), dtype=bool)
+        candidates = np.nonzero(_SPECIAL_START[first_bytes])[0]
         texts = {int(i): table[i] for i in candidates}
         for i, t in texts.items():
             flags[i] = t in na_texts or t in _BOOL_TEXTS
@@ -101,87 +101,90 @@ def _unplain_texts(c, na_texts):
             numeric = pd.to_numeric(pd.Series([texts[i] for i in maybe], dtype=object),
                                     errors="coerce").notna().to_numpy()
             flags[np.asarray(maybe)[numeric]] = True
-        c._unplain = flags
+        holder._unplain = flags
     return flags
 
 
-def _plain_column(c, col, first_row, na_texts):
-    """A column below the header as pandas' parser would type it, when it holds only
-    numbers or only texts besides empty cells; None for any other column."""
-    kinds = c.kinds[col, first_row:]
-    numbers = kinds == NUMBER
-    empty = kinds <= BLANK
-    if (c.categories[col, first_row:][numbers] != FORMAT_NUMBER).any():
-        return None
-    if numbers.all():
-        v = c.numbers[col, first_row:]
-        if np.all(np.floor(v) == v) and np.all(np.abs(v) < 2.0 ** 63):
-            return v.astype(np.int64)
-        return v.copy()
-    if (numbers | empty).all():
-        if not numbers.any():
-            return None  # all empty: left to the parser
-        v = c.numbers[col, first_row:].copy()
-        v[empty] = np.nan
-        return v
-    texts = kinds == TEXT
-    if not (texts | empty).all():
-        return None
-    table, index = c.texts()
-    positions = index[col, first_row:][texts]
-    if _unplain_texts(c, na_texts)[positions].any():
-        return None
-    out = np.full(kinds.shape, np.nan, dtype=object)
-    out[texts] = table[positions]
-    return out
+# Columns of kelda_column_info (kelda._capi.column_infos).
+_CATEGORIES, _WHOLE = 6, 7
 
 
-def _fast_frame(c, system1904, header):
-    """The frame of a sheet whose columns are all plain (see _plain_column), or None."""
+def _fast_frame(book, sheet, header):
+    """The frame of a sheet whose columns below the header each hold only plain numbers or
+    only plain texts besides empty cells (the dtypes pandas' parser infers for those: int64
+    for whole numbers without gaps, float64 with NaN otherwise, object texts with NaN), or
+    None for any other sheet. Only the arrays those columns need are read: numbers straight
+    into float64, texts as indices into the workbook's table, each text decoded once."""
     import pandas as pd
     from pandas._libs.parsers import STR_NA_VALUES
     from pandas.io.parsers import TextParser
     first = 0 if header is None else header + 1
-    if c.nrows < first + 2:
+    nrows, ncols = sheet.nrows - first, sheet.ncols
+    if nrows < 2:
         return None
-    columns = []
-    for col in range(c.ncols):
-        values = _plain_column(c, col, first, STR_NA_VALUES)
-        if values is None:
+    handle = book._handle
+    info = _capi.column_infos(handle, sheet.index, first, 0, nrows, ncols)
+    counts = info[:, :6].astype(np.int64)
+    empty = counts[:, EMPTY] + counts[:, BLANK]
+    numbers, texts = counts[:, NUMBER], counts[:, TEXT]
+    plain = (info[:, _CATEGORIES] & ~np.uint32(1 << FORMAT_NUMBER)) == 0
+    numeric = plain & (numbers > 0) & (numbers + empty == nrows)
+    textual = (texts > 0) & (texts + empty == nrows)
+    if not (numeric | textual).all():
+        return None  # an empty column, booleans, errors, dates or mixed kinds
+    table = None
+    if textual.any():
+        table = book._text_table(np.nan)
+        indices = _capi.read_text_indices(handle, sheet.index, first, 0, nrows, ncols)
+        used = indices[textual]
+        if _unplain_texts(table, table.texts, table.first_bytes, STR_NA_VALUES)[
+                used[used >= 0]].any():
             return None
-        columns.append(values)
+    values = _capi.read_numbers(handle, sheet.index, first, 0, nrows, ncols) \
+        if numeric.any() else None
+    integral = (info[:, _WHOLE].astype(np.int64) == numbers) & (empty == 0) & ~textual
+    # One 2-D array per dtype, (columns, rows) being the layout pandas keeps its blocks in.
+    rest = ~textual & ~integral
+    blocks = []
+    if textual.any():
+        blocks.append((textual, table.texts[indices if textual.all() else indices[textual]]))
+    if integral.any():
+        blocks.append((integral, (values if integral.all() else values[integral])
+                       .astype(np.int64)))
+    if rest.any():
+        blocks.append((rest, values if rest.all() else values[rest]))
     if header is None:
-        names = pd.RangeIndex(c.ncols)
+        names = pd.RangeIndex(ncols)
     else:
         # The names come from pandas' parser over the header row and one row below it.
-        head = _capi_slice(c, header, header + 2)
-        rows = _cell_objects(head, system1904).T.tolist()
+        head = sheet.window(header, header + 2)
+        rows = _cell_objects(head, book._system1904).T.tolist()
         names = TextParser(rows, header=0, skip_blank_lines=False).read().columns
-    frame = pd.DataFrame(dict(enumerate(columns)), index=pd.RangeIndex(c.nrows - first))
+    frame = _frame_of_blocks(blocks, nrows, ncols)
     frame.columns = names
     return frame
 
 
-class _Slice:
-    """Rows first_row to end_row of column data, sharing its decoded texts."""
-
-    def __init__(self, c, first_row, end_row):
-        for name in ("kinds", "numbers", "booleans", "errors", "categories", "formats"):
-            setattr(self, name, getattr(c, name)[:, first_row:end_row])
-        table, index = c.texts()
-        self._texts = (table, index[:, first_row:end_row])
-        self.ncols, self.nrows = self.kinds.shape
-
-    def texts(self):
-        return self._texts
-
-    def strings(self, mask):
-        table, index = self._texts
-        return table[index[mask & (self.kinds == TEXT)]]
-
-
-def _capi_slice(c, first_row, end_row):
-    return _Slice(c, first_row, end_row)
+def _frame_of_blocks(blocks, nrows, ncols):
+    """A frame whose columns come from 2-D arrays of one dtype each: (mask, array) with the
+    array's rows the columns under the mask. The arrays become the frame's blocks as they are
+    (through the block interface pandas offers libraries that build frames, as pyarrow
+    does); where that is missing, the frame is put together column by column."""
+    import pandas as pd
+    index, columns = pd.RangeIndex(nrows), pd.RangeIndex(ncols)
+    if len(blocks) == 1:
+        return pd.DataFrame(blocks[0][1].T, index=index, columns=columns, copy=False)
+    try:
+        from pandas.core.internals import BlockManager
+        from pandas.core.internals.api import make_block
+        manager = BlockManager([make_block(a, placement=np.nonzero(m)[0]) for m, a in blocks],
+                               [columns, index])
+        return pd.DataFrame(manager)
+    except (ImportError, TypeError, ValueError):
+        parts = {}
+        for m, a in blocks:
+            parts.update(zip(np.nonzero(m)[0].tolist(), a))
+        return pd.DataFrame(dict(sorted(parts.items())), index=index)
 
 
 def _sheet_frame(book, sheet, header, names, usecols, skiprows, nrows, dtype, na_values,
@@ -191,13 +194,13 @@ def _sheet_frame(book, sheet, header, names, usecols, skiprows, nrows, dtype, na
     from pandas.io.parsers import TextParser
     if sheet.nrows == 0 or sheet.ncols == 0:
         return pd.DataFrame()
-    c = sheet.columns()
     simple = (names is None and usecols is None and skiprows is None and nrows is None and
               dtype is None and na_values is None and header in (0, None))
     if simple:
-        frame = _fast_frame(c, book._system1904, header)
+        frame = _fast_frame(book, sheet, header)
         if frame is not None:
             return frame
+    c = sheet.columns()
     with no_collection():
         data = _cell_objects(c, book._system1904).T.tolist()
     parser = TextParser(data, names=names, header=header, index_col=None,
@@ -208,11 +211,12 @@ def _sheet_frame(book, sheet, header, names, usecols, skiprows, nrows, dtype, na
 
 
 def read_excel(io, sheet_name=0, header=0, names=None, usecols=None, skiprows=None,
-               nrows=None, dtype=None, na_values=None, parse_dates=True):
+               nrows=None, dtype=None, na_values=None, parse_dates=True, password=None):
     """A sheet of a workbook (a path or the bytes of a file) as a DataFrame, as
     pandas.read_excel(io, engine="xlrd", ...) reads it. sheet_name: a sheet's index or name,
-    a list of them, or None for all; a list or None gives a dict of frames."""
-    with open_workbook(io) as book:
+    a list of them, or None for all; a list or None gives a dict of frames. `password`
+    opens an encrypted workbook, as open_workbook's does."""
+    with open_workbook(io, password=password) as book:
         if sheet_name is None:
             keys, as_dict = book.sheet_names(), True
         elif isinstance(sheet_name, list):

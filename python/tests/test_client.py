@@ -122,6 +122,25 @@ class ClientTest(unittest.TestCase):
         cells.Remove(0, 2)
         self.assertIsNone(cells.Item(0, 2))
 
+    def test_sheet_values_in_one_call(self):
+        """Worksheet.Values: the used range as rows of values, as Range.Value gives them."""
+        sheets = self.ctl.Worksheets
+        sheets.Count = 1
+        sheet = sheets.Item(0)
+        self.assertIsNone(sheet.Values)
+        cells = sheet.Cells
+        for row, col, kind, value in [(1, 1, 3, 2.5), (1, 3, 4, self.ctl.AddSSTString("text")),
+                                      (2, 2, 5, True), (3, 1, 6, 0x2A)]:
+            cell = kelda.Dispatch("Kelda.Cell.NEW")
+            cell.Row, cell.Col, cell.Type, cell.Value = row, col, kind, value
+            cells.Add(cell)
+        na = 0x800A07FA - (1 << 32)  # CVErr(2042), #N/A
+        self.assertEqual(sheet.Values, ((2.5, None, "text"), (None, True, None),
+                                        (na, None, None)))
+        self.assertEqual(sheet.RangeValues(0, 0, 1, 1), ((None, None), (None, 2.5)))
+        with self.assertRaises(kelda.AutomationError):
+            sheet.RangeValues(1, 0, 0, 0)
+
     def test_references_are_released(self):
         sheets = self.ctl.Worksheets
         sheets.Count = 2

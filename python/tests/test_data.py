@@ -131,6 +131,25 @@ def every_dtype_frame():
     }, index=pd.Index([10, 20, 30, 40], name="id"))
 
 
+POI_JAR = "/usr/share/java/poi.jar"
+
+
+def poi_value(x):
+    """What PoiCells.java prints of a cell written from x: a float for numbers, "b:", "s:"
+    and "d:" (a date in a date format, to the second) for the others; None for no cell."""
+    if x is None or x is pd.NaT or (isinstance(x, float) and math.isnan(x)):
+        return None
+    if isinstance(x, (bool, np.bool_)):
+        return "b:" + ("true" if x else "false")
+    if isinstance(x, str):
+        return "s:" + x
+    if isinstance(x, datetime.datetime):
+        return "d:" + x.strftime("%Y-%m-%d %H:%M:%S")
+    if isinstance(x, datetime.date):
+        return "d:" + x.strftime("%Y-%m-%d") + " 00:00:00"
+    return float(x)
+
+
 @unittest.skipIf(pd is None, "numpy, pandas and xlrd are needed")
 class ToExcel(unittest.TestCase):
     def setUp(self):
@@ -198,6 +217,68 @@ class ToExcel(unittest.TestCase):
             ["40", "1099511627776", "1E+300", "0", "", "1900-03-01 00:00:00", "2000-02-29", "",
              "", "4"]])
 
+    @unittest.skipUnless(os.path.exists(POI_JAR) and shutil.which("javac") and
+                         shutil.which("java"), "Apache POI and a JDK are needed")
+    def test_every_dtype_read_by_poi(self):
+        """POI (one JVM for the files) reads the frame's values, with dates as dates."""
+        frame = every_dtype_frame()
+        files = [(os.path.join(self.dir.name, "indexed.xls"), {"Data": frame}, True, True),
+                 (os.path.join(self.dir.name, "bare.xls"), {"A": frame, "B": frame.head(2)},
+                  False, False)]
+        for path, frames, index, header in files:
+            kelda.to_excel(frames, path, index=index, header=header)
+        cp = ":".join("/usr/share/java/%s.jar" % j for j in
+                      ("poi", "commons-collections4", "commons-math3", "commons-codec"))
+        subprocess.run(["javac", "-nowarn", "-cp", cp, "-d", self.dir.name,
+                        os.path.join(HERE, "PoiCells.java")], check=True, timeout=300,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        out = subprocess.run(["java", "-cp", cp + ":" + self.dir.name, "PoiCells"] +
+                             [f[0] for f in files], check=True, timeout=300,
+                             capture_output=True, text=True).stdout
+        read = {}  # path -> sheet name -> {(row, col): value}
+        for line in out.splitlines():
+            kind, *rest = line.split("\t")
+            self.assertNotEqual(kind, "error", line)
+            if kind == "file":
+                book = read[rest[0]] = {}
+            elif kind == "sheet":
+                cells = book[rest[0]] = {}
+            elif kind == "cell" and rest[3] != "blank":
+                value = rest[3]
+                cells[(int(rest[1]), int(rest[2]))] = \
+                    float(value[2:]) if value.startswith("n:") else value
+        for path, frames, index, header in files:
+            self.assertEqual(list(read[path]), list(frames))
+            for name, f in frames.items():
+                table = f.reset_index() if index else f
+                rows = ([list(table.columns)] if header else []) + \
+                    table.astype(object).values.tolist()
+                want = {(r, c): poi_value(x) for r, row in enumerate(rows)
+                        for c, x in enumerate(row) if poi_value(x) is not None}
+                with self.subTest(file=os.path.basename(path), sheet=name):
+                    self.assertEqual(read[path][name], want)
+
+    def test_typed_columns_beside_pandas(self):
+        """The typed read (columns of one dtype each, texts from the workbook's table decoded
+        piece by piece) gives pandas' frame: texts holding a NUL, pieces of every size, and
+        int, float and text columns side by side."""
+        frame = pd.DataFrame({"t": ["a\0b", "c", "a\0b", "dé", "e"], "n": [1.5, 2, 3, 4, 5],
+                              "i": [1, 2, 3, 4, 5], "u": ["x", "y", "z", "x", "€"]})
+        kelda.to_excel(frame, self.path, index=False)
+        pandas_xlrd()
+        from kelda import _capi
+        piece = _capi.TextTable.PIECE
+        try:
+            for size in (1, 2, 3, 4096):
+                _capi.TextTable.PIECE = size
+                for header in (0, None):
+                    with self.subTest(piece=size, header=header):
+                        pd.testing.assert_frame_equal(
+                            kelda.read_excel(self.path, header=header),
+                            pd.read_excel(self.path, engine="xlrd", header=header))
+        finally:
+            _capi.TextTable.PIECE = piece
+
     def test_round_trip_through_read_excel(self):
         frame = every_dtype_frame()[["int", "float", "text", "when"]]
         kelda.to_excel({"A": frame, "B": frame.head(2)}, self.path, index=False)
@@ -250,6 +331,74 @@ class ToExcel(unittest.TestCase):
                 kelda.open_workbook(source)
             self.assertTrue(caught.exception.reason)
             self.assertIsInstance(caught.exception, kelda.KeldaError)
+
+
+# Encrypted corpus files and their passwords; "" for those Excel's default password opens.
+ENCRYPTED = [
+    ("poi__password.xls", "password"),                                   # RC4
+    ("tika__testEXCEL_protected_passtika.xls", "tika"),                  # RC4
+    ("parseexcel__pers-encrypted-def-pass-QwErTyUiOp.xls", "QwErTyUiOp"),  # RC4
+    ("poi__35897-type4.xls", "freedom"),                                 # CryptoAPI 128-bit
+    ("parseexcel__pers-encrypted-RC4-pass-11.xls", "11"),                # CryptoAPI 40-bit
+    ("edr__Test_git_issue_477_crypto_keylength40.xls", "password"),      # CryptoAPI 40-bit
+    ("poi__xor-encryption-abc.xls", "abc"),                              # BIFF8 XOR
+    ("edr__Test_git_issue_242_xor_pwd_password.xls", "password"),        # BIFF5 XOR
+    ("poi__50833.xls", ""),                                              # RC4, default
+]
+
+
+@unittest.skipIf(pd is None, "numpy, pandas and xlrd are needed")
+class EncryptedWorkbooks(unittest.TestCase):
+    def test_passwords_open_what_msoffcrypto_decrypts(self):
+        """Each file opens with its password, from its path and from its bytes; its frames
+        equal pandas' over the file msoffcrypto-tool decrypts (which does not take XOR)."""
+        if not os.path.exists(os.path.join(CORPUS, ENCRYPTED[0][0])):
+            self.skipTest("no corpus at " + CORPUS)
+        try:
+            import msoffcrypto
+        except ImportError:
+            msoffcrypto = None
+        import io
+        pandas_xlrd()
+        compared = 0
+        for name, password in ENCRYPTED:
+            path = os.path.join(CORPUS, name)
+            with open(path, "rb") as f:
+                data = f.read()
+            with self.subTest(file=name):
+                if password:
+                    with self.assertRaises(kelda.EncryptedError) as none:
+                        kelda.open_workbook(path)
+                    self.assertNotIsInstance(none.exception, kelda.WrongPasswordError)
+                    with self.assertRaises(kelda.WrongPasswordError):
+                        kelda.open_workbook(data, password=password + "x")
+                got = kelda.read_excel(path, sheet_name=None, password=password or None)
+                same = kelda.read_excel(data, sheet_name=None, password=password or None)
+                self.assertEqual(list(got), list(same))
+                for k in got:
+                    pd.testing.assert_frame_equal(got[k], same[k])
+                if msoffcrypto is None:
+                    continue
+                try:
+                    source = msoffcrypto.OfficeFile(io.BytesIO(data))
+                    source.load_key(password=password or "VelvetSweatshop")
+                    plain = io.BytesIO()
+                    source.decrypt(plain)
+                except Exception:  # XOR obfuscation, BIFF5
+                    continue
+                with warnings.catch_warnings():
+                    warnings.simplefilter("ignore")
+                    want = pd.read_excel(io.BytesIO(plain.getvalue()), engine="xlrd",
+                                         sheet_name=None)
+                for k in want:
+                    pd.testing.assert_frame_equal(got[k], want[k])
+                compared += 1
+        if msoffcrypto is not None:
+            self.assertGreaterEqual(compared, 6)
+        # A text checked by hand against LibreOffice, from a BIFF5 XOR file.
+        with kelda.open_workbook(os.path.join(CORPUS, ENCRYPTED[-2][0]),
+                                 password="password") as book:
+            self.assertEqual(book.sheet_by_index(0).cell_value(0, 0), "Password: password")
 
 
 @unittest.skipIf(pd is None, "numpy, pandas and xlrd are needed")

@@ -72,7 +72,8 @@ ReadResult CXLSRead::readBytes(std::string bytes, const crypto::Password* passwo
   return readStream(stream, password);
 }
 
-ReadResult CXLSRead::readFileBytes(std::string bytes, const std::u16string& name) {
+ReadResult CXLSRead::readFileBytes(std::string bytes, const std::u16string& name,
+                                   const crypto::Password* password) {
   book_.fileFormat = 0;
   CXLSStream stream;
   if (stream.openMemory(std::move(bytes)) == 0) {
@@ -82,7 +83,7 @@ ReadResult CXLSRead::readFileBytes(std::string bytes, const std::u16string& name
     result.diagnostics.append(std::move(stream.diagnostics()));
     return result;
   }
-  return readStream(stream, name, nullptr);
+  return readStream(stream, name, password);
 }
 
 ReadResult CXLSRead::readStream(CXLSStream& stream, const crypto::Password* password) {

@@ -94,8 +94,9 @@ class CXLSRead {
   ReadResult readBytes(std::string bytes, const crypto::Password* password = nullptr);
   // Reads the bytes of a whole file held in memory: a compound document or a plain BIFF
   // file, as read() would find them on disk. The one sheet of a BIFF2-BIFF4 file is named
-  // after `name`.
-  ReadResult readFileBytes(std::string bytes, const std::u16string& name);
+  // after `name`. An encrypted workbook opens as read() opens it.
+  ReadResult readFileBytes(std::string bytes, const std::u16string& name,
+                           const crypto::Password* password = nullptr);
 
   // ---- what handlers use ----
   CXLSReadWrite& book() { return book_; }

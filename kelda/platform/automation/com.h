@@ -68,6 +68,7 @@ typedef GUID CLSID;
 #define DISP_E_EXCEPTION ((HRESULT)0x80020009)
 #define DISP_E_OVERFLOW ((HRESULT)0x8002000A)
 #define DISP_E_BADINDEX ((HRESULT)0x8002000B)
+#define DISP_E_ARRAYISLOCKED ((HRESULT)0x8002000D)
 #define DISP_E_BADPARAMCOUNT ((HRESULT)0x8002000E)
 #define DISP_E_PARAMNOTOPTIONAL ((HRESULT)0x8002000F)
 #define TYPE_E_ELEMENTNOTFOUND ((HRESULT)0x8002802B)
@@ -118,6 +119,25 @@ enum VARENUM {
 typedef struct IUnknown IUnknown;
 typedef struct IDispatch IDispatch;
 
+/* Arrays of VARIANTs (VT_ARRAY | VT_VARIANT), with OLE Automation's layout: the elements
+ * one after another with the left-most index varying fastest (arr(r, c) of an array with
+ * n rows is element (r - lbound1) + (c - lbound2) * n), and the bounds stored right-most
+ * dimension first (rgsabound[0] is the last dimension's). Only one or two dimensions. */
+typedef struct SAFEARRAYBOUND {
+  uint32_t cElements;
+  int32_t lLbound;
+} SAFEARRAYBOUND;
+typedef struct SAFEARRAY {
+  uint16_t cDims;
+  uint16_t fFeatures;
+  uint32_t cbElements;
+  uint32_t cLocks;
+  void* pvData;
+  SAFEARRAYBOUND rgsabound[2];
+} SAFEARRAY;
+#define FADF_HAVEVARTYPE 0x0080
+#define FADF_VARIANT 0x0800
+
 typedef struct VARIANT {
   VARTYPE vt;
   uint16_t wReserved1;
@@ -144,6 +164,7 @@ typedef struct VARIANT {
     IUnknown* punkVal;
     IDispatch* pdispVal;
     struct VARIANT* pvarVal;
+    SAFEARRAY* parray;
     void* byref;
     struct {
       void* pvRecord;
@@ -294,6 +315,27 @@ void VariantInit(VARIANT* v);
 HRESULT VariantClear(VARIANT* v);
 HRESULT VariantCopy(VARIANT* dest, const VARIANT* src);
 HRESULT VariantChangeType(VARIANT* dest, const VARIANT* src, uint16_t flags, VARTYPE vt);
+/* A new array of `cDims` (1 or 2) dimensions of VT_VARIANT elements, all VT_EMPTY; the
+ * bounds are given left-most dimension first. Null for another element type, another number
+ * of dimensions, or more elements than memory holds. */
+SAFEARRAY* SafeArrayCreate(VARTYPE vt, uint32_t cDims, const SAFEARRAYBOUND* rgsabound);
+/* Clears every element and frees the array; DISP_E_ARRAYISLOCKED while data is accessed. */
+HRESULT SafeArrayDestroy(SAFEARRAY* psa);
+/* A deep copy (strings and objects of the elements copied as VariantCopy does). */
+HRESULT SafeArrayCopy(const SAFEARRAY* psa, SAFEARRAY** out);
+uint32_t SafeArrayGetDim(const SAFEARRAY* psa);
+/* The bounds of dimension nDim (1 is the left-most); DISP_E_BADINDEX for no such one. */
+HRESULT SafeArrayGetLBound(const SAFEARRAY* psa, uint32_t nDim, int32_t* plLbound);
+HRESULT SafeArrayGetUBound(const SAFEARRAY* psa, uint32_t nDim, int32_t* plUbound);
+/* A copy of the element at rgIndices (one index per dimension, left-most first) into *pv
+ * (a VARIANT the caller clears), or the element replaced by a copy of *pv; DISP_E_BADINDEX
+ * for an index outside the bounds. */
+HRESULT SafeArrayGetElement(const SAFEARRAY* psa, const int32_t* rgIndices, void* pv);
+HRESULT SafeArrayPutElement(SAFEARRAY* psa, const int32_t* rgIndices, const void* pv);
+/* The elements in place (*ppvData), for reading or filling many at once; each access is
+ * ended with SafeArrayUnaccessData. */
+HRESULT SafeArrayAccessData(SAFEARRAY* psa, void** ppvData);
+HRESULT SafeArrayUnaccessData(SAFEARRAY* psa);
 
 #ifdef __cplusplus
 } /* extern "C" */

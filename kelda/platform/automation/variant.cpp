@@ -25,6 +25,9 @@ extern "C" HRESULT VariantClear(VARIANT* v) {
     case VT_UNKNOWN:
       if (v->punkVal) v->punkVal->Release();
       break;
+    case VT_ARRAY | VT_VARIANT:
+      if (HRESULT hr = SafeArrayDestroy(v->parray); FAILED(hr)) return hr;
+      break;
     default:
       break;
   }
@@ -46,6 +49,9 @@ extern "C" HRESULT VariantCopy(VARIANT* dest, const VARIANT* src) {
     case VT_DISPATCH:
     case VT_UNKNOWN:
       if (src->punkVal) src->punkVal->AddRef();
+      break;
+    case VT_ARRAY | VT_VARIANT:
+      if (HRESULT hr = SafeArrayCopy(src->parray, &copy.parray); FAILED(hr)) return hr;
       break;
     default:
       break;
@@ -490,6 +496,12 @@ Variant Variant::fromString(std::u16string_view value) {
   r.v_.vt = VT_BSTR;
   return r;
 }
+Variant Variant::fromArray(SAFEARRAY* value) {
+  Variant r;
+  r.v_.vt = VT_ARRAY | VT_VARIANT;
+  r.v_.parray = value;
+  return r;
+}
 Variant Variant::fromDispatch(IDispatch* value) {
   Variant r;
   r.v_.vt = VT_DISPATCH;
@@ -497,6 +509,28 @@ Variant Variant::fromDispatch(IDispatch* value) {
   if (value) value->AddRef();
   return r;
 }
+
+namespace {
+
+// Arrays of the same bounds whose elements are equal one by one.
+bool arraysEqual(const SAFEARRAY* a, const SAFEARRAY* b) {
+  if (!a || !b) return a == b;
+  if (a->cDims != b->cDims) return false;
+  size_t n = 1;
+  for (uint16_t d = 0; d < a->cDims; ++d) {
+    if (a->rgsabound[d].cElements != b->rgsabound[d].cElements ||
+        a->rgsabound[d].lLbound != b->rgsabound[d].lLbound)
+      return false;
+    n *= a->rgsabound[d].cElements;
+  }
+  const auto* x = static_cast<const VARIANT*>(a->pvData);
+  const auto* y = static_cast<const VARIANT*>(b->pvData);
+  for (size_t i = 0; i < n; ++i)
+    if (!(Variant(x[i]) == Variant(y[i]))) return false;
+  return true;
+}
+
+}  // namespace
 
 bool Variant::operator==(const Variant& other) const {
   const VARIANT& a = v_;
@@ -526,6 +560,8 @@ bool Variant::operator==(const Variant& other) const {
     case VT_UINT:
     case VT_ERROR:
       return a.ulVal == b.ulVal;
+    case VT_ARRAY | VT_VARIANT:
+      return arraysEqual(a.parray, b.parray);
     default:
       return a.ullVal == b.ullVal;
   }

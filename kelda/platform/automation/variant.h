@@ -38,6 +38,8 @@ class Variant {
   static Variant fromInt16(int16_t value);
   static Variant fromUInt32(uint32_t value);
   static Variant fromDispatch(IDispatch* value);  // adds a reference
+  // An array of VARIANTs (VT_ARRAY | VT_VARIANT); the Variant owns it from then on.
+  static Variant fromArray(SAFEARRAY* value);
   static Variant fromError(SCODE code);
   // The value of an optional argument that was left out.
   static Variant missing() { return fromError(DISP_E_PARAMNOTFOUND); }
