@@ -169,6 +169,8 @@ ReadResult CXLSRead::readPlain(CXLSStream& stream, const std::u16string& path) {
   current_ = nullptr;
   cells_ = nullptr;
   formatting_ = {};
+  bundled_ = {};
+  bundle_ = false;
   // The built-in styles and, from BIFF5 on, the built-in number formats are there
   // before any record (assumed until a FORMAT record defines them); older files carry
   // every number format they use.
@@ -281,6 +283,10 @@ void CXLSRead::beginSheet(const Record& r) {
   ++sheetIndex_;
   insideSheet_ = true;
   sheetMemory_ = {};
+  if (bundle_) {  // the sheet numbers its own formatting records from 0
+    bundled_.beginSheet();
+    formatting_.formatIdAt.clear();
+  }
   // What the sheet before holds is known now; the new one costs at least its own size.
   if (current_) modelBytes_ += cells_->memoryBytes();
   modelBytes_ += sizeof(CWorksheet);

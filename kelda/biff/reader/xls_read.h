@@ -20,11 +20,13 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "kelda/biff/crypto/password.h"
 #include "kelda/biff/crypto/workbook_decryption.h"
 #include "kelda/biff/format_error.h"
+#include "kelda/biff/reader/bundled_formats.h"
 #include "kelda/biff/record.h"
 #include "kelda/biff/xls_stream.h"
 #include "kelda/platform/automation/com.h"
@@ -138,8 +140,22 @@ class CXLSRead {
     // Excel 2.0 files carry no XF records: their cells' attribute bytes are the
     // format. The cell formats made from them so far, by attribute bytes.
     std::unordered_map<uint32_t, uint16_t> attributeFormats;
+    // BIFF2-BIFF4 XF records name a number format by the position of its FORMAT record (in a
+    // BIFF4 workbook, within the sheet): the id of each position so far.
+    std::vector<int32_t> formatIdAt;
+    // A BIFF4 workbook: the user styles the sheets so far defined (each sheet repeats them),
+    // and the palette the first sheet that has one gave.
+    std::unordered_set<std::u16string> userStyles;
+    std::vector<uint32_t> palette;
   };
   Formatting& formatting() { return formatting_; }
+
+  // A BIFF4 workbook (its globals' BOF has type 0x0100) nests sheets that each carry their
+  // own formatting tables; null for every other file.
+  BundledFormats* bundled() { return bundle_ ? &bundled_ : nullptr; }
+  // The workbook's cell format for the XF index a cell, row or column record carries.
+  uint16_t cellFormat(uint16_t xf) const { return bundle_ ? bundled_.cellFormat(xf) : xf; }
+  void beginBundle() { bundle_ = true; }
 
   // What the sheet handlers remember within one sheet's substream (emptied when a sheet
   // begins): the row format of each row so far, and the first comment of each object id.
@@ -204,6 +220,8 @@ class CXLSRead {
   CCellStorage* cells_ = nullptr;  // its cells
   ReadOutcome outcome_ = ReadOutcome::Read;
   Formatting formatting_;
+  BundledFormats bundled_;
+  bool bundle_ = false;
   SheetMemory sheetMemory_;
   std::unordered_map<uint32_t, size_t> sheetNameAt_;  // BOUNDSHEET by BOF offset (the first)
   std::vector<bool> sheetNameTaken_;
