@@ -4,79 +4,32 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 #include "kelda/biff/reader/xls_read.h"
 #include "kelda/control/control.h"
 #include "kelda/layout/column_format.h"
 #include "kelda/layout/row_format.h"
-#include "tests/support/record_builder.h"
+#include "tests/support/bundled_workbook.h"
 
 namespace kelda::test {
 namespace {
 
-// What one sheet of the fixture holds.
-struct Sheet {
-  const char* name;
-  std::vector<std::u16string> fonts;    // FONT records, in order (index 4 is skipped)
-  std::vector<std::u16string> formats;  // FORMAT records, in order
-  struct Xf {
-    uint8_t font, format, type;  // type 0x04: a style XF
-  };
-  std::vector<Xf> xfs;
-  struct Cell {
-    uint16_t row, col, xf;
-  };
-  std::vector<Cell> cells;
-  uint16_t columnXf = 0;  // of the COLINFO of column A
-  uint16_t rowXf = 0;     // of the ROW of row 10
-  uint32_t paletteFirst = 0;
-};
-
-RecordBuilder sheetStream(const Sheet& s) {
-  RecordBuilder b;
-  b.bofOld(0x0409, 0x0400, 0x0010);
-  b.begin(0x0092).u16(1).u32(s.paletteFirst).end();
-  for (const auto& font : s.fonts) {
-    b.begin(0x0231).u16(200).u16(0).u16(0x7FFF).u8(uint8_t(font.size()));
-    for (char16_t c : font) b.u8(uint8_t(c));
-    b.end();
-  }
-  for (const auto& format : s.formats) {
-    b.begin(0x041E).u16(0).u8(uint8_t(format.size()));
-    for (char16_t c : format) b.u8(uint8_t(c));
-    b.end();
-  }
-  for (const auto& xf : s.xfs)
-    b.begin(0x0443).u8(xf.font).u8(xf.format).u16(xf.type).u8(0).u8(0).u16(0).u32(0).end();
-  b.begin(0x0293).u16(1).u8(5).bytes("Money").end();  // every sheet repeats the styles
-  b.begin(0x007D).u16(0).u16(0).u16(10 * 256).u16(s.columnXf).u16(0).u16(0).end();
-  b.begin(0x0208).u16(10).u16(0).u16(1).u16(300).u16(0).u16(0).u16(0x80).u16(s.rowXf).end();
-  for (const auto& c : s.cells) b.begin(0x0203).u16(c.row).u16(c.col).u16(c.xf).f64(1).end();
-  b.eof();
-  return b;
-}
-
-RecordBuilder bundle(const std::vector<Sheet>& sheets) {
-  RecordBuilder b;
-  b.bofOld(0x0409, 0x0400, 0x0100);
-  for (const auto& s : sheets) {
-    b.begin(0x0085).u8(uint8_t(std::string(s.name).size())).bytes(s.name).end();
-  }
-  // The globals' own window records for each sheet, which the sheets repeat.
-  b.begin(0x023E).zeros(10).end();
-  for (const auto& s : sheets) {
-    RecordBuilder body = sheetStream(s);
-    b.begin(0x008F)
-        .u32(uint32_t(body.size()))
-        .u8(uint8_t(std::string(s.name).size()))
-        .bytes(s.name)
-        .end();
-    b.bytes(body.str());
-  }
-  b.eof();
-  return b;
-}
+// Two sheets with different tables: the second holds the first's fonts and formats in another
+// order, two new cell formats (one on a font past the missing index 4) and the first's two.
+const BundledSheet kFirst{"First",
+                          {u"Arial", u"Courier"},
+                          {u"General", u"0.00"},
+                          {{0, 0, 0x04}, {1, 1, 0}},
+                          {{0, 0, 1}},
+                          1,
+                          0};
+const BundledSheet kSecond{"Second",
+                           {u"Times", u"Courier", u"Arial", u"Arial", u"Verdana"},
+                           {u"0%", u"0.00", u"General"},
+                           {{2, 2, 0x04}, {1, 1, 0}, {0, 0, 0}, {5, 1, 0}},
+                           {{0, 0, 2}, {1, 0, 1}, {2, 0, 3}, {3, 0, 0}},
+                           2,
+                           3};
 
 struct Reading {
   Ref<CKeldaCtrl> ctl = make<CKeldaCtrl>();
@@ -103,25 +56,7 @@ struct Reading {
 };
 
 TEST(BundledWorkbook, EachSheetsFormattingIsMergedIntoTheWorkbooksTables) {
-  const Sheet first{"First",
-                    {u"Arial", u"Courier"},
-                    {u"General", u"0.00"},
-                    {{0, 0, 0x04}, {1, 1, 0}},
-                    {{0, 0, 1}},
-                    1,
-                    0,
-                    0x000000FF};
-  // The same fonts and formats in another order, two new ones (one past the missing font
-  // index 4), and the same palette colour.
-  const Sheet second{"Second",
-                     {u"Times", u"Courier", u"Arial", u"Arial", u"Verdana"},
-                     {u"0%", u"0.00", u"General"},
-                     {{2, 2, 0x04}, {1, 1, 0}, {0, 0, 0}, {5, 1, 0}},
-                     {{0, 0, 2}, {1, 0, 1}, {2, 0, 3}, {3, 0, 0}},
-                     2,
-                     3,
-                     0x000000FF};
-  Reading r(bundle({first, second}));
+  Reading r(bundledWorkbook({kFirst, kSecond}));
   ASSERT_TRUE(r.result) << r.result.message;
   ASSERT_EQ(r.book().worksheets.size(), 2u);
   EXPECT_EQ(r.sheet(0).Name(), u"First");
@@ -159,11 +94,11 @@ TEST(BundledWorkbook, EachSheetsFormattingIsMergedIntoTheWorkbooksTables) {
 }
 
 TEST(BundledWorkbook, ASheetWithAnotherPaletteIsSaidSo) {
-  Sheet a{"A", {u"Arial"}, {u"General"}, {{0, 0, 0}}, {{0, 0, 0}}, 0, 0, 0x000000FF};
-  Sheet b = a;
+  BundledSheet a{"A", {u"Arial"}, {u"General"}, {{0, 0, 0}}, {{0, 0, 0}}};
+  BundledSheet b = a;
   b.name = "B";
   b.paletteFirst = 0x0000FF00;
-  Reading r(bundle({a, b}));
+  Reading r(bundledWorkbook({a, b}));
   ASSERT_TRUE(r.result) << r.result.message;
   ASSERT_EQ(r.result.diagnostics.items().size(), 1u);
   EXPECT_NE(r.result.diagnostics.items()[0].sentence().find("palette differs"), std::string::npos)

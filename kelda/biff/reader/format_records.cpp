@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kelda/biff/reader/bundled_formats.h"
 #include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/reader/text.h"
 #include "kelda/biff/reader/xls_read.h"

@@ -18,6 +18,7 @@
 // kelda::Error with E_INVALIDARG) naming the record and its stream offset; what was read
 // before stays in the workbook, and diagnostics() holds what the read met until then.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -26,7 +27,6 @@
 #include "kelda/biff/crypto/password.h"
 #include "kelda/biff/crypto/workbook_decryption.h"
 #include "kelda/biff/format_error.h"
-#include "kelda/biff/reader/bundled_formats.h"
 #include "kelda/biff/record.h"
 #include "kelda/biff/xls_stream.h"
 #include "kelda/platform/automation/com.h"
@@ -43,6 +43,7 @@ class CComment;
 namespace kelda::biff {
 
 class RecordReader;
+class BundledFormats;
 
 // Why a read ended as it did (the numbers are the control's LastReadOutcome).
 enum class ReadOutcome : uint8_t {
@@ -78,6 +79,7 @@ struct ReadOptions {
 class CXLSRead {
  public:
   explicit CXLSRead(CXLSReadWrite& book);
+  ~CXLSRead();
   CXLSRead(const CXLSRead&) = delete;
   CXLSRead& operator=(const CXLSRead&) = delete;
 
@@ -152,10 +154,10 @@ class CXLSRead {
 
   // A BIFF4 workbook (its globals' BOF has type 0x0100) nests sheets that each carry their
   // own formatting tables; null for every other file.
-  BundledFormats* bundled() { return bundle_ ? &bundled_ : nullptr; }
+  BundledFormats* bundled() { return bundled_.get(); }
   // The workbook's cell format for the XF index a cell, row or column record carries.
-  uint16_t cellFormat(uint16_t xf) const { return bundle_ ? bundled_.cellFormat(xf) : xf; }
-  void beginBundle() { bundle_ = true; }
+  uint16_t cellFormat(uint16_t xf) const { return bundled_ ? bundledCellFormat(xf) : xf; }
+  void beginBundle();
 
   // What the sheet handlers remember within one sheet's substream (emptied when a sheet
   // begins): the row format of each row so far, and the first comment of each object id.
@@ -198,6 +200,7 @@ class CXLSRead {
   // keep (a VBA project).
   void noteStorages(const CXLSStream& stream);
   [[noreturn]] void outsideSheet(const Record& r) const;
+  uint16_t bundledCellFormat(uint16_t xf) const;
   [[gnu::cold, gnu::noinline]] void tooLong(const Record& r);
   [[gnu::cold, gnu::noinline]] void skipped(const Record& r, size_t expected);
   // Which BOUNDSHEET the substream whose BOF is `bof` belongs to; marks it taken.
@@ -220,8 +223,7 @@ class CXLSRead {
   CCellStorage* cells_ = nullptr;  // its cells
   ReadOutcome outcome_ = ReadOutcome::Read;
   Formatting formatting_;
-  BundledFormats bundled_;
-  bool bundle_ = false;
+  std::unique_ptr<BundledFormats> bundled_;  // a BIFF4 workbook's, else null
   SheetMemory sheetMemory_;
   std::unordered_map<uint32_t, size_t> sheetNameAt_;  // BOUNDSHEET by BOF offset (the first)
   std::vector<bool> sheetNameTaken_;
