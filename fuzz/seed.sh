@@ -10,7 +10,7 @@ seeds=$build/fuzz/seeds
 rm -rf "$seeds"
 mkdir -p "$seeds"
 if [ -d "$corpus" ]; then
-  find "$corpus" -maxdepth 1 -iname '*.xls' -print0 | xargs -0 "$build/fuzz/fuzz_seeds" "$seeds"
+  find "$corpus" -maxdepth 1 \( -iname '*.xls' -o -iname '*.xlw' \) -print0 | xargs -0 "$build/fuzz/fuzz_seeds" "$seeds"
   # Excel's own XML Spreadsheet files seed the XML reader.
   mkdir -p "$seeds/xml"
   find "$corpus/expected" -name '*.xml' -size -200k 2>/dev/null | head -40 |

@@ -9,6 +9,7 @@
 #include "kelda/ids.h"
 #include "kelda/platform/automation/bstr.h"
 #include "kelda/platform/automation/error.h"
+#include "kelda/platform/codepage/codepage.h"
 #include "kelda/xml/spreadsheet_reader.h"
 #include "kelda/xml/spreadsheet_writer.h"
 
@@ -61,6 +62,16 @@ std::optional<biff::crypto::Password> passwordArgument(automation::Variant& argu
   }
   if (password->empty()) return std::nullopt;
   return password;
+}
+
+// The CodePage argument of Read: 0 (the process-wide page) when omitted, empty or null.
+uint32_t codePageArgument(const automation::Variant& argument) {
+  const VARIANT& v = argument.get();
+  if (argument.isMissing() || v.vt == VT_EMPTY || v.vt == VT_NULL) return 0;
+  const int32_t page = automation::toInt32(v);
+  if (page != 0 && (page < 0 || !codepage::isSupported(uint32_t(page))))
+    throwInvalidArg("code page " + std::to_string(page) + " is not one the reader supports");
+  return uint32_t(page);
 }
 
 }  // namespace
@@ -122,9 +133,11 @@ biff::ReadResult CKeldaCtrl::readFile(const std::u16string& path,
   }
 }
 
-bool CKeldaCtrl::Read(const automation::Variant& fileName, automation::Variant password) {
-  book_.ResetContent();
+bool CKeldaCtrl::Read(const automation::Variant& fileName, automation::Variant password,
+                      const automation::Variant& codePage) {
   const std::optional<biff::crypto::Password> pw = passwordArgument(password);
+  const biff::ReadOptions options{codePageArgument(codePage)};
+  book_.ResetContent();
   const std::u16string name = fileNameArgument(fileName);
   diagnostics_.clear();
   if (name.empty()) {
@@ -132,7 +145,7 @@ bool CKeldaCtrl::Read(const automation::Variant& fileName, automation::Variant p
     lastError_ = u"no file name was given";
     return false;
   }
-  biff::ReadResult result = read(name, pw ? &*pw : nullptr);
+  biff::ReadResult result = read(name, options, pw ? &*pw : nullptr);
   if (result.outcome == biff::ReadOutcome::Failed) throw Error(result.error, result.message);
   return bool(result);
 }
@@ -238,7 +251,7 @@ const automation::DispatchTable& CKeldaCtrl::dispatchTable() const {
           readOnly<&C::Styles>(20, u"Styles"),
           readOnly<&C::CellFormats>(21, u"CellFormats"),
           prop<&C::Colors, &C::SetColors>(22, u"Colors"),
-          method<&C::Read>(31, u"Read", 2),
+          method<&C::Read>(31, u"Read", 3),
           method<&C::Write>(32, u"Write", 2),
           method<&C::WriteXML>(33, u"WriteXML"),
           method<&C::ResetContent>(34, u"ResetContent"),

@@ -99,8 +99,12 @@ class CKeldaCtrl final : public automation::SafeObject {
   // neither the default password nor the optional Password opens (or whose encryption
   // cannot be decrypted). An error that ends the read halfway is raised; the workbook
   // keeps what was read. The password is not kept: the copy the call received is wiped.
+  // The optional CodePage (an addition) is the page of 8-bit text in a BIFF2-BIFF7 file
+  // without a CODEPAGE record, for this read only; omitted, empty or 0 takes the process-wide
+  // page, and a page the reader does not support raises E_INVALIDARG.
   bool Read(const automation::Variant& fileName,
-            automation::Variant password = automation::Variant::missing());
+            automation::Variant password = automation::Variant::missing(),
+            const automation::Variant& codePage = automation::Variant::missing());
   void ResetContent() { book_.ResetContent(); }
   void InitContent() { book_.InitContent(); }
   int32_t AddSSTString(const std::u16string& text) {

@@ -31,6 +31,7 @@ arguments may be left out. Read and Write also take their Password by keyword:
 
     ctl.Read("book.xls", password="secret")    # the default password is tried first
     ctl.Write("copy.xls", password="secret")   # RC4 CryptoAPI, 128-bit keys
+    ctl.Read("old.xls", codepage=1251)         # 8-bit text of a file without CODEPAGE
 
 Python cannot wipe a str, so a password passed from Python stays in the interpreter's memory
 until it is collected. Errors raise kelda.AutomationError.
@@ -318,7 +319,7 @@ class _Unknown:
 # The parameter names of the methods that take arguments by keyword (the type information
 # carries no parameter names), by lower-case member name.
 _PARAMETERS = {
-    "read": ("filename", "password"),
+    "read": ("filename", "password", "codepage"),
     "write": ("filename", "password"),
 }
 

@@ -1,6 +1,7 @@
 """Every collection kind and the errors of collections and of the control, from Python."""
 import gc
 import os
+import struct
 import tempfile
 import unittest
 
@@ -173,6 +174,28 @@ class CollectionsTest(unittest.TestCase):
                 self.ctl.Read(locked, pasword="s3cret")
             with self.assertRaises(TypeError):
                 self.ctl.Read(locked, "a", password="b")
+
+    def test_code_page_by_keyword(self):
+        # A BIFF5 file without a CODEPAGE record holding one LABEL of the byte E4.
+        def rec(number, data):
+            return struct.pack("<HH", number, len(data)) + data
+
+        def bof(kind):
+            return rec(0x0809, struct.pack("<HHHH", 0x0500, kind, 3500, 1995))
+
+        data = (bof(0x0005) + rec(0x0085, struct.pack("<IBBB", 0, 0, 0, 1) + b"S") +
+                rec(0x000A, b"") + bof(0x0010) +
+                rec(0x0204, struct.pack("<HHHH", 0, 0, 15, 1) + b"\xE4") + rec(0x000A, b""))
+        with tempfile.TemporaryDirectory() as tmp:
+            plain = os.path.join(tmp, "plain.xls")
+            with open(plain, "wb") as f:
+                f.write(data)
+            texts = {}
+            for page in (1251, 1253):
+                self.assertTrue(self.ctl.Read(plain, codepage=page))
+                index = self.ctl.Worksheets.Item(0).Cells.Item(0, 0).Value  # a shared string
+                texts[page] = self.ctl.GetSSTString(index)
+            self.assertEqual(texts, {1251: "\u0434", 1253: "\u03b4"})
 
     def test_variants_both_ways(self):
         # Python -> VARIANT -> model -> VARIANT -> Python, for each type the model keeps.

@@ -127,7 +127,8 @@ TEST(WrittenWithPassword, ThroughTheAutomationInterface) {
       invoke(ctl.get(), u"Write", {Variant::fromString(path), Variant::fromString(u"")}).asBool());
   EXPECT_TRUE(invoke(ctl.get(), u"Read", {Variant::fromString(path)}).asBool());
 
-  // The type information shows both arguments, both optional.
+  // The type information shows both arguments, both optional (Read takes an optional
+  // CodePage after them).
   ITypeInfo* info = nullptr;
   ASSERT_EQ(ctl->GetTypeInfo(0, 0, &info), S_OK);
   TYPEATTR* attr = nullptr;
@@ -138,8 +139,9 @@ TEST(WrittenWithPassword, ThroughTheAutomationInterface) {
     ASSERT_EQ(info->GetFuncDesc(i, &f), S_OK);
     if (f->memid == 31 || f->memid == 32) {
       ++seen;
-      EXPECT_EQ(f->cParams, 2) << f->memid;
-      EXPECT_EQ(f->cParamsOpt, 2) << f->memid;
+      const int params = f->memid == 31 ? 3 : 2;
+      EXPECT_EQ(f->cParams, params) << f->memid;
+      EXPECT_EQ(f->cParamsOpt, params) << f->memid;
       EXPECT_EQ(f->lprgelemdescParam[1].tdesc.vt, VT_VARIANT) << f->memid;
     }
     info->ReleaseFuncDesc(f);

@@ -14,6 +14,7 @@
 #include "kelda/control/control.h"
 #include "kelda/platform/automation/bstr.h"
 #include "kelda/platform/codepage/codepage.h"
+#include "tests/support/dispatch.h"
 #include "tests/support/paths.h"
 #include "tests/support/record_builder.h"
 
@@ -180,6 +181,49 @@ TEST(CodePageRecords, EachReadMayNameItsOwnPage) {
     EXPECT_EQ(toUtf8(ctl->workbook().worksheets.sharedStrings().Get(f.value.get().ulVal)), c.text);
   }
   EXPECT_EQ(codepage::defaultCodePage(), processPage);
+}
+
+// A host names the page of one read as Read's optional third argument; the process-wide page
+// stays the default of the reads that name none.
+TEST(CodePageRecords, TheControlsReadTakesThePageOfOneRead) {
+  const auto dir = scratchDir("code_page_automation");
+  RecordBuilder plain;
+  plain.bof5(0x0005, 3500, 1995);
+  plain.begin(0x0085).u32(0).u8(0).u8(0).u8(1).bytes("S").end().eof();
+  plain.bof5(0x0010, 3500, 1995);
+  plain.begin(0x0204).u16(0).u16(0).u16(15).u16(1).bytes("\xE4").end().eof();
+  const std::u16string path = (dir / "plain.xls").u16string();
+  std::ofstream(dir / "plain.xls", std::ios::binary) << plain.str();
+  const uint32_t processPage = codepage::defaultCodePage();
+  const std::string processText = toUtf8(codepage::decode("\xE4", processPage));
+  struct Case {
+    const char* what;
+    Variant page;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"1251", I(1251), "\xD0\xB4"},             // Cyrillic de
+      {"1250 as text", S(u"1250"), "\xC3\xA4"},  // a with diaeresis
+      {"omitted", Variant::missing(), processText},
+      {"0", I(0), processText},
+      {"1253", I(1253), "\xCE\xB4"},  // Greek delta
+  };
+  Ref<CKeldaCtrl> ctl = make<CKeldaCtrl>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Call r = invoke(ctl.get(), u"Read", {S(path), Variant::missing(), c.page});
+    ASSERT_TRUE(r.ok()) << toUtf8(r.description);
+    ASSERT_TRUE(r.asBool());
+    CellFields f;
+    ASSERT_TRUE(ctl->workbook().worksheets.at(0)->cells().store().get(0, 0, f));
+    EXPECT_EQ(toUtf8(ctl->workbook().worksheets.sharedStrings().Get(f.value.get().ulVal)), c.text);
+    EXPECT_EQ(codepage::defaultCodePage(), processPage);
+  }
+  // A page the reader does not know is the host's mistake: said, and nothing read.
+  Call bad = invoke(ctl.get(), u"Read", {S(path), Variant::missing(), I(77)});
+  EXPECT_EQ(bad.hr, DISP_E_EXCEPTION);
+  EXPECT_EQ(bad.scode, E_INVALIDARG);
+  EXPECT_NE(toUtf8(bad.description).find("code page 77"), std::string::npos);
 }
 
 }  // namespace

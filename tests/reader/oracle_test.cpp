@@ -132,5 +132,48 @@ TEST(XlrdOracle, EveryCellOfEveryCorpusFileMatches) {
   std::printf("%zu files differ\n", differingFiles);
 }
 
+// An Excel 4.0 workbook (.xlw) nests its sheets in the globals, each with its own formatting
+// records. xlrd reads each sheet's cells against the last sheet's tables, which in the corpus
+// file equal every sheet's: so every cell, its format index and every font and number format
+// of xlrd's are ours too, and we hold no cell xlrd does not.
+TEST(XlrdOracle, Biff4WorkbookMatches) {
+  const auto dir = corpusDir();
+  const auto path = dir / "freexl__simple2003_4WB.xlw";
+  if (dir.empty() || !std::filesystem::exists(path)) GTEST_SKIP() << "no corpus";
+  auto xlrd = runXlrdDump("xlrd_dump.py", {path});
+  if (xlrd.empty()) GTEST_SKIP() << "python3-xlrd is not installed";
+  const XlrdFile& theirs = xlrd.at(path.string());
+  ASSERT_TRUE(theirs.readable && theirs.formatting);
+
+  auto ctl = make<CKeldaCtrl>();
+  auto result = ctl->read(fromUtf8(path.string()));
+  ASSERT_TRUE(result) << result.message;
+  const CXLSReadWrite& book = ctl->workbook();
+  ASSERT_EQ(book.worksheets.size(), theirs.sheets.size());
+  std::vector<Fact> ours;
+  for (size_t i = 0; i < theirs.sheets.size(); ++i) {
+    EXPECT_EQ(jsonString(book.worksheets.at(i)->Name()), theirs.sheets[i]);
+    sheetFacts(book, i, theirs.sheets[i], true, ours);
+  }
+  bookFacts(book, ours);
+  std::set<std::string> ourLines;
+  size_t cells = 0;
+  for (const Fact& f : ours) {
+    ourLines.insert(f.text);
+    if (f.category != "cell" && f.category != "xf") continue;
+    ++cells;
+    EXPECT_TRUE(theirs.facts.count(f.text)) << "ours only: " << f.text;
+  }
+  EXPECT_EQ(cells, theirs.counts.at("cell") + theirs.counts.at("xf"));
+  for (const auto& line : theirs.facts) {
+    const std::string category = categoryOf(line);
+    if (category == "font" && line.rfind("[\"font\",4,", 0) == 0) continue;
+    if (category == "format" && isBuiltInFormat(book, formatId(line))) continue;
+    if (category == "cell" || category == "xf" || category == "font" || category == "format") {
+      EXPECT_TRUE(ourLines.count(line)) << "xlrd only: " << line;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelda::test

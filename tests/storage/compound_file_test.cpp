@@ -246,6 +246,67 @@ TEST(CompoundFileTest, BrokenStructureGivesNullWithReason) {
 #endif
 }
 
+// Two chains that claim one sector are cross-linked. Between structures, or between two
+// streams (whose bytes they are is not known), the file is refused with both chains named.
+TEST(CompoundFileTest, CrossLinkedChainsRefuseWithTheirReason) {
+  struct Case {
+    const char* name;
+    std::function<CfbImage()> make;
+    std::function<void(CfbImage&)> breakIt;
+    std::function<std::string(const CfbImage&)> reason;
+  };
+  auto twoStreams = [] {
+    return CfbBuilder()
+        .stream(u"Book", patterned(5000, 3))
+        .stream(u"Workbook", patterned(5000, 1))
+        .build();
+  };
+  auto twoSmall = [] {
+    return CfbBuilder()
+        .stream(u"Tiny", patterned(200, 3))
+        .stream(u"Small", patterned(300, 2))
+        .build();
+  };
+  auto sampleV3 = [] { return sample(); };
+  auto sector = [](uint32_t n) { return std::to_string(n); };
+  const Case cases[] = {
+      {"mini FAT chain in the directory's sector", sampleV3,
+       [](CfbImage& f) { f.put32(0x3C, f.directorySectors[0]); },
+       [&](const CfbImage& f) {
+         return "the mini FAT chain runs into sector " + sector(f.directorySectors[0]) +
+                ", which the directory chain holds (the chains are cross-linked)";
+       }},
+      {"mini stream in the directory's sector", sampleV3,
+       [](CfbImage& f) { f.put32(rootAt(f) + 116, f.directorySectors[0]); },
+       [&](const CfbImage& f) {
+         return "the mini stream (the root entry's chain) runs into sector " +
+                sector(f.directorySectors[0]) + ", which the directory chain holds";
+       }},
+      {"two streams share sectors", twoStreams,
+       // "Book" comes first in tree order; "Workbook" starts inside its chain.
+       [](CfbImage& f) { f.put32(f.entryAt(2) + 116, f.entrySectors[0][3]); },
+       [&](const CfbImage& f) {
+         return "stream \"Workbook\" runs into sector " + sector(f.entrySectors[0][3]) +
+                ", which stream \"Book\" holds (the chains are cross-linked)";
+       }},
+      {"two small streams share a mini sector", twoSmall,
+       // "Tiny" comes first in tree order; the last link of "Small" leads into it.
+       [](CfbImage& f) { f.put32(f.miniFatEntryAt(f.entrySectors[1][3]), f.entrySectors[0][1]); },
+       [&](const CfbImage& f) {
+         return "stream \"Small\" runs into mini sector " + sector(f.entrySectors[0][1]) +
+                ", which stream \"Tiny\" holds";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CfbImage image = c.make();
+    c.breakIt(image);
+    std::string why;
+    EXPECT_FALSE(CompoundFile::parse(image.bytes, &why));
+    EXPECT_NE(why.find(c.reason(image)), std::string::npos) << why;
+  }
+}
+
 // Faults inside one stream's chain shorten that stream and leave a defect; the rest of the file
 // reads normally.
 TEST(CompoundFileTest, BrokenStreamYieldsTheBytesThatAreThere) {
@@ -277,6 +338,14 @@ TEST(CompoundFileTest, BrokenStreamYieldsTheBytesThatAreThere) {
        [](CfbImage& f) { f.put32(workbookAt(f) + 124, 0xDEADBEEF); }, u"Workbook", 5000, nullptr},
       {"sibling outside the directory", [](CfbImage& f) { f.put32(workbookAt(f) + 72, 400); },
        u"Small", 300, "names entry 400 as its right sibling, outside the 4 entries"},
+      // A stream that runs into a structure's sector ends before it: the structure owns it.
+      {"chain runs into the directory",
+       [](CfbImage& f) { f.put32(f.fatEntryAt(fatStreamSector(f, 1)), f.directorySectors[0]); },
+       u"Workbook", 1024,
+       "which the directory chain holds (the chains are cross-linked); the stream ends before it"},
+      {"chain runs into a FAT sector",
+       [](CfbImage& f) { f.put32(f.fatEntryAt(fatStreamSector(f, 1)), f.fatSectors[0]); },
+       u"Workbook", 1024, "which the FAT holds (the chains are cross-linked); the stream ends"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -45,7 +45,7 @@ struct CellHead {
 }
 
 inline CellHead head(CXLSRead& rd, const Record& r) {
-  return {r.u16(0), r.u16(2), biff2Layout(rd, r) ? biff2Xf(rd, r) : r.u16(4)};
+  return {r.u16(0), r.u16(2), biff2Layout(rd, r) ? biff2Xf(rd, r) : rd.cellFormat(r.u16(4))};
 }
 
 // Says that `count` cells from column `col` on lie beyond the grid's last column.
@@ -124,7 +124,8 @@ void onMulRk(CXLSRead& rd, const Record& r) {
   const size_t inGrid = std::min<size_t>(n, 0x100 - first);
   for (size_t i = 0; i < inGrid; ++i) {
     const size_t at = 4 + 6 * i;
-    cells.putDouble(row, uint8_t(first + i), r.u16(at), xlCellTypeFloat, rkValue(r.u32(at + 2)));
+    cells.putDouble(row, uint8_t(first + i), rd.cellFormat(r.u16(at)), xlCellTypeFloat,
+                    rkValue(r.u32(at + 2)));
   }
   if (inGrid < n) beyondTheGrid(rd, r, first + inGrid, n - inGrid);
 }
@@ -137,7 +138,8 @@ void onMulBlank(CXLSRead& rd, const Record& r) {
   CCellStorage& cells = rd.cells(r);
   const size_t inGrid = std::min<size_t>(n, 0x100 - first);
   for (size_t i = 0; i < inGrid; ++i)
-    cells.putScalar(row, uint8_t(first + i), r.u16(4 + 2 * i), xlCellTypeBlank, VT_EMPTY, 0);
+    cells.putScalar(row, uint8_t(first + i), rd.cellFormat(r.u16(4 + 2 * i)), xlCellTypeBlank,
+                    VT_EMPTY, 0);
   if (inGrid < n) beyondTheGrid(rd, r, first + inGrid, n - inGrid);
 }
 

@@ -3,7 +3,9 @@
 // record, so that their positions are the indices records and cells carry.
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "kelda/biff/reader/bundled_formats.h"
 #include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/reader/text.h"
 #include "kelda/biff/reader/xls_read.h"
@@ -108,9 +110,29 @@ void fillBiff8(CXFormat& xf, const Record& r) {
       {uint8_t(more2 >> 26), int32_t(colors >> 7 & 0x7F), int32_t(colors & 0x7F)});
 }
 
+// The key of a BIFF4 workbook sheet's formatting record: its bytes, with the code page they
+// are read in.
+std::string bundleKey(const CXLSRead& rd, std::span<const uint8_t> bytes) {
+  const uint32_t page = rd.codePage();
+  std::string key(reinterpret_cast<const char*>(&page), sizeof page);
+  key.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  return key;
+}
+
 }  // namespace
 
 void onFont(CXLSRead& rd, const Record& r) {
+  CXFonts& fonts = rd.book().fonts;
+  BundledFormats* bundled = rd.bundled();
+  std::string key;
+  if (bundled) {
+    key = bundleKey(rd, r.data);
+    if (const int32_t shared = bundled->sharedFont(key); shared >= 0) {
+      bundled->addFont(std::move(key), uint16_t(shared));
+      return;
+    }
+    bundled->addFont(key, uint16_t(fonts.size()));
+  }
   auto font = make<CXFont>();
   const int version = rd.version();
   const uint16_t height = r.u16(0), flags = r.u16(2);
@@ -140,17 +162,30 @@ void onFont(CXLSRead& rd, const Record& r) {
     else
       font->SetName(decodeUnicode(r, 15, r.u8(14)));
   }
-  CXFonts& fonts = rd.book().fonts;
   fonts.append(font);
   // Font index 4 is never used in files: a copy keeps the later positions equal to
   // the indices.
   if (fonts.size() == 4) fonts.append(font->clone());
 }
 
-void onPalette(CXLSRead&, const Record& r) {
+void onPalette(CXLSRead& rd, const Record& r) {
   const size_t n = std::min<size_t>({r.u16(0), (r.size() - 2) / 4, size_t(CPalette::kSlots)});
+  std::vector<uint32_t> colors(n);
+  for (size_t i = 0; i < n; ++i) colors[i] = r.u32(2 + 4 * i);
+  if (rd.bundled()) {
+    // The workbook has one palette: the first sheet's. A later sheet's colour indices are
+    // read against it.
+    std::vector<uint32_t>& first = rd.formatting().palette;
+    if (!first.empty()) {
+      if (colors != first)
+        rd.report(r, Severity::Warning, "this sheet's palette differs from the first sheet's",
+                  "its colours are read with the first sheet's palette");
+      return;
+    }
+    first = colors;
+  }
   CPalette& palette = CPalette::process();
-  for (size_t i = 0; i < n; ++i) palette.setSlot(int32_t(i), int32_t(r.u32(2 + 4 * i)));
+  for (size_t i = 0; i < n; ++i) palette.setSlot(int32_t(i), int32_t(colors[i]));
 }
 
 void onFormat(CXLSRead& rd, const Record& r) {
@@ -165,11 +200,42 @@ void onFormat(CXLSRead& rd, const Record& r) {
     std::u16string text =
         version == 3 ? rd.text8(r.bytes(3, r.u8(2))) : rd.text8(r.bytes(1, r.u8(0)));
     auto& ids = rd.formatting().numberFormatIds;
-    if (!ids.count(text)) ids.emplace(text, formats.append(text));
+    auto it = ids.find(text);
+    if (it == ids.end()) it = ids.emplace(text, formats.append(text)).first;
+    rd.formatting().formatIdAt.push_back(it->second);
   }
 }
 
+namespace {
+
+// The number format id of a BIFF2-BIFF4 XF's format field (the position of a FORMAT record);
+// a position without a record is kept.
+int32_t formatIdAt(CXLSRead& rd, uint8_t position) {
+  const auto& ids = rd.formatting().formatIdAt;
+  return position < ids.size() ? ids[position] : position;
+}
+
+}  // namespace
+
 void onXf(CXLSRead& rd, const Record& r) {
+  CXFormats& formats = rd.book().cellFormats;
+  BundledFormats* bundled = rd.bundled();
+  std::string key;
+  uint16_t font = 0;
+  if (bundled) {
+    // Equal when the font and number format they name are, and the rest of the record is.
+    font = bundled->font(r.u8(0));
+    const uint16_t equalFont = bundled->firstEqualFont(r.u8(0));
+    const int32_t format = formatIdAt(rd, r.u8(1));
+    key = bundleKey(rd, r.bytes(2, 10));
+    key.append(reinterpret_cast<const char*>(&equalFont), sizeof equalFont);
+    key.append(reinterpret_cast<const char*>(&format), sizeof format);
+    if (const int32_t shared = bundled->sharedCellFormat(key); shared >= 0) {
+      bundled->addCellFormat(std::move(key), uint16_t(shared));
+      return;
+    }
+    bundled->addCellFormat(key, uint16_t(formats.size()));
+  }
   auto xf = make<CXFormat>();
   switch (rd.version()) {
     case 1:
@@ -189,7 +255,9 @@ void onXf(CXLSRead& rd, const Record& r) {
       fillBiff8(*xf, r);
       break;
   }
-  rd.book().cellFormats.append(std::move(xf));
+  if (rd.version() <= 3) xf->SetNumberFormatIndex(formatIdAt(rd, uint8_t(xf->NumberFormatIndex())));
+  if (bundled) xf->SetFontIndex(font);
+  formats.append(std::move(xf));
 }
 
 uint16_t formatOfAttributes(CXLSRead& rd, const Record& r) {
@@ -201,6 +269,7 @@ uint16_t formatOfAttributes(CXLSRead& rd, const Record& r) {
     auto xf = make<CXFormat>();
     fillBiff2(*xf, uint8_t(attributes >> 14 & 0x03),
               uint8_t((attributes >> 8 & 0x3F) | (attributes & 0xC0)), uint8_t(attributes >> 16));
+    xf->SetNumberFormatIndex(formatIdAt(rd, uint8_t(attributes >> 8 & 0x3F)));
     xf->SetType(type);
     return uint16_t(formats.append(std::move(xf)));
   };
@@ -218,7 +287,7 @@ uint16_t formatOfAttributes(CXLSRead& rd, const Record& r) {
 }
 
 void onStyle(CXLSRead& rd, const Record& r) {
-  const uint16_t xf = r.u16(0) & 0x0FFF;
+  const uint16_t xf = rd.cellFormat(r.u16(0) & 0x0FFF);
   CStyles& styles = rd.book().styles;
   if (r.u16(0) & 0x8000) {
     const uint8_t id = r.u8(2);
@@ -227,8 +296,11 @@ void onStyle(CXLSRead& rd, const Record& r) {
               "built-in style number " + std::to_string(id));
     styles.updateBuiltIn(id, xf, r.u8(3));
   } else {
-    styles.appendUser(
-        rd.version() >= 6 ? decodeUnicode(r, 4, r.u16(2)) : rd.text8(r.bytes(3, r.u8(2))), xf);
+    std::u16string name =
+        rd.version() >= 6 ? decodeUnicode(r, 4, r.u16(2)) : rd.text8(r.bytes(3, r.u8(2)));
+    // Each sheet of a BIFF4 workbook repeats the styles: the first sheet's define them.
+    if (rd.bundled() && !rd.formatting().userStyles.insert(name).second) return;
+    styles.appendUser(name, xf);
   }
 }
 

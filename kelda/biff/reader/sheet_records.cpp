@@ -58,7 +58,7 @@ void onRow(CXLSRead& rd, const Record& r) {
     row->SetOutlineLevels(flags & 0x07);
     row->SetCollapsedOutline(flags & 0x10);
     row->SetHidden(flags & 0x20);
-    row->SetCellFormatIndex(r.u16(14) & 0x0FFF);
+    row->SetCellFormatIndex(rd.cellFormat(r.u16(14) & 0x0FFF));
   }
   // Several ROW records for one row make one row format: the last one's, where the first
   // one stood (as other readers take them).
@@ -79,7 +79,7 @@ void onColInfo(CXLSRead& rd, const Record& r) {
   col->SetFirstCol(r.u16(0));
   col->SetLastCol(r.u16(2) == 256 ? 255 : r.u16(2));
   col->SetWidth(r.u16(4) / 256.0);
-  col->SetCellFormatIndex(r.u16(6));
+  col->SetCellFormatIndex(rd.cellFormat(r.u16(6)));
   const uint16_t flags = r.u16(8);
   col->SetHidden(flags & 0x0001);
   col->SetOutlineLevels(uint8_t(flags >> 8 & 0x07));

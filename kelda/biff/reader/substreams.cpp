@@ -15,7 +15,13 @@ namespace kelda::biff {
 namespace {
 
 // BOF substream types.
-enum : uint16_t { kWorksheet = 0x0010, kChart = 0x0020, kMacroSheet = 0x0040, kModule = 0x0006 };
+enum : uint16_t {
+  kWorksheet = 0x0010,
+  kChart = 0x0020,
+  kMacroSheet = 0x0040,
+  kModule = 0x0006,
+  kBundle = 0x0100,  // BIFF4: the globals of a workbook whose sheets are nested in them
+};
 
 bool isSpace(char16_t c) {
   return c == u' ' || (c >= u'\t' && c <= u'\r');
@@ -45,6 +51,10 @@ void stopAfterLastSheet(CXLSRead& rd) {
 
 void onBof(CXLSRead& rd, const Record& r) {
   const uint16_t type = r.u16(2);
+  if (type == kBundle && rd.version() == 3 && rd.sheetIndex() < 0 && !rd.insideSheet()) {
+    rd.beginBundle();
+    return;
+  }
   if (type == kChart && rd.insideSheet()) {  // a chart embedded in a worksheet
     rd.book().unkept.add(UnkeptFeature::EmbeddedChart);
     skipSubstream(rd);

@@ -28,7 +28,18 @@ void onWindow1(CXLSRead& rd, const Record& r) {
   }
 }
 
+namespace {
+
+// The globals of a BIFF4 workbook hold a window and pane for each sheet as the workspace
+// showed it; each sheet's substream holds its own, which are the ones read.
+bool workspaceWindow(CXLSRead& rd) {
+  return rd.bundled() && !rd.insideSheet();
+}
+
+}  // namespace
+
 void onWindow2(CXLSRead& rd, const Record& r) {
+  if (workspaceWindow(rd)) return;
   CWorksheetWindow& window = rd.sheet(r).worksheetWindow();
   CWorksheetWindow::Fields& w = window.fields();
   bool frozen;
@@ -69,6 +80,7 @@ void onWindow2(CXLSRead& rd, const Record& r) {
 }
 
 void onPane(CXLSRead& rd, const Record& r) {
+  if (workspaceWindow(rd)) return;
   CPane2::Fields& p = rd.sheet(r).worksheetWindow().pane().fields();
   const uint16_t x = r.u16(0), y = r.u16(2);
   if (p.type == xlPaneNone) {  // no frozen flag before it: a split, in twips

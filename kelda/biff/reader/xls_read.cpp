@@ -4,6 +4,7 @@
 
 #include "kelda/biff/codecs.h"
 #include "kelda/biff/read_budget.h"
+#include "kelda/biff/reader/bundled_formats.h"
 #include "kelda/biff/reader/handler_table.h"
 #include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/record_reader.h"
@@ -40,6 +41,15 @@ std::u16string singleSheetNameOf(const std::u16string& path) {
 }  // namespace
 
 CXLSRead::CXLSRead(CXLSReadWrite& book) : book_(book) {}
+CXLSRead::~CXLSRead() = default;
+
+void CXLSRead::beginBundle() {
+  bundled_ = std::make_unique<BundledFormats>();
+}
+
+uint16_t CXLSRead::bundledCellFormat(uint16_t xf) const {
+  return bundled_->cellFormat(xf);
+}
 
 ReadResult CXLSRead::read(const std::u16string& path, const crypto::Password* password) {
   CXLSStream stream;
@@ -171,6 +181,7 @@ ReadResult CXLSRead::readPlain(CXLSStream& stream, const std::u16string& path) {
   current_ = nullptr;
   cells_ = nullptr;
   formatting_ = {};
+  bundled_.reset();
   // The built-in styles and, from BIFF5 on, the built-in number formats are there
   // before any record (assumed until a FORMAT record defines them); older files carry
   // every number format they use.
@@ -284,6 +295,10 @@ void CXLSRead::beginSheet(const Record& r) {
   ++sheetIndex_;
   insideSheet_ = true;
   sheetMemory_ = {};
+  if (bundled_) {  // the sheet numbers its own formatting records from 0
+    bundled_->beginSheet();
+    formatting_.formatIdAt.clear();
+  }
   // What the sheet before holds is known now; the new one costs at least its own size.
   if (current_) modelBytes_ += cells_->memoryBytes();
   modelBytes_ += sizeof(CWorksheet);

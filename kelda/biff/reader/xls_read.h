@@ -18,8 +18,10 @@
 // kelda::Error with E_INVALIDARG) naming the record and its stream offset; what was read
 // before stays in the workbook, and diagnostics() holds what the read met until then.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "kelda/biff/crypto/password.h"
@@ -41,6 +43,7 @@ class CComment;
 namespace kelda::biff {
 
 class RecordReader;
+class BundledFormats;
 
 // Why a read ended as it did (the numbers are the control's LastReadOutcome).
 enum class ReadOutcome : uint8_t {
@@ -76,6 +79,7 @@ struct ReadOptions {
 class CXLSRead {
  public:
   explicit CXLSRead(CXLSReadWrite& book);
+  ~CXLSRead();
   CXLSRead(const CXLSRead&) = delete;
   CXLSRead& operator=(const CXLSRead&) = delete;
 
@@ -139,8 +143,22 @@ class CXLSRead {
     // Excel 2.0 files carry no XF records: their cells' attribute bytes are the
     // format. The cell formats made from them so far, by attribute bytes.
     std::unordered_map<uint32_t, uint16_t> attributeFormats;
+    // BIFF2-BIFF4 XF records name a number format by the position of its FORMAT record (in a
+    // BIFF4 workbook, within the sheet): the id of each position so far.
+    std::vector<int32_t> formatIdAt;
+    // A BIFF4 workbook: the user styles the sheets so far defined (each sheet repeats them),
+    // and the palette the first sheet that has one gave.
+    std::unordered_set<std::u16string> userStyles;
+    std::vector<uint32_t> palette;
   };
   Formatting& formatting() { return formatting_; }
+
+  // A BIFF4 workbook (its globals' BOF has type 0x0100) nests sheets that each carry their
+  // own formatting tables; null for every other file.
+  BundledFormats* bundled() { return bundled_.get(); }
+  // The workbook's cell format for the XF index a cell, row or column record carries.
+  uint16_t cellFormat(uint16_t xf) const { return bundled_ ? bundledCellFormat(xf) : xf; }
+  void beginBundle();
 
   // What the sheet handlers remember within one sheet's substream (emptied when a sheet
   // begins): the row format of each row so far, and the first comment of each object id.
@@ -183,6 +201,7 @@ class CXLSRead {
   // keep (a VBA project).
   void noteStorages(const CXLSStream& stream);
   [[noreturn]] void outsideSheet(const Record& r) const;
+  uint16_t bundledCellFormat(uint16_t xf) const;
   [[gnu::cold, gnu::noinline]] void tooLong(const Record& r);
   [[gnu::cold, gnu::noinline]] void skipped(const Record& r, size_t expected);
   // Which BOUNDSHEET the substream whose BOF is `bof` belongs to; marks it taken.
@@ -205,6 +224,7 @@ class CXLSRead {
   CCellStorage* cells_ = nullptr;  // its cells
   ReadOutcome outcome_ = ReadOutcome::Read;
   Formatting formatting_;
+  std::unique_ptr<BundledFormats> bundled_;  // a BIFF4 workbook's, else null
   SheetMemory sheetMemory_;
   std::unordered_map<uint32_t, size_t> sheetNameAt_;  // BOUNDSHEET by BOF offset (the first)
   std::vector<bool> sheetNameTaken_;

@@ -9,6 +9,7 @@
 #include "kelda/platform/storage/fat.h"
 #include "kelda/platform/storage/format.h"
 #include "kelda/platform/storage/header.h"
+#include "kelda/platform/storage/sector_claims.h"
 #include "kelda/platform/storage/sector_file.h"
 
 namespace kelda::storage {
@@ -41,6 +42,7 @@ struct CompoundFile::Parser {
   Header header;
   SectorFile file{{}, 9};
   std::optional<AllocationTable> fat;
+  std::optional<SectorClaims> claims;  // which chain holds each sector
   std::vector<RawDirectoryEntry> entries;
   std::vector<uint32_t> rootChildren;
 
@@ -52,7 +54,44 @@ struct CompoundFile::Parser {
     if (!padLastSector()) return false;
     file = SectorFile(out.bytes_, header.sectorShift);
     fat = loadFat(header, file, why, out.defects_);
-    return fat && readDirectory() && readRootTree() && placeStreams();
+    return fat && claimFatSectors() && readDirectory() && readRootTree() && placeStreams();
+  }
+
+  // The sectors the FAT marks as its own and the DIFAT's: no chain may run into them.
+  bool claimFatSectors() {
+    claims.emplace(fat->size(), "sector");
+    std::vector<uint32_t> fatSectors, difatSectors;
+    for (uint32_t i = 0; i < fat->size(); ++i) {
+      if (fat->next(i) == kFatSector) fatSectors.push_back(i);
+      if (fat->next(i) == kDifatSector) difatSectors.push_back(i);
+    }
+    return claimStructure(fatSectors, "the FAT") && claimStructure(difatSectors, "the DIFAT");
+  }
+
+  // A structure's sectors: one another chain holds already refuses the file.
+  bool claimStructure(const std::vector<uint32_t>& sectors, const std::string& what) {
+    if (auto clash = claims->clash(sectors, what)) {
+      why = clash->sentence;
+      return false;
+    }
+    claims->take(sectors, what, SectorClaims::Structure);
+    return true;
+  }
+
+  // A stream's chain. Running into a structure's sector, the stream ends before it (the
+  // structure, which the whole file needs, owns the sector); running into another stream's,
+  // it is not known whose the bytes are, and the file is refused.
+  bool claimStream(SectorClaims& table, std::vector<uint32_t>& items, const std::string& what) {
+    if (auto clash = table.clash(items, what)) {
+      if (clash->heldBy == SectorClaims::Stream) {
+        why = clash->sentence;
+        return false;
+      }
+      out.defects_.push_back(clash->sentence + "; the stream ends before it");
+      items.resize(clash->at);
+    }
+    table.take(items, what, SectorClaims::Stream);
+    return true;
   }
 
   // A file whose last sector is cut short reads the missing bytes as zeros.
@@ -77,6 +116,7 @@ struct CompoundFile::Parser {
       why = fat->describeEnd(chain, what, "sector");
       return std::nullopt;
     }
+    if (!claimStructure(chain.items, what)) return std::nullopt;
     return std::move(chain.items);
   }
 
@@ -142,6 +182,8 @@ struct CompoundFile::Parser {
 
   // Works out where each root stream's bytes are; faults in a stream's own chain become
   // defects and shorten it.
+  // Two streams that share a sector or mini sector refuse the file, as a stream that runs
+  // into a structure's sector does.
   bool placeStreams() {
     MiniStream mini;
     std::optional<AllocationTable> miniFat;
@@ -150,6 +192,7 @@ struct CompoundFile::Parser {
         return false;
       }
     }
+    SectorClaims miniClaims(miniFat ? miniFat->size() : 0, "mini sector");
     for (uint32_t id : rootChildren) {
       const RawDirectoryEntry& entry = entries[id];
       bool isStream = entry.type == kTypeStream;
@@ -160,10 +203,12 @@ struct CompoundFile::Parser {
         AllocationTable& table = small ? *miniFat : *fat;
         Chain chain = table.follow(
             entry.startSector, unitsFor(entry.size, small ? kMiniSectorSize : file.sectorSize()));
+        std::string what = "stream " + nameText(entry.name);
+        const size_t walked = chain.items.size();
+        if (!claimStream(small ? miniClaims : *claims, chain.items, what)) return false;
         layout = small ? mini.layoutOf(chain.items, entry.size)
                        : layoutOfSectors(file, chain.items, entry.size);
-        std::string what = "stream " + nameText(entry.name);
-        if (chain.end != Chain::End::complete) {
+        if (chain.end != Chain::End::complete && chain.items.size() == walked) {
           out.defects_.push_back(table.describeEnd(chain, what, small ? "mini sector" : "sector"));
         }
         if (layout.size() < entry.size) {

@@ -46,8 +46,10 @@ class CompoundFile {
   // the data still say one thing, a disagreement is mended and kept as a defect: a last
   // sector cut short reads its missing bytes as zeros, a mini stream or stream longer than
   // its chain is what the chain holds, FAT sectors listed beyond the header's count (and
-  // marked as FAT sectors) are used, and garbage in unused DIFAT slots is ignored. Loops,
-  // cross-links and claims past the file still refuse.
+  // marked as FAT sectors) are used, garbage in unused DIFAT slots is ignored, and a stream
+  // whose chain runs into a sector of the FAT, DIFAT, directory, mini FAT or mini stream ends
+  // before it. Loops in structures, claims past the file and cross-links between two
+  // structures or two streams still refuse.
   // Memory used stays proportional to the size of `bytes`, whatever the file claims.
   static std::unique_ptr<CompoundFile> parse(std::string bytes, std::string* why = nullptr);
   // Reads the file at `path` and parses it; a file that cannot be read gives null and a reason
