@@ -70,20 +70,14 @@ size_t repairCellFormats(CXLSReadWrite& book) {
   return repaired;
 }
 
-// The cells that hold a formula, in every sheet.
-size_t formulaCells(const CXLSReadWrite& book) {
-  size_t n = 0;
-  for (size_t i = 0; i < book.worksheets.size(); ++i)
-    n += book.worksheets.at(i)->cells().store().formulas().size();
-  return n;
-}
-
 // `-o -`: the file is made in memory and copied to standard output, which cannot be
 // replaced all at once as a file is.
-int writeToStandardOutput(CXLSReadWrite& book, std::string& why) {
+int writeToStandardOutput(CXLSReadWrite& book, biff::FormulasAsValues& lost, std::string& why) {
   if (book.worksheets.size() == 0) book.worksheets.appendNew(u"Sheet1");
   book.fileFormat = 7;
-  const std::string stream = CXLSWrite(book).buildStream();
+  CXLSWrite writer(book);
+  const std::string stream = writer.buildStream();
+  lost = writer.formulasAsValues();
   const storage::CompoundFilePieces pieces = storage::layOutCompoundFile(u"Workbook", stream);
   for (std::string_view piece : pieces.views())
     if (!piece.empty()) std::fwrite(piece.data(), 1, piece.size(), stdout);
@@ -106,20 +100,20 @@ int convertOne(const Job& job, const biff::crypto::Password* password, std::stri
                  job.input.c_str(), integerText(int64_t(repaired)).c_str());
   try {
     int code = kSuccess;
-    if (job.output == "-" && job.kind == OutputKind::Xls)
-      code = writeToStandardOutput(ctl->workbook(), why);
-    else if (job.output == "-")
+    biff::FormulasAsValues lost;
+    if (job.output == "-" && job.kind == OutputKind::Xls) {
+      code = writeToStandardOutput(ctl->workbook(), lost, why);
+    } else if (job.output == "-") {
       writeWorkbookTo(*ctl, job.kind, job.input, stdout);
-    else
+    } else {
       writeWorkbookAs(*ctl, job.kind, job.input, job.output);
+      lost = ctl->writtenAsValues();
+    }
     if (code == kSuccess) sayWhatIsNotWritten(*ctl, job.input);
-    // BIFF8 gets the cached values of formula cells (an XML Spreadsheet file keeps formulas).
-    size_t formulas = formulaCells(ctl->workbook());
-    if (code == kSuccess && formulas && job.kind == OutputKind::Xls)
-      std::fprintf(stderr,
-                   "kelda: %s: %s formula cells are written as their cached values "
-                   "(formulas themselves are not written)\n",
-                   job.input.c_str(), integerText(int64_t(formulas)).c_str());
+    // What of the formulas BIFF8 could not keep is said, never dropped silently.
+    if (code == kSuccess && job.kind == OutputKind::Xls && !lost.summary().empty())
+      std::fprintf(stderr, "kelda: %s: written as values: %s\n", job.input.c_str(),
+                   lost.summary().c_str());
     return code;
   } catch (const Failure& f) {
     why = f.message;

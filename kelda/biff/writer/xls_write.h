@@ -16,6 +16,7 @@
 
 #include "kelda/biff/crypto/password.h"
 #include "kelda/platform/diagnostics.h"
+#include "kelda/biff/writer/formulas_as_values.h"
 
 namespace kelda {
 namespace biff {
@@ -42,6 +43,9 @@ class CXLSWrite {
   // What the last stream built leaves out: one warning, "not written: 2 charts, a VBA
   // project", when the workbook read held features the model does not keep.
   const Diagnostics& diagnostics() const { return diagnostics_; }
+  // The formulas the last write wrote as their cached values, by why, and the names it
+  // wrote without their formula.
+  const biff::FormulasAsValues& formulasAsValues() const { return lost_; }
 
   // The workbook stream: the globals substream, then one substream per worksheet.
   // Updates each worksheet's used range.
@@ -53,6 +57,7 @@ class CXLSWrite {
   CXLSReadWrite& book_;
   std::string error_;
   Diagnostics diagnostics_;
+  biff::FormulasAsValues lost_;
 };
 
 }  // namespace kelda
