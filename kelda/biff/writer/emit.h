@@ -33,7 +33,7 @@ struct WriteContext {
   // offset is patched in when the sheet's substream starts.
   std::vector<uint32_t> boundSheetPositions;
   // The SUPBOOK, EXTERNSHEET and NAME records the formulas refer to.
-  const LinkTable* links = nullptr;
+  LinkTable* links = nullptr;
   // What of the formulas is written as values, and why.
   FormulasAsValues* lost = nullptr;
   // By sheet position: the sheet has a formula a host set, never calculated; the file is

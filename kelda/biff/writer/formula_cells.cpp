@@ -5,6 +5,7 @@
 #include "kelda/biff/formula/token_layout.h"
 #include "kelda/biff/writer/continued_record.h"
 #include "kelda/biff/writer/emit.h"
+#include "kelda/biff/writer/formula_tokens.h"
 #include "kelda/biff/writer/link_table.h"
 #include "kelda/model/cell_store.h"
 #include "kelda/model/shared_strings.h"
@@ -15,18 +16,12 @@ namespace {
 
 using namespace rec;
 using Kind = FormulaSource::Kind;
-using Reason = FormulasAsValues::Reason;
 
 constexpr uint16_t kAlwaysCalc = 0x0001;
 constexpr size_t kFormulaHead = 22;  // row, col, xf, result (8), flags, chn (4), cce
 
 uint32_t keyOf(uint32_t row, uint32_t col) {
   return (row & 0xFFFF) << 8 | (col & 0xFF);
-}
-
-// BIFF8 token layouts are those of FileFormat 6 and later.
-bool biff8(const FormulaSource& f) {
-  return f.fileFormat >= 6;
 }
 
 bool covers(const FormulaSource& f, uint32_t row, uint32_t col) {
@@ -52,18 +47,19 @@ bool hasUncalculated(const SheetFormulas& formulas) {
 
 const FormulaCells::Group& FormulaCells::groupOf(const FormulaSource& f) {
   auto [it, made] = groups_.try_emplace(&f);
-  if (!made) return it->second;
   Group& g = it->second;
-  // The group is written at its first cell, which must still hold it.
-  const uint32_t first = keyOf(f.firstRow, f.firstCol);
-  if (formulas_.find(first) != &f)
-    g.tokens.refused = Reason::Dangling;
-  else if (f.kind == Kind::Array && !biff8(f))
-    g.tokens.refused = Reason::EarlierVersion;
-  else if (f.kind == Kind::Array)
-    g.tokens = writtenTokens(f.tokens, links_);
-  if (!g.tokens.refused && 14 + g.tokens.tokens.size() + f.extra.size() > kMaxRecordData)
-    g.tokens.refused = Reason::TooLong;
+  if (!made) return g;
+  // An array formula or data table is written at its first cell, which must still hold it;
+  // a shared formula is written expanded at each of its cells.
+  if (f.kind != Kind::Shared && formulas_.find(keyOf(f.firstRow, f.firstCol)) != &f) {
+    g.reason = FormulasAsValues::kDangling;
+    return g;
+  }
+  g = links_.translate(f);
+  if (g.ok && 14 + g.tokens.size() + g.extra.size() > kMaxRecordData) {
+    g.ok = false;
+    g.reason = FormulasAsValues::kTooLong;
+  }
   return g;
 }
 
@@ -74,27 +70,35 @@ bool FormulaCells::write(const StoredCellRef& cell, const CellValue& value) {
   auto entry = formulas_.cells().find(key);
   if (entry == formulas_.cells().end()) return false;
   const FormulaSource* f = formulas_.find(key);
-  auto asValue = [&](Reason why) {
+  auto asValue = [&](const std::string& why) {
     lost_.count(why);
     return false;
   };
-  if (!f) return asValue(Reason::Dangling);
+  if (!f) return asValue(FormulasAsValues::kDangling);
   static const std::vector<uint8_t> none;
   if (f->kind == Kind::Array || f->kind == Kind::Table) {
-    if (entry->second.own || !covers(*f, row, col)) return asValue(Reason::Dangling);
+    if (entry->second.own || !covers(*f, row, col)) return asValue(FormulasAsValues::kDangling);
     const Group& g = groupOf(*f);
-    if (g.tokens.refused) return asValue(*g.tokens.refused);
+    if (!g.ok) return asValue(g.reason);
     writeFormula(cell, value, *f, pointerTo(*f), none);
     return true;
   }
-  if (!biff8(*f)) return asValue(Reason::EarlierVersion);
-  std::optional<SharedBase> base;
-  if (f->kind == Kind::Shared) base = SharedBase{uint16_t(row), uint8_t(col)};
-  const WrittenTokens w = writtenTokens(f->tokens, links_, base);
-  if (w.refused) return asValue(*w.refused);
-  if (kFormulaHead + w.tokens.size() + f->extra.size() > kMaxRecordData)
-    return asValue(Reason::TooLong);
-  writeFormula(cell, value, *f, w.tokens, f->extra);
+  formula::Translation t;
+  if (f->kind == Kind::Shared) {
+    const Group& g = groupOf(*f);
+    if (!g.ok) return asValue(g.reason);
+    auto expanded = expandedAt(g.tokens, SharedBase{uint16_t(row), uint8_t(col)});
+    if (!expanded) return asValue(FormulasAsValues::kDamaged);
+    t.tokens = std::move(*expanded);
+    t.extra = g.extra;
+  } else {
+    t = links_.translate(*f);
+    if (!t.ok) return asValue(t.reason);
+  }
+  if (t.tokens.empty()) return asValue(FormulasAsValues::kDamaged);
+  if (kFormulaHead + t.tokens.size() + t.extra.size() > kMaxRecordData)
+    return asValue(FormulasAsValues::kTooLong);
+  writeFormula(cell, value, *f, t.tokens, t.extra);
   return true;
 }
 
@@ -158,11 +162,10 @@ void FormulaCells::writeGroupRecord(const FormulaSource& f, const Group& g) {
     });
     return;
   }
-  const std::vector<uint8_t>& tokens = g.tokens.tokens;
-  out_.record(kArray, 14 + tokens.size() + f.extra.size(), [&](RecordWriter& r) {
+  out_.record(kArray, 14 + g.tokens.size() + g.extra.size(), [&](RecordWriter& r) {
     r.u16(f.firstRow).u16(f.lastRow).u8(f.firstCol).u8(f.lastCol);
-    r.u16(f.calculated ? 0 : kAlwaysCalc).u32(0).u16(uint16_t(tokens.size()));
-    r.bytes(tokens.data(), tokens.size()).bytes(f.extra.data(), f.extra.size());
+    r.u16(f.calculated ? 0 : kAlwaysCalc).u32(0).u16(uint16_t(g.tokens.size()));
+    r.bytes(g.tokens.data(), g.tokens.size()).bytes(g.extra.data(), g.extra.size());
   });
 }
 

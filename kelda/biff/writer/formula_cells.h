@@ -12,7 +12,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "kelda/biff/writer/formula_tokens.h"
+#include "kelda/biff/formula/translate.h"
+#include "kelda/biff/writer/formulas_as_values.h"
 #include "kelda/model/cell_value.h"
 #include "kelda/model/sheet_formulas.h"
 
@@ -29,7 +30,7 @@ class LinkTable;
 class FormulaCells {
  public:
   FormulaCells(RecordStream& out, const SheetFormulas& formulas, const CSST& strings,
-               const LinkTable& links, FormulasAsValues& lost)
+               LinkTable& links, FormulasAsValues& lost)
       : out_(out), formulas_(formulas), strings_(strings), links_(links), lost_(lost) {}
 
   // Writes the formula of the cell, if it has one; false when it has none or it is to be
@@ -37,10 +38,9 @@ class FormulaCells {
   bool write(const StoredCellRef& cell, const CellValue& value);
 
  private:
-  // What is written for the cells of an array formula or data table.
-  struct Group {
-    WrittenTokens tokens;  // refused: every cell of it is written as its value
-  };
+  // What is written for the cells of a shared or array formula or data table: its
+  // translated tokens, or (not ok) why every cell of it is written as its value.
+  using Group = formula::Translation;
   const Group& groupOf(const FormulaSource& f);
   void writeFormula(const StoredCellRef& cell, const CellValue& value, const FormulaSource& f,
                     const std::vector<uint8_t>& tokens, const std::vector<uint8_t>& extra);
@@ -49,7 +49,7 @@ class FormulaCells {
   RecordStream& out_;
   const SheetFormulas& formulas_;
   const CSST& strings_;
-  const LinkTable& links_;
+  LinkTable& links_;
   FormulasAsValues& lost_;
   std::unordered_map<const FormulaSource*, Group> groups_;
 };

@@ -2,11 +2,12 @@
 
 #include <map>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
+#include "kelda/biff/formula/dialect.h"
 #include "kelda/biff/writer/continued_record.h"
 #include "kelda/biff/writer/emit.h"
-#include "kelda/biff/writer/formula_tokens.h"
 #include "kelda/model/workbook.h"
 
 namespace kelda::biff {
@@ -16,7 +17,6 @@ namespace {
 using namespace rec;
 
 constexpr uint16_t kOwnBookSheets = 0x0401, kAddInFunctions = 0x3A01;
-constexpr uint16_t kNoSheet = 0xFFFE, kDeletedSheet = 0xFFFF;
 constexpr uint16_t kHidden = 0x0001, kBuiltIn = 0x0020;
 // EXTERNNAME: an OLE document name or OLE link, which carry no formula, and a DDE link.
 constexpr uint16_t kOleNames = 0x0008 | 0x0010, kAutomaticDde = 0x0002;
@@ -127,11 +127,11 @@ void LinkTable::mapSheets(const CXLSReadWrite& book) {
       now = int32_t(i);
   }
   // Without a SUPBOOK there is no EXTERNSHEET to write, and entries of none name nothing.
-  if (!links_.books.empty()) ranges_ = links_.sheetRanges;
+  books_ = links_.books;
+  if (!books_.empty()) ranges_ = links_.sheetRanges;
   for (SheetRange& r : ranges_) {
-    if (r.book >= links_.books.size() || links_.books[r.book].kind != ExternalBook::Kind::Self)
-      continue;
-    if (r.first >= kNoSheet || r.last >= kNoSheet) continue;
+    if (r.book >= books_.size() || books_[r.book].kind != ExternalBook::Kind::Self) continue;
+    if (r.first >= kWholeBook || r.last >= kWholeBook) continue;
     const int32_t first = sheetNow(r.first), last = sheetNow(r.last);
     if (first < 0 || last < 0) {
       r.first = r.last = kDeletedSheet;
@@ -140,19 +140,13 @@ void LinkTable::mapSheets(const CXLSReadWrite& book) {
     r.first = uint16_t(std::min(first, last));
     r.last = uint16_t(std::max(first, last));
   }
+  for (size_t i = 0; i < ranges_.size(); ++i)
+    rangeIndex_.emplace(std::tuple{ranges_[i].book, ranges_[i].first, ranges_[i].last},
+                        uint16_t(i));
 }
 
 int32_t LinkTable::sheetNow(int32_t tab) const {
   return tab >= 0 && size_t(tab) < sheetNow_.size() ? sheetNow_[size_t(tab)] : -1;
-}
-
-bool LinkTable::hasSheetEntry(uint16_t ixti) const {
-  return ixti < ranges_.size() && ranges_[ixti].book < links_.books.size();
-}
-
-bool LinkTable::ownBookEntry(uint16_t ixti) const {
-  return ixti < ranges_.size() && ranges_[ixti].book < links_.books.size() &&
-         links_.books[ranges_[ixti].book].kind == ExternalBook::Kind::Self;
 }
 
 void LinkTable::collectNames(const CXLSReadWrite& book) {
@@ -160,7 +154,6 @@ void LinkTable::collectNames(const CXLSReadWrite& book) {
   // its sheet, and away with it.
   std::map<std::pair<int32_t, std::u16string>, uint32_t> written;  // read scope, name
   std::set<std::pair<int32_t, std::u16string>> scopes;             // written itab, name
-  std::vector<uint32_t> byElement(book.names.size(), 0);
   for (size_t i = 0; i < book.names.size(); ++i) {
     const CName& n = *book.names.at(i);
     const CName::Fields& f = n.fields();
@@ -170,7 +163,7 @@ void LinkTable::collectNames(const CXLSReadWrite& book) {
       // A name made by a host names its sheet as it is now.
       if (now < 0 || book.worksheets.at(size_t(now))->Name() != f.sheet) {
         now = -1;
-        for (size_t s = 0; s < book.worksheets.size(); ++s)
+        for (size_t s = 0; s < book.worksheets.size() && now < 0; ++s)
           if (book.worksheets.at(s)->Name() == f.sheet) now = int32_t(s);
       }
       if (now < 0) continue;
@@ -190,49 +183,164 @@ void LinkTable::collectNames(const CXLSReadWrite& book) {
     } else if (d.name.starts_with(u"_xlfn.") && scopes.insert({0, d.name}).second) {
       names_.push_back({nullptr, d.name, true, 0});
       nameIndex_[i] = uint32_t(names_.size());
+      written.emplace(std::pair{d.sheet, d.name}, uint32_t(names_.size()));
     }
   }
 }
 
-uint32_t LinkTable::nameIndex(uint32_t index) const {
-  return index >= 1 && index <= nameIndex_.size() ? nameIndex_[index - 1] : 0;
+void LinkTable::prepare(const CXLSReadWrite& book) {
+  std::unordered_set<const FormulaSource*> seen;
+  auto once = [&](const FormulaSource* f) {
+    if (f && seen.insert(f).second) translate(*f);
+  };
+  for (size_t i = 0; i < book.worksheets.size(); ++i) {
+    const SheetFormulas& formulas = book.worksheets.at(i)->cells().store().formulas();
+    for (const auto& [key, entry] : formulas.cells())
+      once(entry.own ? entry.own.get() : formulas.find(key));
+  }
+  for (const WrittenName& n : names_)
+    if (n.name) once(n.name->source().get());
+  frozen_ = true;
 }
 
-void LinkTable::writeName(RecordStream& out, const WrittenName& n, FormulasAsValues& lost) const {
+formula::Translation LinkTable::translate(const FormulaSource& source) {
+  biff8_ = formula::dialectOf(source.fileFormat) == formula::Dialect::Biff8;
+  return formula::toBiff8(source, links_, *this);
+}
+
+std::optional<uint16_t> LinkTable::bookOf(ExternalBook::Kind kind, std::u16string_view fileName) {
+  for (size_t i = 0; i < books_.size(); ++i)
+    if (books_[i].kind == kind && (kind != ExternalBook::Kind::External ||
+                                   books_[i].fileName == fileName || books_[i].path == fileName))
+      return uint16_t(i);
+  if (frozen_ || books_.size() >= 0xFFFF) return std::nullopt;
+  ExternalBook b;
+  b.kind = kind;
+  b.path = b.fileName = std::u16string(fileName);
+  books_.push_back(std::move(b));
+  return uint16_t(books_.size() - 1);
+}
+
+std::optional<uint16_t> LinkTable::entry(uint16_t book, uint16_t first, uint16_t last) {
+  auto it = rangeIndex_.find({book, first, last});
+  if (it != rangeIndex_.end()) return it->second;
+  if (frozen_ || ranges_.size() >= 0xFFFF) return std::nullopt;
+  ranges_.push_back({book, first, last});
+  rangeIndex_.emplace(std::tuple{book, first, last}, uint16_t(ranges_.size() - 1));
+  return uint16_t(ranges_.size() - 1);
+}
+
+std::optional<uint16_t> LinkTable::ownSheets(uint16_t first, uint16_t last) {
+  const auto self = bookOf(ExternalBook::Kind::Self, {});
+  if (!self) return std::nullopt;
+  if (first == kWholeBook) return entry(*self, kWholeBook, kWholeBook);
+  const int32_t a = first == kDeletedSheet ? -1 : sheetNow(first);
+  const int32_t b = last == kDeletedSheet ? -1 : sheetNow(last);
+  if (a < 0 || b < 0) return entry(*self, kDeletedSheet, kDeletedSheet);
+  return entry(*self, uint16_t(std::min(a, b)), uint16_t(std::max(a, b)));
+}
+
+std::optional<uint16_t> LinkTable::externalSheets(std::u16string_view book,
+                                                  std::u16string_view first,
+                                                  std::u16string_view last) {
+  const auto b = bookOf(ExternalBook::Kind::External, book);
+  if (!b) return std::nullopt;
+  if (first.empty() && last.empty()) return entry(*b, kWholeBook, kWholeBook);
+  auto sheet = [&](std::u16string_view name) -> std::optional<uint16_t> {
+    std::vector<std::u16string>& sheets = books_[*b].sheets;
+    for (size_t i = 0; i < sheets.size(); ++i)
+      if (sheets[i] == name) return uint16_t(i);
+    if (frozen_ || sheets.size() >= kWholeBook) return std::nullopt;
+    sheets.emplace_back(name);
+    return uint16_t(sheets.size() - 1);
+  };
+  const auto i = sheet(first), j = sheet(last);
+  if (!i || !j) return std::nullopt;
+  return entry(*b, *i, *j);
+}
+
+std::optional<uint16_t> LinkTable::definedName(uint16_t index) {
+  const uint32_t written = index >= 1 && index <= nameIndex_.size() ? nameIndex_[index - 1] : 0;
+  if (written == 0 || written > 0xFFFF) return std::nullopt;
+  return uint16_t(written);
+}
+
+std::optional<uint16_t> LinkTable::externalNameIndex(uint16_t book, const ExternalName& name) {
+  std::vector<ExternalName>& names = books_[book].names;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (names[i].name == name.name) return uint16_t(i + 1);
+  if (frozen_ || names.size() >= 0xFFFE) return std::nullopt;
+  names.push_back(name);
+  return uint16_t(names.size());
+}
+
+std::optional<std::pair<uint16_t, uint16_t>> LinkTable::externalName(int32_t readSheetRef,
+                                                                     uint16_t index) {
+  if (biff8_) {
+    // The read entries and SUPBOOKs keep their places; a name of this workbook is a NAME.
+    if (readSheetRef < 0 || size_t(readSheetRef) >= links_.sheetRanges.size() ||
+        size_t(readSheetRef) >= ranges_.size())
+      return std::nullopt;
+    const uint16_t ixti = uint16_t(readSheetRef);
+    const uint16_t book = links_.sheetRanges[ixti].book;
+    if (book >= links_.books.size()) return std::nullopt;
+    if (links_.books[book].kind == ExternalBook::Kind::Self) {
+      const auto written = definedName(index);
+      if (!written) return std::nullopt;
+      return std::pair{ixti, *written};
+    }
+    if (index == 0 || index > links_.books[book].names.size()) return std::nullopt;
+    return std::pair{ixti, index};
+  }
+  // BIFF5/BIFF7: the name under an EXTERNSHEET record: of another workbook, or an add-in
+  // function.
+  if (readSheetRef <= 0 || size_t(readSheetRef) > links_.externSheets.size()) return std::nullopt;
+  const ExternSheet& e = links_.externSheets[size_t(readSheetRef) - 1];
+  if (index == 0 || index > e.names.size()) return std::nullopt;
+  const auto b = e.kind == ExternSheet::Kind::External
+                     ? bookOf(ExternalBook::Kind::External, e.book)
+                     : bookOf(ExternalBook::Kind::AddIn, {});
+  if (!b) return std::nullopt;
+  const auto n = externalNameIndex(*b, e.names[index - 1]);
+  const auto x = entry(*b, kWholeBook, kWholeBook);
+  if (!n || !x) return std::nullopt;
+  return std::pair{*x, *n};
+}
+
+void LinkTable::writeName(RecordStream& out, const WrittenName& n, FormulasAsValues& lost) {
   const std::optional<char16_t> code =
       n.name && n.name->fields().builtIn ? builtInCode(n.text) : std::nullopt;
   const std::u16string text = code ? std::u16string(1, *code) : n.text;
   requireFits(text.size(), 255, "defined name", text);
-  WrittenTokens formula;
-  std::vector<uint8_t> extra;
+  formula::Translation formula;
   const FormulaSource* source = n.name ? n.name->source().get() : nullptr;
   if (source && !source->tokens.empty()) {
-    if (source->fileFormat < 6)
-      formula.refused = FormulasAsValues::EarlierVersion;
-    else
-      formula = writtenTokens(source->tokens, *this);
-    const size_t length = 15 + 2 * text.size() + formula.tokens.size() + source->extra.size();
-    if (!formula.refused && length > kMaxRecordData) formula.refused = FormulasAsValues::TooLong;
-    if (formula.refused) {
+    formula = translate(*source);
+    const size_t length = 15 + 2 * text.size() + formula.tokens.size() + formula.extra.size();
+    if (formula.ok && length > kMaxRecordData) {
+      formula.ok = false;
+      formula.reason = FormulasAsValues::kTooLong;
+    }
+    if (!formula.ok) {
+      ++lost.names[formula.reason];
       formula.tokens.clear();
-      ++lost.namesWithoutFormula;
-    } else {
-      extra = source->extra;
+      formula.extra.clear();
     }
   }
   const uint16_t flags = uint16_t((n.hidden ? kHidden : 0) | (code ? kBuiltIn : 0));
-  const size_t length = 15 + 2 * text.size() + formula.tokens.size() + extra.size();
+  const size_t length = 15 + 2 * text.size() + formula.tokens.size() + formula.extra.size();
   out.record(kName, length, [&](RecordWriter& r) {
     r.u16(flags).u8(0).u8(uint8_t(text.size())).u16(uint16_t(formula.tokens.size()));
     r.u16(0).u16(n.itab).u32(0);
     r.u8(1).utf16(text);
-    r.bytes(formula.tokens.data(), formula.tokens.size()).bytes(extra.data(), extra.size());
+    r.bytes(formula.tokens.data(), formula.tokens.size());
+    r.bytes(formula.extra.data(), formula.extra.size());
   });
 }
 
-void LinkTable::write(RecordStream& out, FormulasAsValues& lost) const {
-  for (const ExternalBook& b : links_.books) writeBook(out, b, sheetCount_);
-  if (!links_.books.empty()) {
+void LinkTable::write(RecordStream& out, FormulasAsValues& lost) {
+  for (const ExternalBook& b : books_) writeBook(out, b, sheetCount_);
+  if (!books_.empty()) {
     ContinuedRecord table(out, kExternSheet);
     table.u16(uint16_t(ranges_.size()));
     for (const SheetRange& r : ranges_) {

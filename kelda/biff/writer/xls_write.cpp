@@ -85,7 +85,8 @@ void CXLSWrite::buildStream(biff::RecordStream& out) {
   out.reserve(65536 + cells * 18 + strings + strings / 1024);
 
   lost_ = {};
-  const biff::LinkTable links(book_);
+  biff::LinkTable links(book_);
+  links.prepare(book_);
   std::vector<bool> uncalculated;
   for (size_t i = 0; i < book_.worksheets.size(); ++i)
     uncalculated.push_back(
