@@ -36,7 +36,11 @@ void resolve(std::vector<uint8_t>& t, size_t rowAt, size_t colAt, SharedBase bas
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> expandedAt(std::span<const uint8_t> tokens, SharedBase base) {
+namespace {
+
+// Turns the relative tokens into plain ones, resolving their fields at `base` when given.
+std::optional<std::vector<uint8_t>> plain(std::span<const uint8_t> tokens,
+                                          std::optional<SharedBase> base) {
   std::vector<uint8_t> t(tokens.begin(), tokens.end());
   for (size_t at = 0; at < t.size();) {
     const size_t size = tokenSize(Dialect::Biff8, t, at);
@@ -44,12 +48,14 @@ std::optional<std::vector<uint8_t>> expandedAt(std::span<const uint8_t> tokens, 
     const uint8_t id = t[at];
     switch (baseOf(id)) {
       case ptgRefN:
-        resolve(t, at + 1, at + 3, base);
+        if (base) resolve(t, at + 1, at + 3, *base);
         t[at] = withBase(id, ptgRef);
         break;
       case ptgAreaN:
-        resolve(t, at + 1, at + 5, base);
-        resolve(t, at + 3, at + 7, base);
+        if (base) {
+          resolve(t, at + 1, at + 5, *base);
+          resolve(t, at + 3, at + 7, *base);
+        }
         t[at] = withBase(id, ptgArea);
         break;
       case ptgMemAreaN:
@@ -64,6 +70,16 @@ std::optional<std::vector<uint8_t>> expandedAt(std::span<const uint8_t> tokens, 
     at += size;
   }
   return t;
+}
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> expandedAt(std::span<const uint8_t> tokens, SharedBase base) {
+  return plain(tokens, base);
+}
+
+std::optional<std::vector<uint8_t>> inNameForm(std::span<const uint8_t> tokens) {
+  return plain(tokens, std::nullopt);
 }
 
 }  // namespace kelda::biff

@@ -18,4 +18,10 @@ struct SharedBase {
 // The tokens for the cell; nullopt when a token does not parse.
 std::optional<std::vector<uint8_t>> expandedAt(std::span<const uint8_t> tokens, SharedBase base);
 
+// The tokens of a defined name in the form BIFF8 names take: relative references as plain
+// ptgRef and ptgArea with their relative flags (whose fields then hold offsets from the cell
+// the name is used at, the same bytes as ptgRefN and ptgAreaN: readers refuse those in a
+// name); nullopt when a token does not parse.
+std::optional<std::vector<uint8_t>> inNameForm(std::span<const uint8_t> tokens);
+
 }  // namespace kelda::biff

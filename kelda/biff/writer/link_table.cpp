@@ -8,6 +8,7 @@
 #include "kelda/biff/formula/dialect.h"
 #include "kelda/biff/writer/continued_record.h"
 #include "kelda/biff/writer/emit.h"
+#include "kelda/biff/writer/formula_tokens.h"
 #include "kelda/model/workbook.h"
 
 namespace kelda::biff {
@@ -316,6 +317,15 @@ void LinkTable::writeName(RecordStream& out, const WrittenName& n, FormulasAsVal
   const FormulaSource* source = n.name ? n.name->source().get() : nullptr;
   if (source && !source->tokens.empty()) {
     formula = translate(*source);
+    if (formula.ok) {
+      auto named = inNameForm(formula.tokens);
+      if (named) {
+        formula.tokens = std::move(*named);
+      } else {
+        formula.ok = false;
+        formula.reason = FormulasAsValues::kDamaged;
+      }
+    }
     const size_t length = 15 + 2 * text.size() + formula.tokens.size() + formula.extra.size();
     if (formula.ok && length > kMaxRecordData) {
       formula.ok = false;
