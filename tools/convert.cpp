@@ -249,14 +249,14 @@ const Command kConvertCommand{
     "Reads each input (BIFF2-BIFF8 or XML Spreadsheet 2003) and writes it as a BIFF8\n"
     "workbook, an XML Spreadsheet 2003 file or CSV (--to, or OUT's extension): OUT, or\n"
     "DIR/NAME.xls (.xml, .csv) for an input NAME.EXT (DIR is created when missing).\n"
-    "Formulas are not written to BIFF8 yet: a formula cell is written as a constant cell\n"
-    "of its cached value, and the number of such cells is said on one line; the XML\n"
-    "Spreadsheet file keeps them, CSV has the cached values. Defined names and comments\n"
-    "are not written. What the input holds that is not read (charts, data validation,\n"
-    "conditional formats, a VBA project ...) is said on one line: \"not written: 2\n"
-    "charts, 14 data-validation rules, a VBA project\". Cells of a damaged file that name a cell "
-    "format the file\n"
-    "does not hold are written with the default cell format, and said so.",
+    "Formulas and defined names are written to BIFF8; a formula that cannot be written\n"
+    "faithfully goes out as its cached value, and one line says how many and why (\"written\n"
+    "as values: ...\"). The XML Spreadsheet file keeps the formulas, CSV has the cached\n"
+    "values. Comments are not written. What the input holds that is not read (charts,\n"
+    "data validation, conditional formats, a VBA project ...) is said on one line: \"not\n"
+    "written: 2 charts, 14 data-validation rules, a VBA project\". Cells of a damaged file\n"
+    "that name a cell format the file does not hold are written with the default cell\n"
+    "format, and said so.",
     kOptions,
     runConvert,
     "OUT is replaced all at once: until the new file is complete the old one stays\n"
