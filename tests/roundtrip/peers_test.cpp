@@ -109,6 +109,7 @@ const std::pair<std::regex, const char*> kRecalculatedOtherwise[] = {
     {std::regex("\\b(INFO|CELL)\\("), "INFO and CELL describe the program that calculates"},
     {std::regex("\\[[^\\]]+\\]"), "refers to another workbook, which the peer does not open"},
     {std::regex("\\b(INDIRECT|OFFSET)\\("), "INDIRECT and OFFSET are volatile in the peer"},
+    {std::regex("#UNREADABLE!"), "tokens we cannot read: written as the cached value"},
 };
 
 struct Recalculation {
@@ -478,6 +479,104 @@ TEST(RoundTripPeers, GnumericConvertsWhatWasRead) {
                  out),
       0);
   compare("Gnumeric", out, kValues, {});
+}
+
+// Gnumeric recalculates the formulas we wrote to the values it calculates for the original
+// file: every formula cell of every corpus file with formulas that it opens, within 1e-9,
+// but for what is different at each calculation by design (kRecalculatedOtherwise) and the
+// formulas we could only write as values. (The cached values of some originals are stale,
+// saved by programs that do not calculate, so the original recalculated is the reference.)
+TEST(RoundTripPeers, GnumericRecalculatesOurFormulasAsTheOriginals) {
+  if (writtenCorpus().empty()) GTEST_SKIP() << "no corpus";
+  if (!haveProgram("ssconvert")) GTEST_SKIP() << "Gnumeric absent";
+  const fs::path dir = scratchDir("roundtrip_gnumeric_recalc");
+  fs::create_directories(dir / "original");
+  fs::create_directories(dir / "ours");
+  std::string jobs, originals, ours, out;
+  std::vector<const WrittenFile*> files;
+  for (const auto& f : writtenCorpus()) {
+    if (f.formulas.empty()) continue;
+    files.push_back(&f);
+    const std::string xlsx = fs::path(f.name).replace_extension(".xlsx").string();
+    jobs += "'" + f.original.string() + "' '" + (dir / "original" / xlsx).string() + "'\n'" +
+            f.written.string() + "' '" + (dir / "ours" / xlsx).string() + "'\n";
+    originals += " '" + (dir / "original" / xlsx).string() + "'";
+    ours += " '" + (dir / "ours" / xlsx).string() + "'";
+  }
+  ASSERT_FALSE(files.empty());
+  std::ofstream(dir / "jobs.txt") << jobs;
+  runCommand(
+      "xargs -P2 -L1 sh -c 'timeout 120 ssconvert --recalc \"$0\" \"$1\" >/dev/null "
+      "2>&1' < '" +
+          (dir / "jobs.txt").string() + "'",
+      out);
+  std::string before, after;
+  const std::string facts =
+      "/usr/bin/python3 " KELDA_SOURCE_DIR "/tests/roundtrip/converted_facts.py xlsx";
+  ASSERT_EQ(runCommand(facts + originals, before), 0);
+  ASSERT_EQ(runCommand(facts + ours, after), 0);
+  const auto theirs = parseDump(before), mine = parseDump(after);
+  // The value of each formula cell: "sheet\trow\tcol" -> value.
+  auto values = [](const Dump& d) {
+    std::map<std::string, std::string> v;
+    for (const auto& line : d.lines)
+      if (line.rfind("cell\t", 0) == 0)
+        v[line.substr(5, line.rfind('\t') - 5)] = line.substr(line.rfind('\t') + 1);
+    return v;
+  };
+  size_t alike = 0, opened = 0;
+  std::map<std::string, size_t> otherwise;
+  std::vector<std::string> wrong;
+  for (const WrittenFile* f : files) {
+    auto a = theirs.find(f->name), b = mine.find(f->name);
+    if (a == theirs.end() || !a->second.error.empty()) continue;  // Gnumeric cannot open it
+    ++opened;
+    if (b == mine.end() || !b->second.error.empty()) {
+      wrong.push_back(f->name + ": Gnumeric cannot open what we wrote");
+      continue;
+    }
+    const auto original = values(a->second), written = values(b->second);
+    std::map<std::string, std::string> cached;
+    for (const auto& line : f->facts)
+      if (line.rfind("cell\t", 0) == 0)
+        cached[line.substr(5, line.rfind('\t') - 5)] = line.substr(line.rfind('\t') + 1);
+    auto near = [](const std::string& x, const std::string& y) {
+      const double p = numberOf("\t" + x), q = numberOf("\t" + y);
+      return x == y || std::fabs(p - q) <= 1e-9 * std::max(1.0, std::fabs(p));
+    };
+    for (const auto& [place, formula] : f->formulas) {
+      auto x = original.find(place), y = written.find(place);
+      const std::string vx = x == original.end() ? "none" : x->second;
+      const std::string vy = y == written.end() ? "none" : y->second;
+      if (near(vx, vy)) {
+        ++alike;
+        continue;
+      }
+      std::string why;
+      for (const auto& [pattern, reason] : kRecalculatedOtherwise)
+        if (why.empty() && std::regex_search(formula, pattern)) why = reason;
+      auto excel = cached.find(place);
+      if (why.empty() && excel != cached.end() && near(excel->second, vy))
+        why = "ours gives Excel's cached value, Gnumeric's reading of the original does not";
+      if (why.empty() && vx == "none")
+        why =
+            "Gnumeric gives the original's cell no value (commands of a macro sheet, which it "
+            "does not run)";
+      if (!why.empty()) {
+        ++otherwise[why];
+        continue;
+      }
+      wrong.push_back(f->name + " " + place + " " + formula + ": the original gives " + vx +
+                      ", ours " + vy);
+    }
+  }
+  std::printf("Gnumeric recalculated %zu files with formulas: %zu formula cells alike\n", opened,
+              alike);
+  for (const auto& [why, n] : otherwise) std::printf("  %zu otherwise: %s\n", n, why.c_str());
+  std::string sample;
+  for (size_t i = 0; i < wrong.size() && i < 30; ++i)
+    sample += "  " + wrong[i].substr(0, 300) + "\n";
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " formula cells recalculate otherwise:\n" << sample;
 }
 
 // LibreOffice imports our XML export of a few corpus files with our values: every
