@@ -262,6 +262,46 @@ TEST(FormulaWrite, ReferencesFollowTheirSheets) {
   }
 }
 
+// A BIFF5 workbook's 3-D reference, through its EXTERNSHEET record, becomes a BIFF8 one
+// through the SUPBOOK of this workbook and an EXTERNSHEET entry; a removed sheet, #REF!.
+TEST(FormulaWrite, ReferencesOfAnEarlierVersionAreTranslated) {
+  RecordBuilder b;
+  b.bof5(0x0005, 3500, 1995);
+  b.begin(0x0085).u32(0).u8(0).u8(0).u8(3).bytes("One").end();
+  b.begin(0x0085).u32(0).u8(0).u8(0).u8(3).bytes("Two").end();
+  b.begin(0x0016).u16(1).end();
+  b.begin(0x0017).u8(4).bytes("\x03Two").end();
+  b.eof();
+  b.bof5(0x0010, 3500, 1995);
+  // Two!$A$1: EXTERNSHEET -1, 8 unused bytes, tabs 1 to 1, row 0, column 0, both absolute.
+  formula(b, 0, 0, 0, str({0x3A, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0}));
+  b.eof();
+  b.bof5(0x0010, 3500, 1995);
+  b.eof();
+  struct Case {
+    const char* what;
+    bool removeTwo;
+    std::string entry;
+    const char* text;
+  } cases[] = {
+      {"as read", false, str({1, 0, 0, 0, 1, 0, 1, 0}), "=Two!$A$1"},
+      {"Two removed", true, str({1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}), "=#REF!$A$1"},
+  };
+  for (const Case& c : cases) {
+    auto ctl = read(b.str());
+    if (c.removeTwo) ctl->workbook().worksheets.removeAt(1);
+    const std::string out = streamOf(*ctl);
+    const auto sheets = ctl->workbook().worksheets.size();
+    EXPECT_EQ(dataOf(out, 0x01AE, 0), std::vector<std::string>{str({uint8_t(sheets), 0, 1, 4})})
+        << c.what;
+    EXPECT_EQ(dataOf(out, 0x0017, 0), std::vector<std::string>{c.entry}) << c.what;
+    const auto f = dataOf(out, 0x0006, 1);
+    ASSERT_EQ(f.size(), 1u) << c.what;
+    EXPECT_EQ(f[0].substr(20), str({7, 0, 0x3A, 0, 0, 0, 0, 0, 0})) << c.what;
+    EXPECT_EQ(formulaText(*read(out), 0, 0, 0), c.text) << c.what;
+  }
+}
+
 // ARRAY after the first cell of an array formula, TABLE after the first cell of a data table;
 // the other cells point to them. Without its first cell, an array formula's cells are values.
 TEST(FormulaWrite, ArrayFormulasAndDataTables) {

@@ -130,6 +130,9 @@ void LinkTable::mapSheets(const CXLSReadWrite& book) {
   // Without a SUPBOOK there is no EXTERNSHEET to write, and entries of none name nothing.
   books_ = links_.books;
   if (!books_.empty()) ranges_ = links_.sheetRanges;
+  // The EXTERNSHEET records of an earlier version become entries of SUPBOOKs, this
+  // workbook's first, as Excel orders them.
+  if (books_.empty() && !links_.externSheets.empty()) books_.push_back({});
   for (SheetRange& r : ranges_) {
     if (r.book >= books_.size() || books_[r.book].kind != ExternalBook::Kind::Self) continue;
     if (r.first >= kWholeBook || r.last >= kWholeBook) continue;
