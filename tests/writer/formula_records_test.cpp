@@ -167,6 +167,10 @@ TEST(FormulaWrite, EachFormulaRecordAndItsResult) {
   EXPECT_EQ(writer.formulasAsValues().summary(),
             "1 formula (1: a cell of a shared, array or table formula the workbook no longer "
             "holds)");
+  ASSERT_EQ(writer.diagnostics().items().size(), 1u);
+  EXPECT_EQ(writer.diagnostics().items()[0].sentence(),
+            "record FORMULA (0x0006) in Workbook: 1 formula: a cell of a shared, array or table "
+            "formula the workbook no longer holds: written as their cached values");
   // Read again, every formula reads as it did.
   auto again = read(out);
   for (int32_t col = 0; col <= 8; ++col)

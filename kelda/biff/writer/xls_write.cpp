@@ -102,6 +102,8 @@ void CXLSWrite::buildStream(biff::RecordStream& out) {
     biff::writeCells(ctx, sheet);
     biff::writeSheetTail(ctx, sheet, i);
   }
+  // The formulas written as values, one warning per reason.
+  diagnostics_.append(lost_.diagnostics());
 }
 
 }  // namespace kelda
