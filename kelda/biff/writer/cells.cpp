@@ -22,11 +22,9 @@ using namespace rec;
 void writeCells(WriteContext& ctx, const CWorksheet& sheet) {
   RecordStream& out = ctx.out;
   const SheetFormulas& formulas = sheet.cells().store().formulas();
-  FormulasAsValues none;
   std::optional<FormulaCells> formulaCells;
-  if (!formulas.empty() && ctx.links)
-    formulaCells.emplace(out, formulas, ctx.book.worksheets.sharedStrings(), *ctx.links,
-                         ctx.lost ? *ctx.lost : none);
+  if (!formulas.empty() && ctx.links && ctx.lost)
+    formulaCells.emplace(out, formulas, ctx.book.worksheets.sharedStrings(), *ctx.links, *ctx.lost);
   sheet.cells().store().forEach([&](const StoredCellRef& cell) {
     uint16_t row = uint16_t(cell.row()), col = uint16_t(cell.col());
     uint16_t xf = uint16_t(cell.formatIndex());
