@@ -1,5 +1,7 @@
 // Arbitrary bytes read as a plain workbook stream, written as a BIFF8 stream and read again:
-// the second read succeeds and gives the same cells (of the kinds a written file holds).
+// the second read succeeds and gives the same cells (of the kinds a written file holds), and
+// each formula written reads as the same text (when every sheet of the file was written: a
+// reference to a sheet that is not, such as a macro module, becomes #REF!).
 #include <cstdlib>
 
 #include "fuzz/workbook_io.h"
@@ -20,5 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   if (kelda::fuzz::writtenCells(*first) != kelda::fuzz::writtenCells(*second)) std::abort();
+  kelda::CXLSReadWrite& book = first->workbook();
+  if (book.formulaLinks.tabs.size() != book.worksheets.size()) return 0;
+  for (size_t s = 0; s < book.worksheets.size(); ++s) {
+    kelda::CCells* before = first->Worksheets()->at(s)->Cells();
+    kelda::CCells* after = second->Worksheets()->at(s)->Cells();
+    for (const auto& [key, entry] : after->store().formulas().cells()) {
+      kelda::Ref<kelda::CCell> a = before->Item(int32_t(key >> 8), int32_t(key & 0xFF));
+      kelda::Ref<kelda::CCell> b = after->Item(int32_t(key >> 8), int32_t(key & 0xFF));
+      if (!a || !b || a->Formula() != b->Formula()) std::abort();
+    }
+  }
   return 0;
 }

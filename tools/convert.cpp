@@ -70,20 +70,14 @@ size_t repairCellFormats(CXLSReadWrite& book) {
   return repaired;
 }
 
-// The cells that hold a formula, in every sheet.
-size_t formulaCells(const CXLSReadWrite& book) {
-  size_t n = 0;
-  for (size_t i = 0; i < book.worksheets.size(); ++i)
-    n += book.worksheets.at(i)->cells().store().formulas().size();
-  return n;
-}
-
 // `-o -`: the file is made in memory and copied to standard output, which cannot be
 // replaced all at once as a file is.
-int writeToStandardOutput(CXLSReadWrite& book, std::string& why) {
+int writeToStandardOutput(CXLSReadWrite& book, biff::FormulasAsValues& lost, std::string& why) {
   if (book.worksheets.size() == 0) book.worksheets.appendNew(u"Sheet1");
   book.fileFormat = 7;
-  const std::string stream = CXLSWrite(book).buildStream();
+  CXLSWrite writer(book);
+  const std::string stream = writer.buildStream();
+  lost = writer.formulasAsValues();
   const storage::CompoundFilePieces pieces = storage::layOutCompoundFile(u"Workbook", stream);
   for (std::string_view piece : pieces.views())
     if (!piece.empty()) std::fwrite(piece.data(), 1, piece.size(), stdout);
@@ -106,20 +100,20 @@ int convertOne(const Job& job, const biff::crypto::Password* password, std::stri
                  job.input.c_str(), integerText(int64_t(repaired)).c_str());
   try {
     int code = kSuccess;
-    if (job.output == "-" && job.kind == OutputKind::Xls)
-      code = writeToStandardOutput(ctl->workbook(), why);
-    else if (job.output == "-")
+    biff::FormulasAsValues lost;
+    if (job.output == "-" && job.kind == OutputKind::Xls) {
+      code = writeToStandardOutput(ctl->workbook(), lost, why);
+    } else if (job.output == "-") {
       writeWorkbookTo(*ctl, job.kind, job.input, stdout);
-    else
+    } else {
       writeWorkbookAs(*ctl, job.kind, job.input, job.output);
+      lost = ctl->writtenAsValues();
+    }
     if (code == kSuccess) sayWhatIsNotWritten(*ctl, job.input);
-    // BIFF8 gets the cached values of formula cells (an XML Spreadsheet file keeps formulas).
-    size_t formulas = formulaCells(ctl->workbook());
-    if (code == kSuccess && formulas && job.kind == OutputKind::Xls)
-      std::fprintf(stderr,
-                   "kelda: %s: %s formula cells are written as their cached values "
-                   "(formulas themselves are not written)\n",
-                   job.input.c_str(), integerText(int64_t(formulas)).c_str());
+    // What of the formulas BIFF8 could not keep is said, never dropped silently.
+    if (code == kSuccess && job.kind == OutputKind::Xls && !lost.summary().empty())
+      std::fprintf(stderr, "kelda: %s: written as values: %s\n", job.input.c_str(),
+                   lost.summary().c_str());
     return code;
   } catch (const Failure& f) {
     why = f.message;
@@ -255,14 +249,14 @@ const Command kConvertCommand{
     "Reads each input (BIFF2-BIFF8 or XML Spreadsheet 2003) and writes it as a BIFF8\n"
     "workbook, an XML Spreadsheet 2003 file or CSV (--to, or OUT's extension): OUT, or\n"
     "DIR/NAME.xls (.xml, .csv) for an input NAME.EXT (DIR is created when missing).\n"
-    "Formulas are not written to BIFF8 yet: a formula cell is written as a constant cell\n"
-    "of its cached value, and the number of such cells is said on one line; the XML\n"
-    "Spreadsheet file keeps them, CSV has the cached values. Defined names and comments\n"
-    "are not written. What the input holds that is not read (charts, data validation,\n"
-    "conditional formats, a VBA project ...) is said on one line: \"not written: 2\n"
-    "charts, 14 data-validation rules, a VBA project\". Cells of a damaged file that name a cell "
-    "format the file\n"
-    "does not hold are written with the default cell format, and said so.",
+    "Formulas and defined names are written to BIFF8; a formula that cannot be written\n"
+    "faithfully goes out as its cached value, and one line says how many and why (\"written\n"
+    "as values: ...\"). The XML Spreadsheet file keeps the formulas, CSV has the cached\n"
+    "values. Comments are not written. What the input holds that is not read (charts,\n"
+    "data validation, conditional formats, a VBA project ...) is said on one line: \"not\n"
+    "written: 2 charts, 14 data-validation rules, a VBA project\". Cells of a damaged file\n"
+    "that name a cell format the file does not hold are written with the default cell\n"
+    "format, and said so.",
     kOptions,
     runConvert,
     "OUT is replaced all at once: until the new file is complete the old one stays\n"

@@ -175,8 +175,10 @@ bool CKeldaCtrl::write(const std::u16string& path, const biff::crypto::Password*
   book_.fileFormat = 7;
   CXLSWrite writer(book_);
   try {
+    writtenAsValues_ = {};
     const bool written = writer.write(toUtf8(path), password);
     diagnostics_.assign(writer.diagnostics());
+    writtenAsValues_ = writer.formulasAsValues();
     writeFailure_ = writer.error();
     lastError_ = written ? std::u16string() : fromUtf8(writeFailure_);
     return written;

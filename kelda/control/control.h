@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "kelda/biff/reader/xls_read.h"
+#include "kelda/biff/writer/formulas_as_values.h"
 #include "kelda/control/diagnostic_list.h"
 #include "kelda/model/workbook.h"
 #include "kelda/platform/automation/field.h"
@@ -37,6 +38,7 @@ class CKeldaCtrl final : public automation::SafeObject {
   CXLSReadWrite book_{this};
   bool modified_ = false;
   std::string writeFailure_;  // why the last write returned false
+  biff::FormulasAsValues writtenAsValues_;
   biff::ReadOutcome lastReadOutcome_ = biff::ReadOutcome::Read;
   std::u16string lastError_;
   CDiagnosticList diagnostics_{this};
@@ -161,6 +163,9 @@ class CKeldaCtrl final : public automation::SafeObject {
   bool write(const std::u16string& path, const biff::crypto::Password* password);
   // Why the last Write or write returned false (empty after one that did not).
   const std::string& writeFailure() const { return writeFailure_; }
+  // The formulas the last write could not keep and wrote as their cached values, by why
+  // (summary() and diagnostics() say it), and the names it wrote without their formula.
+  const biff::FormulasAsValues& writtenAsValues() const { return writtenAsValues_; }
   // Whether a property was assigned through the control (the container's flag).
   bool modified() const { return modified_; }
   void setModified(bool value) { modified_ = value; }

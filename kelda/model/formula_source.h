@@ -24,6 +24,9 @@ struct FormulaSource {
 
   Kind kind = Kind::Cell;
   uint8_t fileFormat = 6;  // XlExcelVersion of the token layout
+  // False for a formula a host set, whose result was never computed: the file is written
+  // with the empty result and marked to be recalculated when it is opened.
+  bool calculated = true;
   std::vector<uint8_t> tokens;
   std::vector<uint8_t> extra;
   // The cells a shared, array or table formula covers (0-based, inclusive).

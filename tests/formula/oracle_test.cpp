@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "kelda/biff/formula/workbook_formulas.h"
+#include "kelda/biff/writer/formulas_as_values.h"
 #include "kelda/control/control.h"
 #include "kelda/model/formula_renderer.h"
 #include "kelda/platform/automation/bstr.h"
@@ -222,6 +223,35 @@ void compare(const Oracle& oracle, const std::string& out,
                              << sample;
 }
 
+// POI as the oracle: its ways with Excel's text, and what it cannot render.
+const Oracle& poiOracle() {
+  static const Oracle oracle{
+      "POI",
+      {
+          {"keeps the _xlfn. prefix Excel does not show on newer functions", std::regex("_xlfn\\."),
+           ""},
+          {"writes whole rows as areas ($A1:$IV1 for 1:1)",
+           std::regex("(^|[^A-Za-z0-9_$])\\$?A(\\$?[0-9]+):\\$?IV(\\$?[0-9]+)"), "$1$2:$3"},
+          {"shows a missing argument as a space", std::regex(", (?=[,)])"), ","},
+          {"shows a missing argument as a space", std::regex("\\( (?=,)"), "("},
+          // The path dropped; the quotes too when the rest needs none.
+          {"puts another workbook's whole path in the brackets, Excel its file name",
+           std::regex("'\\[[^\\]]*[/\\\\]([^\\]/\\\\]+)\\]([A-Za-z0-9_.]+)'!"), "[$1]$2!"},
+          {"puts another workbook's whole path in the brackets, Excel its file name",
+           std::regex("'\\[[^\\]]*[/\\\\]([^\\]/\\\\]+)\\]"), "'[$1]"},
+      },
+      {
+          {"cannot render a data table's cells", "", true},
+          {"fails on functions its table lacks (macro-sheet functions and commands)",
+           "function index"},
+          {"fails on functions its table lacks (macro-sheet functions and commands)",
+           "out of bounds for length 368"},
+          {"cannot read the tokens, nor can we", "too much stuff left on the stack", false, true},
+      },
+      {}};
+  return oracle;
+}
+
 TEST(FormulaOracle, PoiOverEveryBiff8CorpusFormula) {
   if (corpusDir().empty()) GTEST_SKIP() << "no corpus";
   const std::string poi = "/usr/share/java/poi.jar";
@@ -246,31 +276,7 @@ TEST(FormulaOracle, PoiOverEveryBiff8CorpusFormula) {
       run("java -cp " + cp + ":" + dir.string() + " PoiFormulas" + fileList(books) + " 2>/dev/null",
           out),
       0);
-  const Oracle poiOracle{
-      "POI",
-      {
-          {"keeps the _xlfn. prefix Excel does not show on newer functions", std::regex("_xlfn\\."),
-           ""},
-          {"writes whole rows as areas ($A1:$IV1 for 1:1)",
-           std::regex("(^|[^A-Za-z0-9_$])\\$?A(\\$?[0-9]+):\\$?IV(\\$?[0-9]+)"), "$1$2:$3"},
-          {"shows a missing argument as a space", std::regex(", (?=[,)])"), ","},
-          {"shows a missing argument as a space", std::regex("\\( (?=,)"), "("},
-          // The path dropped; the quotes too when the rest needs none.
-          {"puts another workbook's whole path in the brackets, Excel its file name",
-           std::regex("'\\[[^\\]]*[/\\\\]([^\\]/\\\\]+)\\]([A-Za-z0-9_.]+)'!"), "[$1]$2!"},
-          {"puts another workbook's whole path in the brackets, Excel its file name",
-           std::regex("'\\[[^\\]]*[/\\\\]([^\\]/\\\\]+)\\]"), "'[$1]"},
-      },
-      {
-          {"cannot render a data table's cells", "", true},
-          {"fails on functions its table lacks (macro-sheet functions and commands)",
-           "function index"},
-          {"fails on functions its table lacks (macro-sheet functions and commands)",
-           "out of bounds for length 368"},
-          {"cannot read the tokens, nor can we", "too much stuff left on the stack", false, true},
-      },
-      {}};
-  compare(poiOracle, out, books, 80000);
+  compare(poiOracle(), out, books, 80000);
 }
 
 TEST(FormulaOracle, SheetJsOverEveryBiff5CorpusFormula) {
@@ -412,6 +418,130 @@ TEST(FormulaOracle, GnumericImportsTheXmlExportWithTheSameFormulas) {
   // Gnumeric's import leaves some formulas out (references to sheets that come later in the
   // file among them); every one it keeps must read the same, and most must come back.
   EXPECT_GE(same * 100, total * 85);
+}
+
+// POI's text of each formula cell of a PoiFormulas output, with "x" for those it cannot
+// render: file -> "sheet\trow\tcol" -> text; a file it cannot open maps "error".
+std::map<std::string, std::map<std::string, std::string>> poiCells(const std::string& out) {
+  std::map<std::string, std::map<std::string, std::string>> texts;
+  std::map<std::string, std::string>* file = nullptr;
+  std::istringstream lines(out);
+  for (std::string line; std::getline(lines, line);) {
+    const auto f = fields(line);
+    if (f.size() == 2 && f[0] == "file") file = &texts[f[1]];
+    if (!file) continue;
+    if (f.size() >= 2 && f[0] == "error") (*file)["error"] = f[1];
+    if (f.size() == 5 && (f[0] == "f" || f[0] == "x"))
+      (*file)[unescaped(f[1]) + "\t" + f[2] + "\t" + f[3]] = f[0] == "f" ? unescaped(f[4]) : "x";
+  }
+  return texts;
+}
+
+// What we write keeps the formulas: POI's text of every formula cell of each BIFF8 corpus
+// file we write equals its text of the original, and of each BIFF2-BIFF7 file (which POI
+// does not open) equals our text of the original, but for POI's ways (poiOracle). One JVM
+// reads all the files.
+TEST(FormulaOracle, PoiReadsTheFormulasWeWrite) {
+  if (corpusDir().empty()) GTEST_SKIP() << "no corpus";
+  const std::string poi = "/usr/share/java/poi.jar";
+  if (!fs::exists(poi) ||
+      std::system("command -v javac >/dev/null && command -v java >/dev/null") != 0)
+    GTEST_SKIP() << "POI or a JDK absent";
+  const std::string cp =
+      poi +
+      ":/usr/share/java/commons-collections4.jar:/usr/share/java/commons-math3.jar:"
+      "/usr/share/java/commons-codec.jar:/usr/share/java/commons-io.jar:"
+      "/usr/share/java/log4j-api.jar";
+  const fs::path dir = scratchDir("formula_poi_written");
+  // Written files by original, and the originals' models by written file.
+  std::map<std::string, std::string> written;
+  std::map<std::string, Ref<CKeldaCtrl>> earlier;
+  std::string originals, copies, copiesOfEarlier;
+  biff::FormulasAsValues lost;
+  auto writeAll = [&](const std::map<std::string, Ref<CKeldaCtrl>>& books, bool biff8) {
+    for (const auto& [path, book] : books) {
+      const fs::path out = dir / (fs::path(path).stem().string() + ".written.xls");
+      try {
+        if (!book->write(out.u16string())) continue;
+      } catch (const std::exception&) {
+        continue;  // a damaged file the writer refuses (see the round-trip corpus)
+      }
+      for (const auto& [why, n] : book->writtenAsValues().formulas) lost.formulas[why] += n;
+      for (const auto& [why, n] : book->writtenAsValues().names) lost.names[why] += n;
+      if (biff8) {
+        written[path] = out.string();
+        originals += " '" + path + "'";
+        copies += " '" + out.string() + "'";
+      } else {
+        earlier[out.string()] = book;
+        copiesOfEarlier += " '" + out.string() + "'";
+      }
+    }
+  };
+  const auto books = booksWithFormulas(6, 6), older = booksWithFormulas(1, 5);
+  ASSERT_FALSE(books.empty());
+  writeAll(books, true);
+  writeAll(older, false);
+  std::string out;
+  ASSERT_EQ(run("javac -nowarn -cp " + cp + " -d " + dir.string() +
+                    " " KELDA_SOURCE_DIR "/tests/formula/PoiFormulas.java 2>&1",
+                out),
+            0)
+      << out;
+  ASSERT_EQ(run("java -cp " + cp + ":" + dir.string() + " PoiFormulas" + originals + copies +
+                    copiesOfEarlier + " 2>/dev/null",
+                out),
+            0);
+  const auto texts = poiCells(out);
+  // What POI shows otherwise in our file, by design, with the count of cells.
+  const char* const kValueOfUnreadable =
+      "tokens POI cannot render and we cannot read either: written as the cached value";
+  const char* const kSkippedByPoi =
+      "a FORMULA record POI skips in the original (of an earlier version's record number)";
+  std::map<std::string, size_t> kinds;
+  std::vector<std::string> wrong;
+  for (const auto& [path, copy] : written) {
+    const auto& before = texts.at(path);
+    const auto& after = texts.at(copy);
+    const std::string name = fs::path(path).filename().string();
+    if (before.count("error")) continue;  // POI does not open the original
+    if (after.count("error")) {
+      wrong.push_back(name + ": POI cannot open what we wrote: " + after.at("error"));
+      continue;
+    }
+    for (const auto& [place, text] : before) {
+      auto it = after.find(place);
+      if (it != after.end() && it->second == text)
+        ++kinds[kSame];
+      else if (it == after.end() && text == "x")
+        ++kinds[kValueOfUnreadable];
+      else
+        wrong.push_back(name + " " + place + ": " + text + " became " +
+                        (it == after.end() ? "no formula" : it->second));
+    }
+    for (const auto& [place, text] : after) {
+      if (before.count(place)) continue;
+      // A formula we read where POI reads none.
+      const auto f = fields(place);
+      const CWorksheet* sheet =
+          books.at(path)->workbook().worksheets.Item(Variant::fromString(fromUtf8(f[0])));
+      const uint32_t key = uint32_t(std::stoul(f[1])) << 8 | uint32_t(std::stoul(f[2]));
+      if (sheet && sheet->cells().store().formulas().has(key))
+        ++kinds[kSkippedByPoi];
+      else
+        wrong.push_back(name + " " + place + ": " + text + " is new");
+    }
+  }
+  std::cout << "POI over " << written.size() << " written BIFF8 files:\n";
+  for (const auto& [k, n] : kinds) std::cout << "  " << n << ": " << k << "\n";
+  EXPECT_GE(kinds[kSame], 80000u);
+  std::string sample;
+  for (size_t i = 0; i < wrong.size() && i < 20; ++i) sample += "  " + wrong[i] + "\n";
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " formulas read otherwise:\n" << sample;
+  // The files of earlier versions, translated: POI's text of ours is our text of theirs.
+  std::cout << "the BIFF2-BIFF7 files, written as BIFF8: ";
+  compare(poiOracle(), out, earlier, 100);
+  std::cout << "written as values over the corpus: " << lost.summary() << "\n";
 }
 
 }  // namespace

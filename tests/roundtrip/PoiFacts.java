@@ -43,8 +43,11 @@ public class PoiFacts {
     return b.toString();
   }
 
+  // A formula cell's value is its cached result.
   static String value(Cell cell) {
-    switch (cell.getCellType()) {
+    CellType type = cell.getCellType();
+    if (type == CellType.FORMULA) type = cell.getCachedFormulaResultType();
+    switch (type) {
       case NUMERIC: return String.format("n:%016x", Double.doubleToRawLongBits(cell.getNumericCellValue()));
       case STRING: return cell.getStringCellValue().isEmpty() ? null : "s:" + esc(cell.getStringCellValue());
       case BOOLEAN: return cell.getBooleanCellValue() ? "b:1" : "b:0";

@@ -15,6 +15,7 @@ import sys
 import zipfile
 import xml.etree.ElementTree as ET
 
+# An error text of no BIFF code (one of a peer's own) is -1.
 ERRORS = {"#NULL!": 0, "#DIV/0!": 7, "#VALUE!": 15, "#REF!": 23, "#NAME?": 29, "#NUM!": 36, "#N/A": 42}
 MAIN = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
 RELS = "{http://schemas.openxmlformats.org/package/2006/relationships}"
@@ -73,7 +74,7 @@ def xlsx(path, emit):
                 elif kind == "b":
                     value = "b:" + v.text
                 elif kind == "e":
-                    value = "e:%d" % ERRORS[v.text]
+                    value = "e:%d" % ERRORS.get(v.text, -1)
                 else:
                     value = number(v.text)
                 if value:
@@ -91,7 +92,7 @@ def gnumeric(path, emit):
             elif kind in ("30", "40"):
                 value = number(content)
             elif kind == "50":
-                value = "e:%d" % ERRORS[content]
+                value = "e:%d" % ERRORS.get(content, -1)
             elif kind == "60":
                 value = text(content)
             else:

@@ -7,6 +7,7 @@
 
 #include "kelda/control/control.h"
 #include "kelda/format/palette.h"
+#include "kelda/platform/automation/bstr.h"
 #include "tests/roundtrip/facts.h"
 #include "tests/support/paths.h"
 
@@ -32,7 +33,7 @@ const std::vector<WrittenFile>& writtenCorpus() {
       CPalette::process().loadDefaults();
       auto ctl = make<CKeldaCtrl>();
       if (ctl->read(fromUtf8(path.string())).outcome != biff::ReadOutcome::Read) continue;
-      WrittenFile file{path.filename().string(), path, dir / path.filename(), {}};
+      WrittenFile file{path.filename().string(), path, dir / path.filename(), {}, {}};
       try {
         ctl->write(file.written.u16string());
       } catch (const Error& e) {
@@ -42,6 +43,16 @@ const std::vector<WrittenFile>& writtenCorpus() {
         continue;
       }
       file.facts = peerFacts(ctl->workbook());
+      for (size_t s = 0; s < ctl->workbook().worksheets.size(); ++s) {
+        CCells* cells = ctl->Worksheets()->at(s)->Cells();
+        for (const auto& [key, entry] : cells->store().formulas().cells()) {
+          const int32_t row = int32_t(key >> 8), col = int32_t(key & 0xFF);
+          Ref<CCell> cell = cells->Item(row, col);
+          if (cell && cell->HasFormula())
+            file.formulas[std::to_string(s) + "\t" + std::to_string(row) + "\t" +
+                          std::to_string(col)] = toUtf8(cell->Formula());
+        }
+      }
       out.push_back(std::move(file));
     }
     return out;

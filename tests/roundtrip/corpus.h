@@ -2,6 +2,7 @@
 // The corpus written back: every corpus file our reader reads, written by our writer
 // to a scratch folder once per test program, with the facts of the original.
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ struct WrittenFile {
   std::filesystem::path original;
   std::filesystem::path written;   // our copy
   std::vector<std::string> facts;  // peerFacts of the original, as our reader reads it
+  // The formula of each formula cell as our reader reads it, by "sheet<TAB>row<TAB>col".
+  std::map<std::string, std::string> formulas;
 };
 
 const std::vector<WrittenFile>& writtenCorpus();

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <unordered_set>
@@ -96,6 +97,73 @@ void acceptNearNumbers(const std::vector<std::string>& facts, Dump& theirs, doub
   }
 }
 
+// Peers that calculate the formulas of what they open (LibreOffice those it decides to,
+// Gnumeric with --recalc) rather than show the cached results we wrote.
+const std::set<std::string> kRecalculating = {"LibreOffice", "Gnumeric"};
+
+// Why a recalculated formula may give another value than Excel cached, by design: by a part
+// of its text (our reader's).
+const std::pair<std::regex, const char*> kRecalculatedOtherwise[] = {
+    {std::regex("\\b(NOW|TODAY|RAND|RANDBETWEEN)\\("),
+     "volatile: NOW, TODAY and RAND give a new value at each calculation"},
+    {std::regex("\\b(INFO|CELL)\\("), "INFO and CELL describe the program that calculates"},
+    {std::regex("\\[[^\\]]+\\]"), "refers to another workbook, which the peer does not open"},
+    {std::regex("\\b(INDIRECT|OFFSET)\\("), "INDIRECT and OFFSET are volatile in the peer"},
+    {std::regex("#UNREADABLE!"), "tokens we cannot read: written as the cached value"},
+};
+
+struct Recalculation {
+  size_t alike = 0;  // within 1e-9 of the cached value
+  std::map<std::string, size_t> otherwise;
+  std::vector<std::string> samples;
+};
+
+// Moves the differing cells at formula places of `theirs` out of the comparison into `r`:
+// the peer calculated them.
+void takeRecalculated(const WrittenFile& file, std::vector<std::string>& ours, Dump& theirs,
+                      Recalculation& r) {
+  std::unordered_map<std::string, std::string> byPlace;
+  for (const auto& line : theirs.lines)
+    if (line.rfind("cell\t", 0) == 0) byPlace[line.substr(5, line.rfind('\t') - 5)] = line;
+  std::vector<std::string> kept;
+  std::set<std::string> seen;
+  auto judge = [&](const std::string& place, const std::string* mine) {
+    auto formula = file.formulas.find(place);
+    if (formula == file.formulas.end()) return false;
+    seen.insert(place);
+    auto found = byPlace.find(place);
+    const std::string* other = found == byPlace.end() ? nullptr : &found->second;
+    if (mine && other && *mine == *other) return false;
+    if (other) theirs.lines.erase(*other);
+    const double a = mine ? numberOf(*mine) : std::nan(""),
+                 b = other ? numberOf(*other) : std::nan("");
+    if (std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(a))) {
+      ++r.alike;
+      return true;
+    }
+    std::string why = "differs";
+    for (const auto& [pattern, reason] : kRecalculatedOtherwise)
+      if (std::regex_search(formula->second, pattern)) {
+        why = reason;
+        break;
+      }
+    ++r.otherwise[why];
+    if (why == "differs" && r.samples.size() < 40)
+      r.samples.push_back(file.name + " " + place + " " + formula->second + ": ours " +
+                          (mine ? mine->substr(mine->rfind('\t') + 1) : "none") + ", theirs " +
+                          (other ? other->substr(other->rfind('\t') + 1) : "none"));
+    return true;
+  };
+  for (const auto& line : ours) {
+    if (line.rfind("cell\t", 0) == 0 && judge(line.substr(5, line.rfind('\t') - 5), &line))
+      continue;
+    kept.push_back(line);
+  }
+  for (const auto& [place, line] : byPlace)
+    if (!seen.count(place)) judge(place, nullptr);
+  ours = std::move(kept);
+}
+
 void compare(const std::string& peer, const std::string& dumpText,
              const std::set<std::string>& categories, const std::set<std::string>& oneWay,
              double tolerance = 0, const std::vector<WrittenFile>& corpus = writtenCorpus()) {
@@ -103,6 +171,7 @@ void compare(const std::string& peer, const std::string& dumpText,
   std::map<std::string, std::pair<size_t, size_t>> tally;  // category -> matched, expected
   size_t files = 0, matchingFiles = 0;
   std::set<const Exception*> used;
+  Recalculation recalculated;
   for (const auto& file : corpus) {
     auto found = dumps.find(file.name);
     auto exception = [&](const std::string& category) {
@@ -120,11 +189,13 @@ void compare(const std::string& peer, const std::string& dumpText,
     }
     ++files;
     Dump& theirs = found->second;
-    withoutAssumedFormatTexts(file.facts, theirs.lines);
-    if (tolerance > 0) acceptNearNumbers(file.facts, theirs, tolerance);
+    std::vector<std::string> facts = file.facts;
+    withoutAssumedFormatTexts(facts, theirs.lines);
+    if (tolerance > 0) acceptNearNumbers(facts, theirs, tolerance);
+    if (kRecalculating.count(peer)) takeRecalculated(file, facts, theirs, recalculated);
     std::map<std::string, std::vector<std::string>> differences;  // by category
     std::unordered_set<std::string> ours;
-    for (const auto& line : file.facts) {
+    for (const auto& line : facts) {
       std::string category = categoryOf(line);
       if (!categories.count(category)) continue;
       ours.insert(line);
@@ -159,6 +230,15 @@ void compare(const std::string& peer, const std::string& dumpText,
   for (const auto& [category, counts] : tally)
     std::printf(" %s %zu/%zu", category.c_str(), counts.first, counts.second);
   std::printf("\n");
+  if (!kRecalculating.count(peer)) return;
+  size_t otherwise = 0;
+  for (const auto& [why, n] : recalculated.otherwise) otherwise += n;
+  std::printf(
+      "%s recalculated %zu formula cells to another value than the cached one (%zu alike "
+      "within 1e-9):\n",
+      peer.c_str(), otherwise, recalculated.alike);
+  for (const auto& [why, n] : recalculated.otherwise) std::printf("  %zu: %s\n", n, why.c_str());
+  for (const auto& s : recalculated.samples) std::printf("    %s\n", s.substr(0, 300).c_str());
 }
 
 std::string fileList(const std::vector<WrittenFile>& files, bool originals = false) {
@@ -379,24 +459,124 @@ TEST(RoundTripPeers, LibreOfficeConvertsWhatWasRead) {
   compare("LibreOffice", out, kValues, {}, 1e-14);
 }
 
+// Gnumeric recalculates every formula (--recalc) and writes xlsx, which keeps the values
+// it calculated beside the formulas.
 TEST(RoundTripPeers, GnumericConvertsWhatWasRead) {
   if (writtenCorpus().empty()) GTEST_SKIP() << "no corpus";
   if (!haveProgram("ssconvert")) GTEST_SKIP() << "Gnumeric absent";
   const fs::path dir = scratchDir("roundtrip_gnumeric");
   std::string out, converted;
-  // One ssconvert per file, two at a time, to Gnumeric's own format (values unformatted).
+  // One ssconvert per file, two at a time.
   for (const auto& f : writtenCorpus())
-    converted += " '" + (dir / f.written.filename()).replace_extension(".gnumeric").string() + "'";
+    converted += " '" + (dir / f.written.filename()).replace_extension(".xlsx").string() + "'";
   runCommand("cd '" + writtenCorpus().front().written.parent_path().string() +
-                 "' && ls *.xls | xargs -P2 -I{} sh -c 'timeout 120 ssconvert \"{}\" \"" +
-                 dir.string() + "/$(basename \"{}\" .xls).gnumeric\" >/dev/null 2>&1'",
+                 "' && ls *.xls | xargs -P2 -I{} sh -c 'timeout 120 ssconvert --recalc \"{}\" \"" +
+                 dir.string() + "/$(basename \"{}\" .xls).xlsx\" >/dev/null 2>&1'",
              out);
-  ASSERT_EQ(runCommand("/usr/bin/python3 " KELDA_SOURCE_DIR
-                       "/tests/roundtrip/converted_facts.py gnumeric" +
-                           converted,
-                       out),
-            0);
+  ASSERT_EQ(
+      runCommand("/usr/bin/python3 " KELDA_SOURCE_DIR "/tests/roundtrip/converted_facts.py xlsx" +
+                     converted,
+                 out),
+      0);
   compare("Gnumeric", out, kValues, {});
+}
+
+// Gnumeric recalculates the formulas we wrote to the values it calculates for the original
+// file: every formula cell of every corpus file with formulas that it opens, within 1e-9,
+// but for what is different at each calculation by design (kRecalculatedOtherwise) and the
+// formulas we could only write as values. (The cached values of some originals are stale,
+// saved by programs that do not calculate, so the original recalculated is the reference.)
+TEST(RoundTripPeers, GnumericRecalculatesOurFormulasAsTheOriginals) {
+  if (writtenCorpus().empty()) GTEST_SKIP() << "no corpus";
+  if (!haveProgram("ssconvert")) GTEST_SKIP() << "Gnumeric absent";
+  const fs::path dir = scratchDir("roundtrip_gnumeric_recalc");
+  fs::create_directories(dir / "original");
+  fs::create_directories(dir / "ours");
+  std::string jobs, originals, ours, out;
+  std::vector<const WrittenFile*> files;
+  for (const auto& f : writtenCorpus()) {
+    if (f.formulas.empty()) continue;
+    files.push_back(&f);
+    const std::string xlsx = fs::path(f.name).replace_extension(".xlsx").string();
+    jobs += "'" + f.original.string() + "' '" + (dir / "original" / xlsx).string() + "'\n'" +
+            f.written.string() + "' '" + (dir / "ours" / xlsx).string() + "'\n";
+    originals += " '" + (dir / "original" / xlsx).string() + "'";
+    ours += " '" + (dir / "ours" / xlsx).string() + "'";
+  }
+  ASSERT_FALSE(files.empty());
+  std::ofstream(dir / "jobs.txt") << jobs;
+  runCommand(
+      "xargs -P2 -L1 sh -c 'timeout 120 ssconvert --recalc \"$0\" \"$1\" >/dev/null "
+      "2>&1' < '" +
+          (dir / "jobs.txt").string() + "'",
+      out);
+  std::string before, after;
+  const std::string facts =
+      "/usr/bin/python3 " KELDA_SOURCE_DIR "/tests/roundtrip/converted_facts.py xlsx";
+  ASSERT_EQ(runCommand(facts + originals, before), 0);
+  ASSERT_EQ(runCommand(facts + ours, after), 0);
+  const auto theirs = parseDump(before), mine = parseDump(after);
+  // The value of each formula cell: "sheet\trow\tcol" -> value.
+  auto values = [](const Dump& d) {
+    std::map<std::string, std::string> v;
+    for (const auto& line : d.lines)
+      if (line.rfind("cell\t", 0) == 0)
+        v[line.substr(5, line.rfind('\t') - 5)] = line.substr(line.rfind('\t') + 1);
+    return v;
+  };
+  size_t alike = 0, opened = 0;
+  std::map<std::string, size_t> otherwise;
+  std::vector<std::string> wrong;
+  for (const WrittenFile* f : files) {
+    auto a = theirs.find(f->name), b = mine.find(f->name);
+    if (a == theirs.end() || !a->second.error.empty()) continue;  // Gnumeric cannot open it
+    ++opened;
+    if (b == mine.end() || !b->second.error.empty()) {
+      wrong.push_back(f->name + ": Gnumeric cannot open what we wrote");
+      continue;
+    }
+    const auto original = values(a->second), written = values(b->second);
+    std::map<std::string, std::string> cached;
+    for (const auto& line : f->facts)
+      if (line.rfind("cell\t", 0) == 0)
+        cached[line.substr(5, line.rfind('\t') - 5)] = line.substr(line.rfind('\t') + 1);
+    auto near = [](const std::string& x, const std::string& y) {
+      const double p = numberOf("\t" + x), q = numberOf("\t" + y);
+      return x == y || std::fabs(p - q) <= 1e-9 * std::max(1.0, std::fabs(p));
+    };
+    for (const auto& [place, formula] : f->formulas) {
+      auto x = original.find(place), y = written.find(place);
+      const std::string vx = x == original.end() ? "none" : x->second;
+      const std::string vy = y == written.end() ? "none" : y->second;
+      if (near(vx, vy)) {
+        ++alike;
+        continue;
+      }
+      std::string why;
+      for (const auto& [pattern, reason] : kRecalculatedOtherwise)
+        if (why.empty() && std::regex_search(formula, pattern)) why = reason;
+      auto excel = cached.find(place);
+      if (why.empty() && excel != cached.end() && near(excel->second, vy))
+        why = "ours gives Excel's cached value, Gnumeric's reading of the original does not";
+      if (why.empty() && vx == "none")
+        why =
+            "Gnumeric gives the original's cell no value (commands of a macro sheet, which it "
+            "does not run)";
+      if (!why.empty()) {
+        ++otherwise[why];
+        continue;
+      }
+      wrong.push_back(f->name + " " + place + " " + formula + ": the original gives " + vx +
+                      ", ours " + vy);
+    }
+  }
+  std::printf("Gnumeric recalculated %zu files with formulas: %zu formula cells alike\n", opened,
+              alike);
+  for (const auto& [why, n] : otherwise) std::printf("  %zu otherwise: %s\n", n, why.c_str());
+  std::string sample;
+  for (size_t i = 0; i < wrong.size() && i < 30; ++i)
+    sample += "  " + wrong[i].substr(0, 300) + "\n";
+  EXPECT_TRUE(wrong.empty()) << wrong.size() << " formula cells recalculate otherwise:\n" << sample;
 }
 
 // LibreOffice imports our XML export of a few corpus files with our values: every

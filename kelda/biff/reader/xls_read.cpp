@@ -323,6 +323,9 @@ void CXLSRead::beginSheet(const Record& r) {
   current_ = &book_.worksheets.appendNew(sheetNames_[name]);
   if (name < sheetVisibility_.size()) current_->setVisibility(sheetVisibility_[name]);
   cells_ = &current_->cells().store();
+  // Formulas refer to sheets by their place in the file: the sheet keeps it, so that a
+  // write after sheets were moved, renamed or removed still finds it.
+  cells_->formulas().setTab(sheetIndex_);
 }
 
 void CXLSRead::skipSheet(const Record& r) {

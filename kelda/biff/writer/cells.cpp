@@ -1,9 +1,13 @@
 // Cell records: one record per stored cell, in the store's row-major order. A formula
-// cell is written as a constant cell of its cached result (formulas themselves are not
-// written); one whose text result is empty was read as a blank cell and stays one.
+// cell's formula is written with its cached result; one that cannot be written is
+// written as a constant cell of that result (and counted).
+#include <optional>
+
 #include "kelda/biff/codecs.h"
 #include "kelda/biff/writer/emit.h"
+#include "kelda/biff/writer/formula_cells.h"
 #include "kelda/model/cell_value.h"
+#include "kelda/model/workbook.h"
 #include "kelda/model/worksheet.h"
 #include "kelda/platform/failure.h"
 
@@ -17,6 +21,10 @@ using namespace rec;
 
 void writeCells(WriteContext& ctx, const CWorksheet& sheet) {
   RecordStream& out = ctx.out;
+  const SheetFormulas& formulas = sheet.cells().store().formulas();
+  std::optional<FormulaCells> formulaCells;
+  if (!formulas.empty() && ctx.links && ctx.lost)
+    formulaCells.emplace(out, formulas, ctx.book.worksheets.sharedStrings(), *ctx.links, *ctx.lost);
   sheet.cells().store().forEach([&](const StoredCellRef& cell) {
     uint16_t row = uint16_t(cell.row()), col = uint16_t(cell.col());
     uint16_t xf = uint16_t(cell.formatIndex());
@@ -30,6 +38,7 @@ void writeCells(WriteContext& ctx, const CWorksheet& sheet) {
         refuse(status::kInvalidArg, "cell format " + std::to_string(cell.formatIndex()) +
                                         " is not in the cell-format table");
     };
+    if (formulaCells && formulaCells->write(cell, value)) return;
     switch (value.kind) {
       case CellValue::Kind::Blank:
         checkFormat();

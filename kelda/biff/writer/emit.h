@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kelda/biff/writer/formulas_as_values.h"
 #include "kelda/biff/writer/record_stream.h"
 
 namespace kelda {
@@ -16,6 +17,8 @@ class CWorksheets;
 }  // namespace kelda
 
 namespace kelda::biff {
+
+class LinkTable;
 
 // What every emitter sees: the stream and the workbook being written, and what the write
 // itself keeps while it goes on.
@@ -29,6 +32,13 @@ struct WriteContext {
   // Where each worksheet's BOUNDSHEET holds the offset of its BOF, by sheet position: the
   // offset is patched in when the sheet's substream starts.
   std::vector<uint32_t> boundSheetPositions;
+  // The SUPBOOK, EXTERNSHEET and NAME records the formulas refer to.
+  LinkTable* links = nullptr;
+  // What of the formulas is written as values, and why.
+  FormulasAsValues* lost = nullptr;
+  // By sheet position: the sheet has a formula a host set, never calculated; the file is
+  // then marked for recalculation (RECALCID with no engine, UNCALCED in the sheet).
+  std::vector<bool> uncalculated;
 };
 
 // Throws E_INVALIDARG naming `what` when a string of `units` UTF-16 units does not fit
@@ -56,6 +66,7 @@ void writeSST(RecordStream& out, const CSST& sst, size_t maxRecordLength = kMaxR
 void writeFormatting(RecordStream& out, const CXLSReadWrite& book);
 
 // ---- cells.cpp ----
+// The cell records, a formula cell's formula records (formula_cells.h) where it can be written.
 void writeCells(WriteContext& ctx, const CWorksheet& sheet);
 
 // ---- layout.cpp ----
@@ -83,7 +94,7 @@ void writeSheetDrawing(RecordStream& out, const CWorksheets& sheets, size_t posi
 
 // ---- sheet.cpp ----
 void writeDefaultRowHeight(RecordStream& out, double points);
-void writeSheetHead(WriteContext& ctx, const CWorksheet& sheet);
+void writeSheetHead(WriteContext& ctx, const CWorksheet& sheet, size_t position);
 void writeSheetTail(WriteContext& ctx, const CWorksheet& sheet, size_t position);
 
 }  // namespace kelda::biff

@@ -1,9 +1,13 @@
 // The workbook globals substream: settings, window, formatting tables, one
-// BOUNDSHEET per worksheet, the drawing group and the shared string table.
+// BOUNDSHEET per worksheet, the links and names formulas refer to, the drawing group and
+// the shared string table.
+#include <algorithm>
+
 #include "kelda/biff/code_pages.h"
 #include "kelda/biff/codecs.h"
 #include "kelda/biff/writer/continued_record.h"
 #include "kelda/biff/writer/emit.h"
+#include "kelda/biff/writer/link_table.h"
 #include "kelda/model/workbook.h"
 #include "kelda/platform/automation/bstr.h"
 #include "kelda/platform/automation/error.h"
@@ -126,7 +130,13 @@ void writeGlobals(WriteContext& ctx) {
   out.flagRecord(kUsesElfs, book.acceptLabelsInFormulas);
   writeBoundSheets(ctx);
   out.record(kCountry, 4, [](RecordWriter& r) { r.u16(86).u16(86); });
-  out.record(kRecalcId, 8, [](RecordWriter& r) { r.u16(kRecalcId).u16(0).u32(0x16960); });
+  if (ctx.links) ctx.links->write(out, *ctx.lost);
+  // A formula never calculated makes every reader recalculate the workbook on opening: an
+  // engine id of 0 is older than any.
+  const bool recalculate =
+      std::find(ctx.uncalculated.begin(), ctx.uncalculated.end(), true) != ctx.uncalculated.end();
+  const uint32_t engine = recalculate ? 0 : 0x16960;
+  out.record(kRecalcId, 8, [&](RecordWriter& r) { r.u16(kRecalcId).u16(0).u32(engine); });
   writeDrawingGroup(out, book.worksheets);
   writeSST(out, book.worksheets.sharedStrings(), ctx.sstRecordLength);
   out.emptyRecord(kEof);

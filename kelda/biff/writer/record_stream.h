@@ -61,7 +61,7 @@ class RecordWriter {
  private:
   RecordWriter& raw(const void* p, size_t n) {
     if (n > length_ - at_) overflow(type_, length_, at_, n);
-    std::memcpy(data_ + at_, p, n);
+    if (n != 0) std::memcpy(data_ + at_, p, n);  // an empty vector's data() may be null
     at_ += n;
     return *this;
   }

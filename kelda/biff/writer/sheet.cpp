@@ -55,9 +55,12 @@ void writeDefaultRowHeight(RecordStream& out, double points) {
   out.record(kDefaultRowHeight, 4, [&](RecordWriter& r) { r.u16(0x0001).u16(twips); });
 }
 
-void writeSheetHead(WriteContext& ctx, const CWorksheet& sheet) {
+void writeSheetHead(WriteContext& ctx, const CWorksheet& sheet, size_t position) {
   RecordStream& out = ctx.out;
   writeBof(out, 0x0010);
+  // The sheet holds a formula never calculated.
+  if (position < ctx.uncalculated.size() && ctx.uncalculated[position])
+    out.record(kUncalced, 2, [](RecordWriter& r) { r.u16(0); });
   writeCalcSettings(out, ctx.book);
   writePageLayout(out, sheet);
   writeProtection(out, sheet);

@@ -4,6 +4,8 @@
 
 #include "kelda/biff/crypto/workbook_encryption.h"
 #include "kelda/biff/writer/emit.h"
+#include "kelda/biff/writer/formula_cells.h"
+#include "kelda/biff/writer/link_table.h"
 #include "kelda/model/workbook.h"
 #include "kelda/platform/automation/error.h"
 #include "kelda/platform/storage/atomic_file.h"
@@ -82,16 +84,26 @@ void CXLSWrite::buildStream(biff::RecordStream& out) {
   for (size_t i = 0; i < sst.size(); ++i) strings += 3 + 2 * sst.Get(int64_t(i)).size();
   out.reserve(65536 + cells * 18 + strings + strings / 1024);
 
-  biff::WriteContext ctx{out, book_, book_.cellFormats.size(), biff::kMaxRecordData, {}};
+  lost_ = {};
+  biff::LinkTable links(book_);
+  links.prepare(book_);
+  std::vector<bool> uncalculated;
+  for (size_t i = 0; i < book_.worksheets.size(); ++i)
+    uncalculated.push_back(
+        biff::hasUncalculated(book_.worksheets.at(i)->cells().store().formulas()));
+  biff::WriteContext ctx{out,    book_,  book_.cellFormats.size(), biff::kMaxRecordData, {},
+                         &links, &lost_, std::move(uncalculated)};
   biff::writeGlobals(ctx);
   for (size_t i = 0; i < book_.worksheets.size(); ++i) {
     CWorksheet& sheet = *book_.worksheets.at(i);
     sheet.CalcDimensions();
     out.patch32(ctx.boundSheetPositions[i], uint32_t(out.tell()));
-    biff::writeSheetHead(ctx, sheet);
+    biff::writeSheetHead(ctx, sheet, i);
     biff::writeCells(ctx, sheet);
     biff::writeSheetTail(ctx, sheet, i);
   }
+  // The formulas written as values, one warning per reason.
+  diagnostics_.append(lost_.diagnostics());
 }
 
 }  // namespace kelda

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "kelda/biff/crypto/password.h"
+#include "kelda/biff/writer/formulas_as_values.h"
 #include "kelda/platform/diagnostics.h"
 
 namespace kelda {
@@ -40,8 +41,12 @@ class CXLSWrite {
   // Why the last write returned false: a sentence naming the path and the cause.
   const std::string& error() const { return error_; }
   // What the last stream built leaves out: one warning, "not written: 2 charts, a VBA
-  // project", when the workbook read held features the model does not keep.
+  // project", when the workbook read held features the model does not keep, and one for each
+  // reason formulas were written as their cached values (formulasAsValues).
   const Diagnostics& diagnostics() const { return diagnostics_; }
+  // The formulas the last write wrote as their cached values, by why, and the names it
+  // wrote without their formula.
+  const biff::FormulasAsValues& formulasAsValues() const { return lost_; }
 
   // The workbook stream: the globals substream, then one substream per worksheet.
   // Updates each worksheet's used range.
@@ -53,6 +58,7 @@ class CXLSWrite {
   CXLSReadWrite& book_;
   std::string error_;
   Diagnostics diagnostics_;
+  biff::FormulasAsValues lost_;
 };
 
 }  // namespace kelda
