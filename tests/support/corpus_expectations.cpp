@@ -20,6 +20,7 @@ const std::map<std::string, std::u16string>& corpusPasswords() {
       {"edr__Test_git_issue_242_std_rc4_pwd_password.xls", u"password"},      // CryptoAPI 128-bit
       {"edr__Test_git_issue_242_xor_pwd_password.xls", u"password"},          // BIFF5 XOR
       {"edr__Test_git_issue_477_crypto_keylength40.xls", u"password"},        // CryptoAPI 40-bit
+      {"parseexcel__encrypted.xls", u"password"},                             // RC4
       {"parseexcel__pers-encrypted-def-pass-QwErTyUiOp.xls", u"QwErTyUiOp"},  // RC4
       {"parseexcel__pers-encrypted-RC4-pass-11.xls", u"11"},                  // CryptoAPI 40-bit
       {"poi__35897-type4.xls", u"freedom"},                                   // CryptoAPI 128-bit
@@ -32,7 +33,6 @@ const std::map<std::string, std::u16string>& corpusPasswords() {
 
 const std::map<std::string, std::string>& lockedCorpusFiles() {
   static const std::map<std::string, std::string> files = {
-      {"parseexcel__encrypted.xls", "RC4; its password is unknown and is not the default one"},
       {"poi__51832.xls", "RC4; its password is unknown and is not the default one"},
   };
   return files;
