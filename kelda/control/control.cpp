@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "kelda/biff/crypto/secret.h"
+#include "kelda/biff/formula/workbook_compiler.h"
 #include "kelda/biff/writer/xls_write.h"
 #include "kelda/control/app.h"
 #include "kelda/ids.h"
@@ -150,7 +151,10 @@ bool CKeldaCtrl::Read(const automation::Variant& fileName, automation::Variant p
   return bool(result);
 }
 
-CKeldaCtrl::CKeldaCtrl() = default;
+CKeldaCtrl::CKeldaCtrl() {
+  // Formulas of a new workbook are set and shown as those of a read one.
+  biff::useWorkbookFormulas(book_.formulaLinks);
+}
 CKeldaCtrl::~CKeldaCtrl() = default;
 
 bool CKeldaCtrl::Write(const automation::Variant& fileName, automation::Variant password) {

@@ -1,12 +1,14 @@
 #include "kelda/model/cell.h"
 
 #include "kelda/ids.h"
+#include "kelda/model/cell_formula.h"
 #include "kelda/model/cells.h"
 #include "kelda/model/formula_renderer.h"
 #include "kelda/model/shown_text.h"
 #include "kelda/model/workbook.h"
 #include "kelda/model/worksheet.h"
 #include "kelda/platform/automation/bstr.h"
+#include "kelda/platform/failure.h"
 
 namespace kelda {
 
@@ -70,6 +72,13 @@ std::u16string CCell::Formula() const {
       .text;
 }
 
+void CCell::SetFormula(const std::u16string& text) {
+  auto* sheet = store_ && cells_ ? dynamic_cast<CWorksheet*>(cells_->owner()) : nullptr;
+  if (!sheet)
+    throwInvalidArg("only a cell of a worksheet takes a formula: set it on Cells.Item(row, col)");
+  setCellFromText(*sheet, place_, text);
+}
+
 void CCell::SetFormatIndex(int32_t value) {
   if (store_)
     store_->setFormatIndex(place_, value);
@@ -112,7 +121,7 @@ const automation::DispatchTable& CCell::dispatchTable() const {
           prop<&CCell::Type, &CCell::SetType>(3, u"Type"),
           prop<&CCell::Value, &CCell::SetValue>(4, u"Value"),
           readOnly<&CCell::Text>(5, u"Text"),
-          readOnly<&CCell::Formula>(6, u"Formula"),
+          prop<&CCell::Formula, &CCell::SetFormula>(6, u"Formula"),
           readOnly<&CCell::HasFormula>(7, u"HasFormula"),
       });
   return table;

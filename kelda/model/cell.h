@@ -38,6 +38,11 @@ class CCell final : public automation::SafeObject {
   // empty for a cell without one (and for a cell of a sheet no workbook holds any more);
   // "=#UNREADABLE!" for tokens that cannot be read.
   std::u16string Formula() const;
+  // Sets the cell as Excel's Formula does: "=..." a formula (compiled now; E_INVALIDARG
+  // naming the position and what was expected when it does not compile, the cell left as
+  // it was), anything else a number, TRUE/FALSE, an error value or a text. Only a view of a
+  // stored cell takes one.
+  void SetFormula(const std::u16string& text);
   bool HasFormula() const;
 
   // All five fields (for a view, those of the stored cell).

@@ -1,6 +1,9 @@
 #include "kelda/model/cells.h"
 
 #include "kelda/ids.h"
+#include "kelda/model/cell_formula.h"
+#include "kelda/model/worksheet.h"
+#include "kelda/platform/failure.h"
 
 namespace kelda {
 
@@ -24,6 +27,12 @@ Ref<CCell> CCells::Item(int32_t row, int32_t col) {
 void CCells::Add(IDispatch* cell) {
   CCell* arg = automation::objectAs<CCell>(cell);
   if (arg) store_.put(arg->fields());
+}
+
+void CCells::setFormula(int32_t row, int32_t col, std::u16string_view text) {
+  auto* sheet = dynamic_cast<CWorksheet*>(owner());
+  if (!sheet) throwInvalidArg("only the cells of a worksheet take formulas");
+  setCellFromText(*sheet, CellPlace::of(row, col), text);
 }
 
 void CCells::Remove(int32_t row, int32_t col) {

@@ -23,6 +23,9 @@ class CCells final : public automation::Object {
 
   // C++ API: stores a copy of the fields.
   void add(const CellFields& cell) { store_.put(cell); }
+  // Sets the cell at a place from text as CCell::SetFormula does, making the cell when the
+  // place is empty.
+  void setFormula(int32_t row, int32_t col, std::u16string_view text);
   CCellStorage& store() { return store_; }
   const CCellStorage& store() const { return store_; }
 

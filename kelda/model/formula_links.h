@@ -9,6 +9,7 @@
 
 namespace kelda {
 
+class FormulaCompiler;
 class FormulaRenderer;
 
 struct ExternalName {
@@ -60,10 +61,18 @@ struct FormulaLinks {
   std::vector<SheetRange> sheetRanges;
   std::vector<ExternSheet> externSheets;
   uint32_t codePage = 0;  // of 8-bit text in the tokens (0: the process-wide page)
-  // What turns the kept formulas into text; set by the reader.
+  // What turns the kept formulas into text, and text into formulas; installed by the
+  // reader and the control, and kept when the tables are emptied.
   const FormulaRenderer* renderer = nullptr;
+  const FormulaCompiler* compiler = nullptr;
 
-  void clear() { *this = FormulaLinks(); }
+  void clear() {
+    const FormulaRenderer* r = renderer;
+    const FormulaCompiler* c = compiler;
+    *this = FormulaLinks();
+    renderer = r;
+    compiler = c;
+  }
 };
 
 }  // namespace kelda

@@ -4,6 +4,22 @@
 
 namespace kelda {
 
+namespace {
+
+char16_t folded(char16_t c) {
+  if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return char16_t(c - 32);
+  return c;
+}
+
+}  // namespace
+
+bool sameName(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (folded(a[i]) != folded(b[i])) return false;
+  return true;
+}
+
 Ref<CName> CName::clone() const {
   Ref<CName> copy = make<CName>();
   copy->f_ = f_;

@@ -6,12 +6,17 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "kelda/model/formula_source.h"
 #include "kelda/platform/automation/field.h"
 #include "kelda/platform/automation/object_safety.h"
 
 namespace kelda {
+
+// Whether two sheet or defined names are the same name: Excel compares them without
+// regard to case.
+bool sameName(std::u16string_view a, std::u16string_view b);
 
 class CName final : public automation::SafeObject {
  public:
@@ -41,7 +46,7 @@ class CName final : public automation::SafeObject {
   void SetKey(const std::u16string& v) { f_.name = v; }
   Fields& fields() { return f_; }
   const Fields& fields() const { return f_; }
-  // The tokens as read (null for a name a host made).
+  // The tokens, as read or as compiled from the text a host gave.
   const std::shared_ptr<const FormulaSource>& source() const { return source_; }
   void setSource(std::shared_ptr<const FormulaSource> s) { source_ = std::move(s); }
   bool operator==(const CName& other) const { return f_ == other.f_; }

@@ -11,7 +11,7 @@ CXLSReadWrite::CXLSReadWrite(automation::Object* owner)
       numberFormats(owner),
       styles(owner),
       cellFormats(owner),
-      names(owner) {
+      names(owner, this) {
   ResetContent();
 }
 

@@ -300,8 +300,8 @@ uint16_t colField(uint16_t col, bool colRel, bool rowRel) {
 
 class Parser {
  public:
-  Parser(std::vector<Item> items, CompileContext& context)
-      : items_(std::move(items)), context_(context) {}
+  Parser(std::vector<Item> items, CompileContext& context, Target target)
+      : items_(std::move(items)), context_(context), target_(target) {}
 
   ExprPtr formula() {
     ExprPtr e = expression();
@@ -497,6 +497,9 @@ class Parser {
     const bool area = peek(1).kind == Lex::Colon && referenceAhead(2).has_value();
     if (!area && (!a->hasRow || !a->hasCol)) return nullptr;
     if (!area && peek(1).kind == Lex::Open) return nullptr;  // a function named like a cell
+    // A name is used from any cell of any sheet: its references say which sheet.
+    if (!ixti && target_ == Target::Name)
+      throw SyntaxError{at, "a sheet name before the reference (Sheet1!$A$1)"};
     take();
     std::string bytes;
     if (!area) {
@@ -747,6 +750,7 @@ class Parser {
   int depth_ = 0;
   bool volatile_ = false;
   CompileContext& context_;
+  Target target_;
 };
 
 // ---- the emitter ----
@@ -880,7 +884,7 @@ class Emitter {
 
 }  // namespace
 
-Compiled compile(std::u16string_view text, CompileContext& context) {
+Compiled compile(std::u16string_view text, CompileContext& context, Target target) {
   Compiled result;
   size_t offset = 0;
   while (offset < text.size() && text[offset] == u' ') ++offset;
@@ -888,10 +892,10 @@ Compiled compile(std::u16string_view text, CompileContext& context) {
   try {
     std::vector<Item> items = lex(text.substr(offset));
     if (items.size() == 1) throw SyntaxError{0, "a formula after '='"};
-    Parser parser(std::move(items), context);
+    Parser parser(std::move(items), context, target);
     ExprPtr tree = parser.formula();
     Emitter emitter(result.extra);
-    std::string body = emitter.emit(*tree, 'V');
+    std::string body = emitter.emit(*tree, target == Target::Name ? 'R' : 'V');
     if (parser.isVolatile()) result.tokens = std::string{char(kAttr), char(0x01), 0, 0};
     result.tokens += body;
     result.isVolatile = parser.isVolatile();
@@ -904,6 +908,36 @@ Compiled compile(std::u16string_view text, CompileContext& context) {
     result.message = e.message;
   }
   return result;
+}
+
+std::string definedNameProblem(std::u16string_view name) {
+  if (name.empty()) return "a name needs at least one character";
+  if (name.size() > 255) return "a name has at most 255 characters";
+  auto letter = [](char16_t c) {
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c >= 0xC0;
+  };
+  const char16_t first = name[0];
+  if (!letter(first) && first != u'_' && first != u'\\')
+    return "a name starts with a letter, '_' or '\\'";
+  for (char16_t c : name.substr(1))
+    if (!letter(c) && !(c >= u'0' && c <= u'9') && c != u'_' && c != u'.' && c != u'\\' &&
+        c != u'?')
+      return "a name holds only letters, digits, '_', '.', '\\' and '?'";
+  if (sameNoCase(name, u"TRUE") || sameNoCase(name, u"FALSE"))
+    return "TRUE and FALSE are values, not names";
+  const std::string quoted = "\"" + toUtf8(name) + "\"";
+  if (cellOf(name) && cellOf(name)->hasRow && cellOf(name)->hasCol)
+    return quoted + " is a cell reference";
+  // R1C1 references: R, C, RC, R2, C3, R2C3.
+  size_t i = 0;
+  auto digits = [&] {
+    while (i < name.size() && name[i] >= u'0' && name[i] <= u'9') ++i;
+  };
+  bool rc = false;
+  if (i < name.size() && upper(name[i]) == u'R') ++i, digits(), rc = true;
+  if (i < name.size() && upper(name[i]) == u'C') ++i, digits(), rc = true;
+  if (rc && i == name.size()) return quoted + " is a reference in R1C1 style";
+  return {};
 }
 
 }  // namespace kelda::biff::formula

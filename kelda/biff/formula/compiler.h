@@ -46,9 +46,18 @@ struct Compiled {
   std::string message;
 };
 
-// Compiles a cell formula (with or without its leading '='). Bounded by the text: nesting
+// What the formula is for: a cell, or a defined name, whose references name their sheet
+// (Sheet1!$A$1) and whose tokens are of the reference class.
+enum class Target : uint8_t { Cell, Name };
+
+// Compiles a formula (with or without its leading '='). Bounded by the text: nesting
 // deeper than kMaxDepth is refused, as Excel refuses it.
-Compiled compile(std::u16string_view text, CompileContext& context);
+Compiled compile(std::u16string_view text, CompileContext& context, Target target = Target::Cell);
+
+// Why a text cannot be the name of a defined name, as Excel refuses it (empty when it can):
+// 1 to 255 characters, a letter, '_' or '\' first, then letters, digits, '_', '.', '\' or '?',
+// and neither a cell reference (A1, R1C1, R, C) nor TRUE or FALSE.
+std::string definedNameProblem(std::u16string_view name);
 
 inline constexpr int kMaxDepth = 64;
 

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 
+#include "kelda/biff/formula/workbook_compiler.h"
 #include "kelda/biff/formula/workbook_formulas.h"
 #include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/reader/text.h"
@@ -87,7 +88,7 @@ void finishFormulas(CXLSRead& rd) {
   FormulaLinks& links = book.formulaLinks;
   links.tabs = rd.sheetNames();
   links.codePage = rd.codePage();
-  links.renderer = &workbookFormulaRenderer();
+  useWorkbookFormulas(links);
   for (const auto& n : book.names.elements()) {
     auto& f = n->fields();
     if (f.sheetIndex >= 0 && size_t(f.sheetIndex) < links.tabs.size())
