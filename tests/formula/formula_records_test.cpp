@@ -207,5 +207,45 @@ TEST(FormulaRecords, CutRecordsNeverFault) {
   }
 }
 
+// A NAME record whose name or tokens go on in a CONTINUE record reads as the whole record,
+// wherever the cut falls (a cut inside the characters starts the CONTINUE with an option
+// byte of its own); the name after it is read as its own.
+TEST(FormulaRecords, NameContinuedInContinueRecords) {
+  const std::u16string longName = u"LongName";
+  // Data!$A$1+Data!$B$1
+  const std::string tokens("\x3A\x00\x00\x00\x00\x00\x00\x3A\x00\x00\x00\x00\x01\x00\x03", 15);
+  std::string body;
+  RecordBuilder fixed;
+  fixed.u16(0).u8(0).u8(uint8_t(longName.size())).u16(uint16_t(tokens.size())).u16(0).u16(0);
+  fixed.u32(0).chars(longName, true).bytes(tokens);
+  body = fixed.str();
+  const size_t charsAt = 15, tokensAt = charsAt + longName.size();
+  for (size_t cut = charsAt; cut < body.size(); ++cut) {
+    RecordBuilder b;
+    b.bof8(0x0005);
+    b.begin(0x0085).u32(0).u8(0).u8(0).string8(u"Data", true).end();
+    b.begin(0x01AE).u16(1).u16(0x0401).end();
+    b.begin(0x0017).u16(1).u16(0).u16(0).u16(0).end();
+    b.record(0x0018, std::string_view(body).substr(0, cut));
+    std::string rest = body.substr(cut);
+    if (cut < tokensAt) rest.insert(0, 1, '\0');  // the characters' option byte
+    b.record(0x003C, rest);
+    b.begin(0x0018).u16(0).u8(0).u8(4).u16(7).u16(0).u16(0).u32(0).chars(u"Next", true);
+    b.bytes(std::string("\x3A\x00\x00\x00\x00\x02\x00", 7)).end();
+    b.eof();
+    b.bof8(0x0010);
+    formula(b, 0, 0, 0, std::string("\x23\x02\x00\x00\x00", 5));  // =Next
+    b.eof();
+    auto ctl = make<CKeldaCtrl>();
+    biff::CXLSRead reader(ctl->workbook());
+    ASSERT_TRUE(reader.readBytes(b.str())) << cut;
+    ASSERT_EQ(ctl->Names()->size(), 2u) << cut;
+    EXPECT_EQ(ctl->Names()->at(0)->Name(), longName) << cut;
+    EXPECT_EQ(toUtf8(ctl->Names()->at(0)->RefersTo()), "=Data!$A$1+Data!$B$1") << cut;
+    EXPECT_EQ(toUtf8(ctl->Names()->at(1)->RefersTo()), "=Data!$C$1") << cut;
+    EXPECT_EQ(toUtf8(ctl->Worksheets()->at(0)->Cells()->Item(0, 0)->Formula()), "=Next") << cut;
+  }
+}
+
 }  // namespace
 }  // namespace kelda::test

@@ -4,12 +4,15 @@
 // of later Excel versions ("_xlfn.").
 #include <iterator>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "kelda/biff/formula/workbook_compiler.h"
 #include "kelda/biff/formula/workbook_formulas.h"
 #include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/reader/text.h"
 #include "kelda/biff/reader/xls_read.h"
+#include "kelda/biff/record_reader.h"
 #include "kelda/biff/records.h"
 #include "kelda/model/formula_renderer.h"
 #include "kelda/model/workbook.h"
@@ -48,16 +51,19 @@ Layout layoutOf(const CXLSRead& rd, const Record& r) {
 
 void onName(CXLSRead& rd, const Record& r) {
   const Layout l = layoutOf(rd, r);
+  // A long formula goes on in CONTINUE records: the name, the tokens and the data after
+  // them are read across those.
+  ContinuedData d(rd.records(), r, l.nameAt);
+  std::vector<uint8_t> joinedName, joinedTokens, joinedExtra;
   std::u16string name;
-  size_t tokensAt;
   if (rd.version() >= 6) {
-    const bool wide = r.u8(l.nameAt) & 1;
-    name = decodeUnicode(r, l.nameAt, l.nameLength);
-    tokensAt = l.nameAt + 1 + l.nameLength * (wide ? 2 : 1);
+    const bool wide = d.u8() & 1;
+    d.chars(name, l.nameLength, wide);
   } else {
-    name = rd.text8(r.bytes(l.nameAt, l.nameLength));
-    tokensAt = l.nameAt + l.nameLength;
+    name = rd.text8(d.bytes(l.nameLength, joinedName));
   }
+  const std::span<const uint8_t> tokens = d.bytes(l.cce, joinedTokens);
+  const std::span<const uint8_t> extra = d.bytes(d.bytesAhead(), joinedExtra);
   const bool builtIn = l.flags & kBuiltIn;
   if (builtIn && !name.empty() && name[0] < std::size(kBuiltInNames))
     name = std::u16string(kBuiltInNames[name[0]]);
@@ -65,9 +71,7 @@ void onName(CXLSRead& rd, const Record& r) {
 
   auto source = std::make_shared<FormulaSource>();
   source->fileFormat = uint8_t(rd.version());
-  const auto tokens = r.bytes(tokensAt, l.cce);
   source->tokens.assign(tokens.begin(), tokens.end());
-  auto extra = r.from(tokensAt + l.cce);
   source->extra.assign(extra.begin(),
                        extra.end() - ptrdiff_t(std::min(l.textsLength, extra.size())));
 
