@@ -296,6 +296,20 @@ kelda_status kelda_writer_set_column_width(kelda_writer* writer, size_t sheet, u
 kelda_status kelda_writer_merge(kelda_writer* writer, size_t sheet, const kelda_range* range);
 /* A kelda_visibility for the sheet's tab. A workbook needs one visible sheet to be opened. */
 kelda_status kelda_writer_set_sheet_visibility(kelda_writer* writer, size_t sheet, int visibility);
+/* Sets a cell from text (UTF-8) as a spreadsheet's Formula takes it: "=SUM(A1:A3)*2" is a
+ * formula, which has no cached result and is calculated by the program that opens the file;
+ * anything else is a number, TRUE or FALSE, an error value (#N/A ...) or a text, and "" a
+ * blank cell. A formula that does not compile fails with KELDA_ERROR_ARGUMENT, and
+ * kelda_last_error() names the position (counted from 0) and what was expected there; the
+ * cell stays as it was. A cell's format is kept. */
+kelda_status kelda_writer_set_formula(kelda_writer* writer, size_t sheet, uint32_t row,
+                                      uint32_t col, const char* formula);
+/* Defines a name ("Rate", or "Sheet1!Rate" for a name of that sheet alone) as a formula
+ * ("=Sheet1!$A$1:$B$4", whose references name their sheet) or a constant without '='.
+ * Defining a name again replaces its formula. KELDA_ERROR_ARGUMENT for a name a spreadsheet
+ * refuses (a cell reference, a blank ...) or a formula that does not compile. */
+kelda_status kelda_writer_define_name(kelda_writer* writer, const char* name,
+                                      const char* refers_to);
 /* Writes the workbook as a BIFF8 .xls at `path` (UTF-8), replacing any file there only once
  * the whole new one is written. The writer stays usable. */
 kelda_status kelda_writer_save(kelda_writer* writer, const char* path);

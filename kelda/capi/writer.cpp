@@ -252,6 +252,38 @@ extern "C" kelda_status kelda_writer_set_sheet_visibility(kelda_writer* writer, 
   return kelda::capi::ok();
 }
 
+extern "C" kelda_status kelda_writer_set_formula(kelda_writer* writer, size_t sheet, uint32_t row,
+                                                 uint32_t col, const char* formula) {
+  kelda::CWorksheet* s = writer ? writer->sheet(sheet) : nullptr;
+  if (!s || !formula || row >= kelda::capi::kRows || col >= kelda::capi::kCols)
+    return failWith(KELDA_ERROR_ARGUMENT, "kelda_writer_set_formula: no such sheet or cell");
+  return kelda::capi::guarded("kelda_writer_set_formula", [&] {
+    try {
+      s->cells().setFormula(int32_t(row), int32_t(col), kelda::fromUtf8(formula));
+    } catch (const kelda::Error& e) {
+      if (e.kind() != kelda::ErrorKind::Argument) throw;
+      return failWith(KELDA_ERROR_ARGUMENT, "kelda_writer_set_formula: " +
+                                                kelda::capi::cellName(row, col) + ": " + e.what());
+    }
+    return kelda::capi::ok();
+  });
+}
+
+extern "C" kelda_status kelda_writer_define_name(kelda_writer* writer, const char* name,
+                                                 const char* refers_to) {
+  if (!writer || !name || !refers_to)
+    return failWith(KELDA_ERROR_ARGUMENT, "kelda_writer_define_name: no name or formula");
+  return kelda::capi::guarded("kelda_writer_define_name", [&] {
+    try {
+      writer->ctl->Names()->define(kelda::fromUtf8(name), kelda::fromUtf8(refers_to));
+    } catch (const kelda::Error& e) {
+      if (e.kind() != kelda::ErrorKind::Argument) throw;
+      return failWith(KELDA_ERROR_ARGUMENT, std::string("kelda_writer_define_name: ") + e.what());
+    }
+    return kelda::capi::ok();
+  });
+}
+
 extern "C" kelda_status kelda_writer_save(kelda_writer* writer, const char* path) {
   if (!writer || !path) return failWith(KELDA_ERROR_ARGUMENT, "kelda_writer_save: no path");
   if (writer->book().worksheets.size() == 0)

@@ -145,6 +145,16 @@ static void writerFailures(const char* dir) {
          KELDA_ERROR_ARGUMENT},
         {"merge of one", kelda_writer_merge(w, sheet, &one), KELDA_ERROR_ARGUMENT},
         {"visibility 3", kelda_writer_set_sheet_visibility(w, sheet, 3), KELDA_ERROR_ARGUMENT},
+        {"formula", kelda_writer_set_formula(w, sheet, 0, 1, "=SUM(A1:A3)*2"), KELDA_OK},
+        {"constant", kelda_writer_set_formula(w, sheet, 0, 2, "12.5"), KELDA_OK},
+        {"formula syntax", kelda_writer_set_formula(w, sheet, 0, 1, "=SUM(A1"),
+         KELDA_ERROR_ARGUMENT},
+        {"formula cell", kelda_writer_set_formula(w, sheet, 65536, 0, "=1"), KELDA_ERROR_ARGUMENT},
+        {"formula sheet", kelda_writer_set_formula(w, 5, 0, 0, "=1"), KELDA_ERROR_ARGUMENT},
+        {"no formula", kelda_writer_set_formula(w, sheet, 0, 0, NULL), KELDA_ERROR_ARGUMENT},
+        {"name", kelda_writer_define_name(w, "Rate", "=S!$A$1"), KELDA_OK},
+        {"name of a cell", kelda_writer_define_name(w, "A1", "=1"), KELDA_ERROR_ARGUMENT},
+        {"name's formula", kelda_writer_define_name(w, "Ok", "=S!A1+"), KELDA_ERROR_ARGUMENT},
         {"date system", kelda_writer_set_date_system(w, 2000), KELDA_ERROR_ARGUMENT},
         {"format place", kelda_writer_add_format(w, "0", 0, NULL), KELDA_ERROR_ARGUMENT},
         {"no folder", kelda_writer_save(w, "/nonexistent-folder/x.xls"), KELDA_ERROR_WRITE},
@@ -158,6 +168,9 @@ static void writerFailures(const char* dir) {
     }
   }
   CHECK(strlen(kelda_last_error()) > 0);
+  CHECK(kelda_writer_set_formula(w, sheet, 0, 1, "=SUM(A1") == KELDA_ERROR_ARGUMENT);
+  CHECK(strstr(kelda_last_error(), "row 0, column 1") != NULL);
+  CHECK(strstr(kelda_last_error(), "at 7, expected") != NULL);
   CHECK(kelda_writer_add_format(w, "0.00", 0, &format) == KELDA_OK);
   kelda_writer_free(w);
 }
