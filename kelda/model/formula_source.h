@@ -33,9 +33,6 @@ struct FormulaSource {
   uint16_t firstRow = 0, lastRow = 0;
   uint8_t firstCol = 0, lastCol = 0;
   TableInputs table;
-  // Whether the cell's cached result is the formula's value: false for a formula a host
-  // set, which has no result until a reader recalculates it.
-  bool calculated = true;
 };
 
 }  // namespace kelda

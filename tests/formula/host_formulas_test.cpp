@@ -161,6 +161,14 @@ TEST(HostFormulas, ReferencesAddTheLinksTheyNeed) {
     EXPECT_EQ(l.sheetRanges[i].last, expected[i][2]) << i;
   }
   EXPECT_EQ(b.formulaAt(b.mine(), 0, 0), "=SUM('Data:My Sheet'!A1)");
+  // Each sheet keeps its place in the tables, which is how the writer finds it, renamed or
+  // not; a sheet added later is placed after them.
+  b.ctl->Worksheets()->appendNew(u"Later");
+  b.data().setFormula(3, 0, u"=Later!A1");
+  b.ctl->Worksheets()->at(2)->SetName(u"Renamed");
+  for (int32_t s = 0; s < 3; ++s)
+    EXPECT_EQ(b.ctl->Worksheets()->at(size_t(s))->cells().store().formulas().tab(), s);
+  EXPECT_EQ(l.sheetRanges.back().first, 2);
   // Names are counted as formulas use them: Rate once, however often it is used.
   b.data().setFormula(2, 0, u"=Rate+rate");
   ASSERT_EQ(l.definedNames.size(), 1u);
@@ -226,6 +234,7 @@ TEST(HostFormulas, SyntaxErrorsNameThePositionAndLeaveTheCell) {
     EXPECT_EQ(b.links().books.size(), before.books.size()) << what;
     EXPECT_EQ(b.links().tabs.size(), before.tabs.size()) << what;
     EXPECT_EQ(b.links().definedNames.size(), before.definedNames.size()) << what;
+    EXPECT_EQ(b.ctl->Worksheets()->at(0)->cells().store().formulas().tab(), 0) << what;
   }
 }
 

@@ -1,5 +1,8 @@
 #include "kelda/biff/formula/workbook_compiler.h"
 
+#include <utility>
+#include <vector>
+
 #include "kelda/biff/formula/compiler.h"
 #include "kelda/biff/formula/workbook_formulas.h"
 #include "kelda/model/workbook.h"
@@ -27,10 +30,10 @@ class LinksContext final : public CompileContext {
 
   std::optional<uint16_t> sheetReference(std::u16string_view first,
                                          std::u16string_view last) override {
-    const CWorksheet* a = worksheet(first);
-    const CWorksheet* b = worksheet(last);
+    CWorksheet* a = worksheet(first);
+    CWorksheet* b = worksheet(last);
     if (!a || !b) return std::nullopt;
-    std::optional<int32_t> ta = tabOf(a->Name()), tb = tabOf(b->Name());
+    std::optional<int32_t> ta = tabOf(*a), tb = tabOf(*b);
     if (!ta || !tb) return std::nullopt;
     if (*ta > *tb) std::swap(ta, tb);
     const uint16_t self = selfBook();
@@ -64,8 +67,8 @@ class LinksContext final : public CompileContext {
 
   // The position of the formula's sheet among the link tables' sheets, or -1.
   int32_t formulaTab() {
-    if (sheet_.empty()) return -1;
-    return tabOf(sheet_).value_or(-1);
+    CWorksheet* sheet = sheet_.empty() ? nullptr : worksheet(sheet_);
+    return sheet ? tabOf(*sheet).value_or(-1) : -1;
   }
 
   // The 1-based index formulas use for a defined name, added when missing.
@@ -83,26 +86,39 @@ class LinksContext final : public CompileContext {
     links_.books.resize(books_);
     links_.sheetRanges.resize(ranges_);
     links_.definedNames.resize(names_);
+    for (auto it = placed_.rbegin(); it != placed_.rend(); ++it)
+      it->first->cells().store().formulas().setTab(it->second);
   }
 
-  // The position of a sheet among the link tables' sheets, added when missing. A workbook
-  // that was not read from a file gets its sheets in their order first.
-  std::optional<int32_t> tabOf(std::u16string_view name) {
+  // The position of a sheet among the link tables' sheets: the one it was read at, else
+  // one added for it, which the sheet keeps (the writer finds the sheets of the tables'
+  // entries so, wherever they are then and whatever their names). A workbook that was not
+  // read from a file gets its sheets in their order first.
+  std::optional<int32_t> tabOf(CWorksheet& sheet) {
     auto& tabs = links_.tabs;
     if (tabs.empty())
-      for (const auto& s : book_.worksheets.elements()) tabs.push_back(s->Name());
-    for (size_t i = 0; i < tabs.size(); ++i)
-      if (sameName(tabs[i], name)) return int32_t(i);
+      for (const auto& s : book_.worksheets.elements()) place(*s);
+    const int32_t tab = sheet.cells().store().formulas().tab();
+    if (tab >= 0 && size_t(tab) < tabs.size()) return tab;
     if (tabs.size() >= 0xFFFE) return std::nullopt;  // 0xFFFE and 0xFFFF mean other things
-    tabs.emplace_back(name);
-    return int32_t(tabs.size() - 1);
+    return place(sheet);
   }
 
  private:
-  const CWorksheet* worksheet(std::u16string_view name) const {
+  CWorksheet* worksheet(std::u16string_view name) const {
     for (const auto& s : book_.worksheets.elements())
       if (sameName(s->Name(), name)) return s.get();
     return nullptr;
+  }
+
+  // Adds the sheet to the tables' sheets as the sheet it is now.
+  int32_t place(CWorksheet& sheet) {
+    links_.tabs.push_back(sheet.Name());
+    const int32_t tab = int32_t(links_.tabs.size() - 1);
+    SheetFormulas& formulas = sheet.cells().store().formulas();
+    placed_.push_back({&sheet, formulas.tab()});
+    formulas.setTab(tab);
+    return tab;
   }
 
   // The SUPBOOK of this workbook, added when missing.
@@ -117,6 +133,7 @@ class LinksContext final : public CompileContext {
   FormulaLinks& links_;
   std::u16string_view sheet_;
   size_t tabs_, books_, ranges_, names_;
+  std::vector<std::pair<CWorksheet*, int32_t>> placed_;  // sheets given a tab, and their old one
 };
 
 class WorkbookCompiler final : public FormulaCompiler {
