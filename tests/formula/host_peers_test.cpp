@@ -53,6 +53,7 @@ const Case kCases[] = {
     {u"=Rate*2", "20"},
     {u"=Total", "15"},
     {u"=Bonus+B1", "6"},
+    {u"=Data!Half*4", "2"},
     {u"=SUM({1,2;3,4})", "10"},
     {u"=SUMPRODUCT({1,2,3},{4,5,6})", "32"},
     {u"=ROUND(PI(),2)", "3.14"},
@@ -85,7 +86,7 @@ void put(CWorksheet& sheet, int32_t row, int32_t col, double v) {
 
 // Calc (the formulas, first so that a one-sheet export shows it), Data (1 to 5 in A, their
 // names in B, 10 in C1) and "My Sheet" (100 in A1, 7 in B2); names Rate (=Data!$C$1),
-// Total (the sum of Data's A1:A5) and Calc's own Bonus (=5).
+// Total (the sum of Data's A1:A5), Calc's own Bonus (=5) and Data's own Half (=0.5).
 Ref<CKeldaCtrl> tableWorkbook() {
   Ref<CKeldaCtrl> ctl = make<CKeldaCtrl>();
   ctl->InitContent();
@@ -105,6 +106,7 @@ Ref<CKeldaCtrl> tableWorkbook() {
   ctl->Names()->define(u"Rate", u"=Data!$C$1");
   ctl->Names()->define(u"Total", u"=SUM(Data!$A$1:$A$5)");
   ctl->Names()->define(u"Calc!Bonus", u"5");
+  ctl->Names()->define(u"Data!Half", u"0.5");
   for (size_t i = 0; i < kRows; ++i) calc.cells().setFormula(int32_t(i), 0, kCases[i].formula);
   return ctl;
 }
@@ -186,7 +188,7 @@ TEST_F(HostFormulaPeers, OurReaderReadsTheTextsBack) {
     ASSERT_TRUE(cell) << i;
     EXPECT_EQ(toUtf8(cell->Formula()), toUtf8(kCases[i].formula));
   }
-  ASSERT_EQ(ctl->Names()->size(), 3u);
+  ASSERT_EQ(ctl->Names()->size(), 4u);
   EXPECT_EQ(toUtf8(ctl->Names()->at(1)->RefersTo()), "=SUM(Data!$A$1:$A$5)");
   EXPECT_EQ(toUtf8(ctl->Names()->at(2)->Sheet()), "Calc");
 }
@@ -269,6 +271,8 @@ TEST_F(HostFormulaPeers, PoiReadsTheSameTexts) {
   const Rewrite rewrites[] = {
       {"quotes each sheet of a 3-D range on its own", std::regex("([A-Za-z0-9_.]+):'([^']+)'!"),
        "'$1:$2'!"},
+      {"shows a name of another sheet without its sheet", std::regex("(^|[^!\\w])Half\\b"),
+       "$1Data!Half"},
   };
   for (size_t i = 0; i < kRows; ++i) {
     std::string text = texts[i];

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "kelda/biff/formula/function_classes.h"
@@ -475,10 +476,28 @@ class Parser {
         first = first.substr(0, colon);
       }
     }
+    // Sheet1!Name: a name of that sheet, no reference.
+    if (first == last && peek().kind == Lex::Ident && peek(1).kind != Lex::Open &&
+        peek(1).kind != Lex::Colon && !referenceAhead()) {
+      const Item& name = take();
+      std::optional<uint16_t> index = context_.sheetName(first, name.text);
+      if (!index)
+        throw SyntaxError{
+            name.at, "a name of sheet " + toUtf8(first) + " (" + toUtf8(name.text) + " is none)"};
+      sheetName_ = *index;
+      return std::nullopt;
+    }
     std::optional<uint16_t> ixti = context_.sheetReference(first, last);
     if (!ixti)
       throw SyntaxError{at, "a sheet of this workbook (there is no sheet " + toUtf8(first) + ")"};
     return ixti;
+  }
+
+  std::string nameToken(uint16_t index) {
+    std::string bytes(1, char(kName));
+    put16(bytes, index);
+    put16(bytes, 0);
+    return bytes;
   }
 
   // A cell, column or row reference at the next item (an Ident, or a Number for a row).
@@ -574,6 +593,10 @@ class Parser {
           if (ExprPtr r = reference(ixti)) return r;
           fail("a cell or area reference after the sheet name");
         }
+        if (sheetName_) {
+          const uint16_t index = *std::exchange(sheetName_, std::nullopt);
+          return token(nameToken(index), true);
+        }
         if (ExprPtr r = reference(std::nullopt)) return r;
         if (it.kind == Lex::Quoted) fail("'!' after the sheet name");
         if (peek(1).kind == Lex::Open) return call();
@@ -586,10 +609,7 @@ class Parser {
         if (!index)
           throw SyntaxError{name.at, "a defined name, a reference or a function (" +
                                          toUtf8(name.text) + " is none)"};
-        std::string bytes(1, char(kName));
-        put16(bytes, *index);
-        put16(bytes, 0);
-        return token(std::move(bytes), true);
+        return token(nameToken(*index), true);
       }
       default:
         fail("a value, a reference or '('");
@@ -749,6 +769,7 @@ class Parser {
   size_t pos_ = 0;
   int depth_ = 0;
   bool volatile_ = false;
+  std::optional<uint16_t> sheetName_;  // the name a sheet prefix turned out to qualify
   CompileContext& context_;
   Target target_;
 };

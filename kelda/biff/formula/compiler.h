@@ -2,12 +2,12 @@
 // Formula text as a user types it ("=SUM(A1:A10)*2") to BIFF8 tokens, as Excel compiles it:
 // numbers (ptgInt for whole numbers up to 65535, else ptgNum), strings, booleans, errors, A1
 // references with $, areas, whole rows and columns, 3-D references with quoted sheet names
-// ('My Sheet'!A1, Sheet1:Sheet3!B2), defined names, every built-in function by name with its
-// argument-count check (ptgFunc for a fixed count, else ptgFuncVar; IF and CHOOSE with their
-// ptgAttr jumps, a leading ptgAttrSemi for volatile functions), operators with Excel's
-// precedence (unary minus before ^, %, &, comparisons, the space as intersection, the comma as
-// union inside parentheses), parentheses as ptgParen, array constants, and the operand class
-// each token needs from where it stands.
+// ('My Sheet'!A1, Sheet1:Sheet3!B2), defined names (Sheet1!Name for a name of that sheet), every
+// built-in function by name with its argument-count check (ptgFunc for a fixed count, else
+// ptgFuncVar; IF and CHOOSE with their ptgAttr jumps, a leading ptgAttrSemi for volatile
+// functions), operators with Excel's precedence (unary minus before ^, %, &, comparisons, the space
+// as intersection, the comma as union inside parentheses), parentheses as ptgParen, array
+// constants, and the operand class each token needs from where it stands.
 //
 //   Compiled c = compile(u"=SUM(A1:A10)*2", context);
 //   if (!c.ok) report(c.position, c.message);   // "at 12: expected ')'"
@@ -34,6 +34,12 @@ class CompileContext {
   // The 1-based index of the defined name, as visible from the formula's sheet; nullopt for
   // a name the workbook does not define.
   virtual std::optional<uint16_t> definedName(std::u16string_view name) = 0;
+  // The 1-based index of the name local to `sheet` ("Sheet1!Name"); nullopt when that sheet
+  // has no such name.
+  virtual std::optional<uint16_t> sheetName(std::u16string_view /*sheet*/,
+                                            std::u16string_view /*name*/) {
+    return std::nullopt;
+  }
 };
 
 struct Compiled {

@@ -65,6 +65,15 @@ class LinksContext final : public CompileContext {
     return nameIndex(found->fields());
   }
 
+  std::optional<uint16_t> sheetName(std::u16string_view sheet, std::u16string_view name) override {
+    for (const auto& n : book_.names.elements()) {
+      const CName::Fields& f = n->fields();
+      if (!f.sheet.empty() && sameName(f.sheet, sheet) && sameName(f.name, name))
+        return nameIndex(f);
+    }
+    return std::nullopt;
+  }
+
   // The position of the formula's sheet among the link tables' sheets, or -1.
   int32_t formulaTab() {
     CWorksheet* sheet = sheet_.empty() ? nullptr : worksheet(sheet_);
