@@ -51,6 +51,7 @@ const automation::DispatchTable& CCells::dispatchTable() const {
                                        method<&CCells::Add>(1, u"Add"),
                                        method<&CCells::Remove>(2, u"Remove"),
                                        method<&CCells::Clear>(3, u"Clear"),
+                                       method<&CCells::SetFormula>(4, u"SetFormula"),
                                    });
   return table;
 }

@@ -20,6 +20,11 @@ class CCells final : public automation::Object {
   void Add(IDispatch* cell);
   void Remove(int32_t row, int32_t col);
   void Clear();
+  // An addition: sets the cell at a place from text as Cell.Formula does, making a cell of
+  // the default format when the place is empty (Item gives none there).
+  void SetFormula(int32_t row, int32_t col, const std::u16string& text) {
+    setFormula(row, col, text);
+  }
 
   // C++ API: stores a copy of the fields.
   void add(const CellFields& cell) { store_.put(cell); }

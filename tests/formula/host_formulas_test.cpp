@@ -248,6 +248,11 @@ TEST(HostFormulas, FormulaPutThroughDispatch) {
   ASSERT_TRUE(put(cell.get(), u"Formula", S(u"=SUM(A1:A3)/2")).ok());
   EXPECT_EQ(invoke(cell.get(), u"Formula").asString(), u"=SUM(A1:A3)/2");
   EXPECT_TRUE(invoke(cell.get(), u"HasFormula").asBool());
+  // Cells.SetFormula puts one at an empty place.
+  Ref<IDispatch> cells(&b.data());
+  ASSERT_TRUE(invoke(cells.get(), u"SetFormula", {I(7), I(2), S(u"=A1+1")}).ok());
+  EXPECT_EQ(b.formulaAt(b.data(), 7, 2), "=A1+1");
+  EXPECT_EQ(invoke(cells.get(), u"SetFormula", {I(7), I(2), S(u"=A1+")}).scode, E_INVALIDARG);
   // A cell that is not stored in a worksheet takes none.
   auto loose = create(u"Kelda.Cell.NEW");
   Call r = put(loose.get(), u"Formula", S(u"=1"));
