@@ -18,6 +18,14 @@ namespace kelda {
 // regard to case.
 bool sameName(std::u16string_view a, std::u16string_view b);
 
+// The English names of the built-in names, by the one-character code a NAME record
+// stores for each.
+inline constexpr std::u16string_view kBuiltInNames[] = {
+    u"Consolidate_Area", u"Auto_Open",       u"Auto_Close",   u"Extract",         u"Database",
+    u"Criteria",         u"Print_Area",      u"Print_Titles", u"Recorder",        u"Data_Form",
+    u"Auto_Activate",    u"Auto_Deactivate", u"Sheet_Title",  u"_FilterDatabase",
+};
+
 class CName final : public automation::SafeObject {
  public:
   struct Fields {

@@ -96,6 +96,12 @@ int32_t CNames::define(std::u16string_view text, std::u16string_view refersTo, b
   }
   if (at < 0) {
     Ref<CName> n = make<CName>();
+    // Print_Area and the others are the built-in names, in their own spelling.
+    for (std::u16string_view b : kBuiltInNames)
+      if (sameName(q.name, b)) {
+        q.name = b;
+        n->fields().builtIn = true;
+      }
     n->fields().name = q.name;
     n->fields().sheet = q.sheet;
     n->fields().sheetIndex = q.sheet.empty() ? -1 : c.tab;

@@ -277,6 +277,7 @@ TEST(HostNames, AddDefinesAndRedefines) {
       {u"Twice", u"=Rate*2", "=Rate*2"},
       {u"Sum", u"=SUM(Data!$A$1:$A$9)", "=SUM(Data!$A$1:$A$9)"},
       {u"IW1", u"=1", "=1"},  // beyond column IV: a name in .xls
+      {u"Titles", u"=Data!$A:$A,Data!$1:$1", "=Data!$A:$A,Data!$1:$1"},
   };
   for (const Define& d : cases) {
     Book b;
@@ -297,6 +298,11 @@ TEST(HostNames, AddDefinesAndRedefines) {
   EXPECT_EQ(b.ctl->Names()->size(), 2u);
   EXPECT_EQ(toUtf8(area.RefersTo()), "=Data!$B$1");
   EXPECT_FALSE(area.Visible());
+  // A built-in name takes its own spelling.
+  const int32_t printArea = b.ctl->Names()->define(u"data!print_area", u"=Data!$A$1:$B$2");
+  EXPECT_EQ(b.ctl->Names()->at(size_t(printArea))->Name(), u"Print_Area");
+  EXPECT_TRUE(b.ctl->Names()->at(size_t(printArea))->fields().builtIn);
+  EXPECT_FALSE(b.ctl->Names()->at(0)->fields().builtIn);
   // Sheet-local names: their sheet, found by the qualified key.
   const CName& tax = *b.ctl->Names()->at(1);
   EXPECT_EQ(tax.Sheet(), u"My Sheet");

@@ -86,7 +86,8 @@ void put(CWorksheet& sheet, int32_t row, int32_t col, double v) {
 
 // Calc (the formulas, first so that a one-sheet export shows it), Data (1 to 5 in A, their
 // names in B, 10 in C1) and "My Sheet" (100 in A1, 7 in B2); names Rate (=Data!$C$1),
-// Total (the sum of Data's A1:A5), Calc's own Bonus (=5) and Data's own Half (=0.5).
+// Total (the sum of Data's A1:A5), Calc's own Bonus (=5), Data's own Half (=0.5) and Calc's
+// print area.
 Ref<CKeldaCtrl> tableWorkbook() {
   Ref<CKeldaCtrl> ctl = make<CKeldaCtrl>();
   ctl->InitContent();
@@ -107,6 +108,7 @@ Ref<CKeldaCtrl> tableWorkbook() {
   ctl->Names()->define(u"Total", u"=SUM(Data!$A$1:$A$5)");
   ctl->Names()->define(u"Calc!Bonus", u"5");
   ctl->Names()->define(u"Data!Half", u"0.5");
+  ctl->Names()->define(u"Calc!print_area", u"=Calc!$A$1:$B$10,Calc!$D:$D");
   for (size_t i = 0; i < kRows; ++i) calc.cells().setFormula(int32_t(i), 0, kCases[i].formula);
   return ctl;
 }
@@ -188,9 +190,14 @@ TEST_F(HostFormulaPeers, OurReaderReadsTheTextsBack) {
     ASSERT_TRUE(cell) << i;
     EXPECT_EQ(toUtf8(cell->Formula()), toUtf8(kCases[i].formula));
   }
-  ASSERT_EQ(ctl->Names()->size(), 4u);
+  ASSERT_EQ(ctl->Names()->size(), 5u);
   EXPECT_EQ(toUtf8(ctl->Names()->at(1)->RefersTo()), "=SUM(Data!$A$1:$A$5)");
   EXPECT_EQ(toUtf8(ctl->Names()->at(2)->Sheet()), "Calc");
+  const CName& printArea = *ctl->Names()->at(4);
+  EXPECT_EQ(toUtf8(printArea.Name()), "Print_Area");
+  EXPECT_TRUE(printArea.fields().builtIn);
+  EXPECT_EQ(toUtf8(printArea.Sheet()), "Calc");
+  EXPECT_EQ(toUtf8(printArea.RefersTo()), "=Calc!$A$1:$B$10,Calc!$D:$D");
 }
 
 TEST_F(HostFormulaPeers, GnumericRecalculates) {

@@ -306,6 +306,11 @@ class Parser {
 
   ExprPtr formula() {
     ExprPtr e = expression();
+    // A name may refer to a union of areas without parentheses (Print_Titles does).
+    while (target_ == Target::Name && peek().kind == Lex::Comma) {
+      take();
+      e = binary(kUnion, std::move(e), expression());
+    }
     if (peek().kind != Lex::End) fail("an operator or the end of the formula");
     return e;
   }

@@ -23,13 +23,6 @@ namespace {
 
 constexpr uint16_t kHidden = 0x0001, kBuiltIn = 0x0020;
 
-// The names of built-in names by their one-character code.
-constexpr std::u16string_view kBuiltInNames[] = {
-    u"Consolidate_Area", u"Auto_Open",       u"Auto_Close",   u"Extract",         u"Database",
-    u"Criteria",         u"Print_Area",      u"Print_Titles", u"Recorder",        u"Data_Form",
-    u"Auto_Activate",    u"Auto_Deactivate", u"Sheet_Title",  u"_FilterDatabase",
-};
-
 struct Layout {
   uint16_t flags;
   size_t nameAt, nameLength, cce;

@@ -22,13 +22,6 @@ constexpr uint16_t kHidden = 0x0001, kBuiltIn = 0x0020;
 // EXTERNNAME: an OLE document name or OLE link, which carry no formula, and a DDE link.
 constexpr uint16_t kOleNames = 0x0008 | 0x0010, kAutomaticDde = 0x0002;
 
-// The built-in names by their one-character code.
-constexpr std::u16string_view kBuiltInNames[] = {
-    u"Consolidate_Area", u"Auto_Open",       u"Auto_Close",   u"Extract",         u"Database",
-    u"Criteria",         u"Print_Area",      u"Print_Titles", u"Recorder",        u"Data_Form",
-    u"Auto_Activate",    u"Auto_Deactivate", u"Sheet_Title",  u"_FilterDatabase",
-};
-
 std::optional<char16_t> builtInCode(std::u16string_view name) {
   for (size_t i = 0; i < std::size(kBuiltInNames); ++i)
     if (kBuiltInNames[i] == name) return char16_t(i);
