@@ -32,6 +32,9 @@ void CCells::Add(IDispatch* cell) {
 void CCells::setFormula(int32_t row, int32_t col, std::u16string_view text) {
   auto* sheet = dynamic_cast<CWorksheet*>(owner());
   if (!sheet) throwInvalidArg("only the cells of a worksheet take formulas");
+  if (row < 0 || row > 0xFFFF || col < 0 || col > 0xFF)
+    throwInvalidArg("row " + std::to_string(row) + ", column " + std::to_string(col) +
+                    " is outside the grid (rows 0 to 65535, columns 0 to 255)");
   setCellFromText(*sheet, CellPlace::of(row, col), text);
 }
 

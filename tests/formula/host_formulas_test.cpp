@@ -253,6 +253,9 @@ TEST(HostFormulas, FormulaPutThroughDispatch) {
   ASSERT_TRUE(invoke(cells.get(), u"SetFormula", {I(7), I(2), S(u"=A1+1")}).ok());
   EXPECT_EQ(b.formulaAt(b.data(), 7, 2), "=A1+1");
   EXPECT_EQ(invoke(cells.get(), u"SetFormula", {I(7), I(2), S(u"=A1+")}).scode, E_INVALIDARG);
+  EXPECT_EQ(invoke(cells.get(), u"SetFormula", {I(65536), I(0), S(u"=1")}).scode, E_INVALIDARG);
+  EXPECT_EQ(invoke(cells.get(), u"SetFormula", {I(0), I(-1), S(u"=1")}).scode, E_INVALIDARG);
+  EXPECT_FALSE(b.data().Item(0, 0)->HasFormula());
   // A cell that is not stored in a worksheet takes none.
   auto loose = create(u"Kelda.Cell.NEW");
   Call r = put(loose.get(), u"Formula", S(u"=1"));

@@ -67,6 +67,13 @@ const Case kCases[] = {
 };
 constexpr size_t kRows = std::size(kCases);
 
+// The other programs' checks run in the plain build only.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 int run(const std::string& command, std::string& out) {
   out.clear();
   FILE* p = popen(command.c_str(), "r");
@@ -169,12 +176,7 @@ class HostFormulaPeers : public ::testing::Test {
     Ref<CKeldaCtrl> ctl = tableWorkbook();
     written_ = ctl->Write(Variant::fromString(fromUtf8(file_.string())), Variant());
   }
-  void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the other programs' check runs in the plain build";
-#endif
-    ASSERT_TRUE(written_);
-  }
+  void SetUp() override { ASSERT_TRUE(written_); }
   static fs::path dir_, file_;
   static bool written_;
 };
@@ -201,6 +203,7 @@ TEST_F(HostFormulaPeers, OurReaderReadsTheTextsBack) {
 }
 
 TEST_F(HostFormulaPeers, GnumericRecalculates) {
+  if (kSanitized) GTEST_SKIP() << "checked in the plain build";
   if (!have("ssconvert")) GTEST_SKIP() << "Gnumeric absent";
   // One CSV file per sheet, named after it.
   std::string out;
@@ -213,6 +216,7 @@ TEST_F(HostFormulaPeers, GnumericRecalculates) {
 }
 
 TEST_F(HostFormulaPeers, LibreOfficeRecalculates) {
+  if (kSanitized) GTEST_SKIP() << "checked in the plain build";
   if (!have("soffice")) GTEST_SKIP() << "LibreOffice absent";
   // A profile of our own that recalculates every file on loading.
   const fs::path profile = dir_ / "profile";
@@ -241,6 +245,7 @@ TEST_F(HostFormulaPeers, LibreOfficeRecalculates) {
 }
 
 TEST_F(HostFormulaPeers, PoiReadsTheSameTexts) {
+  if (kSanitized) GTEST_SKIP() << "checked in the plain build";
   const std::string poi = "/usr/share/java/poi.jar";
   if (!fs::exists(poi) || !have("javac") || !have("java")) GTEST_SKIP() << "POI or a JDK absent";
   const std::string cp =
