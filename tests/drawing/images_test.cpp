@@ -187,7 +187,8 @@ TEST(Images, TheHeldFileIsTheOneThatWasAdded) {
   // Replacing the path by another file does not change the bytes the entry holds.
   fs::path replacement = b.file("new.jpg", {0xFF, 0xD8, 0xFF, 9});
   fs::rename(replacement, p);
-  const ImageFile& file = b.store()[0].file();
+  ASSERT_NE(b.store()[0].file(), nullptr);
+  const ImageFile& file = *b.store()[0].file();
   EXPECT_EQ(file.size(), 6u);
   std::array<uint8_t, 8> bytes{};
   EXPECT_EQ(file.read(0, bytes), 6u);

@@ -171,6 +171,7 @@ ReadResult CXLSRead::readPlain(CXLSStream& stream, const std::u16string& path) {
   sheetNameTaken_.clear();
   firstFreeName_ = 0;
   sheetMemory_ = {};
+  blipEntries_.clear();
   modelBytes_ = 0;
   modelBudget_ = readBudget().modelBytes;
   sheetIndex_ = -1;
