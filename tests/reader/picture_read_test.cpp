@@ -21,24 +21,8 @@ namespace fs = std::filesystem;
 constexpr uint16_t kMsoDrawingGroup = 0x00EB, kMsoDrawing = 0x00EC, kContinue = 0x003C,
                    kObj = 0x005D, kTxo = 0x01B6;
 
-// Data as records of at most `chunk` bytes: `number`, then CONTINUE records.
-void continued(RecordBuilder& b, uint16_t number, std::string_view data, size_t chunk = 8224) {
-  for (size_t at = 0; at == 0 || at < data.size(); at += chunk)
-    b.record(at == 0 ? number : kContinue, data.substr(at, chunk));
-}
-
-// A workbook of one sheet "S" whose globals hold `group` (when not empty); the sheet's
-// records follow.
-RecordBuilder bookWithGroup(std::string_view group) {
-  RecordBuilder g;
-  if (!group.empty()) continued(g, kMsoDrawingGroup, group);
-  RecordBuilder b;
-  const size_t at = 20 + 13 + g.size() + 4;
-  b.bof8(0x0005).begin(0x0085).u32(uint32_t(at)).u8(0).u8(0).string8(u"S", true).end();
-  b.bytes(g.str()).eof();
-  b.bof8(0x0010);
-  return b;
-}
+using art::bookWithGroup;
+using art::continued;
 
 // The OBJ of a picture (or another object type) with this id.
 void obj(RecordBuilder& b, uint16_t id, uint16_t type = 8) {

@@ -1,7 +1,8 @@
 // Peer readers open every corpus file we wrote back: xlrd and POI report the same
 // sheets, cell values and formatting (fonts, number formats, fills, borders, column
 // widths, row heights, merged ranges) as our reader reads from the original;
-// LibreOffice and Gnumeric, converting the written files, the same sheets and values.
+// LibreOffice and Gnumeric, converting the written files, the same sheets, values and
+// number of pictures per sheet.
 // LibreOffice also imports our XML export of a few corpus files with our values.
 // A peer that is not installed is skipped.
 #include <gtest/gtest.h>
@@ -324,6 +325,7 @@ void compareCellFormats(const std::string& peer, const std::string& original,
 
 const std::set<std::string> kAll = {"sheet", "cell", "at", "xf", "col", "row", "merged"};
 const std::set<std::string> kValues = {"sheet", "cell"};
+const std::set<std::string> kValuesAndPictures = {"sheet", "cell", "picture"};
 
 bool haveProgram(const std::string& program) {
   std::string out;
@@ -456,7 +458,7 @@ TEST(RoundTripPeers, LibreOfficeConvertsWhatWasRead) {
                  out),
       0);
   // LibreOffice's xlsx export rounds the last bits of some doubles.
-  compare("LibreOffice", out, kValues, {}, 1e-14);
+  compare("LibreOffice", out, kValuesAndPictures, {}, 1e-14);
 }
 
 // Gnumeric recalculates every formula (--recalc) and writes xlsx, which keeps the values
@@ -478,7 +480,7 @@ TEST(RoundTripPeers, GnumericConvertsWhatWasRead) {
                      converted,
                  out),
       0);
-  compare("Gnumeric", out, kValues, {});
+  compare("Gnumeric", out, kValuesAndPictures, {});
 }
 
 // Gnumeric recalculates the formulas we wrote to the values it calculates for the original

@@ -125,4 +125,43 @@ std::string sheetDrawing(const std::vector<std::string>& shapes) {
   return container(0xF002, {record(0, 1, 0xF008, dg), container(0xF003, children)});
 }
 
+void continued(RecordBuilder& b, uint16_t number, std::string_view data, size_t chunk) {
+  for (size_t at = 0; at == 0 || at < data.size(); at += chunk)
+    b.record(at == 0 ? number : 0x003C, data.substr(at, chunk));
+}
+
+RecordBuilder bookWithGroup(std::string_view group) {
+  RecordBuilder g;
+  if (!group.empty()) continued(g, 0x00EB, group);
+  RecordBuilder b;
+  const size_t at = 20 + 13 + g.size() + 4;  // BOF, BOUNDSHEET, the group, EOF
+  b.bof8(0x0005).begin(0x0085).u32(uint32_t(at)).u8(0).u8(0).string8(u"S", true).end();
+  b.bytes(g.str()).eof();
+  b.bof8(0x0010);
+  return b;
+}
+
+std::string pictureWorkbook(const std::vector<std::string>& blips) {
+  std::vector<std::string> entries, shapes;
+  size_t shapeBytes = 0;
+  for (uint16_t i = 0; i < blips.size(); ++i) {
+    entries.push_back(bse(blips[i]));
+    const uint16_t top = uint16_t(4 * i);
+    shapes.push_back(pictureShape(i + 1u, {2, 0, 0, top, 0, 2, 0, uint16_t(top + 3), 0}));
+    shapeBytes += shapes.back().size();
+  }
+  RecordBuilder b = bookWithGroup(drawingGroup(entries));
+  // The drawing and its group shape lead the first picture's record; each picture's
+  // record is followed by its OBJ.
+  const std::string drawing = sheetDrawing(shapes);
+  std::string head = drawing.substr(0, drawing.size() - shapeBytes);
+  for (uint16_t i = 0; i < shapes.size(); ++i) {
+    b.record(0x00EC, (i == 0 ? head : std::string()) + shapes[i]);
+    b.begin(0x005D).u16(0x0015).u16(18).u16(8).u16(uint16_t(i + 1)).u16(0x6011).zeros(12);
+    b.u32(0).end();
+  }
+  b.eof();
+  return b.str();
+}
+
 }  // namespace kelda::test::art

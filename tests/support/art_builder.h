@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/record_builder.h"
+
 namespace kelda::test::art {
 
 // A record: header (version, instance, type, the data's length) and data.
@@ -47,5 +49,14 @@ struct Anchor {
 std::string pictureShape(uint32_t blip, const Anchor& anchor, std::u16string_view name = {});
 // The drawing of a sheet: its drawing record, the group shape, and the shapes.
 std::string sheetDrawing(const std::vector<std::string>& shapes);
+
+// ---- BIFF records around them ----
+// Data as records of at most `chunk` bytes: `number`, then CONTINUE records.
+void continued(RecordBuilder& b, uint16_t number, std::string_view data, size_t chunk = 8224);
+// A BIFF8 workbook stream of one sheet "S" whose globals hold the drawing group `group`
+// (when not empty), up to the sheet's BOF: the sheet's records and EOF follow.
+RecordBuilder bookWithGroup(std::string_view group);
+// A whole workbook stream whose sheet shows each of the blips once, one below the other.
+std::string pictureWorkbook(const std::vector<std::string>& blips);
 
 }  // namespace kelda::test::art

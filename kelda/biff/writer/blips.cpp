@@ -1,11 +1,15 @@
 // The blip store entries: each picture file read once, as it is now, and stored in
 // the picture record of its type. Bitmaps (JPEG, PNG, DIB) carry their bytes after a
-// one-byte tag; metafiles (EMF, WMF, PICT) after a metafile header that gives their size and
-// bounds. A DIB is stored without its file header, a WMF without its placeable header.
+// one-byte tag; metafiles (EMF, WMF, PICT) deflated, after a metafile header that gives
+// their size and bounds. A DIB is stored without its file header, a WMF without its placeable
+// header.
+#include <zlib.h>
+
 #include <cstring>
 
 #include "kelda/biff/writer/office_art.h"
 #include "kelda/drawing/image_store.h"
+#include "kelda/platform/failure.h"
 
 namespace kelda::biff {
 
@@ -15,6 +19,18 @@ constexpr uint16_t kBse = 0xF007, kBlipFirst = 0xF018;
 constexpr size_t kBitmapFileHeader = 14, kPlaceableHeader = 22;
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr uint32_t kEmuPerInch = 914400, kEmuPerHundredthMm = 360;
+
+// The zlib stream of the bytes.
+std::string deflated(std::string_view bytes) {
+  uLongf size = compressBound(uLong(bytes.size()));
+  std::string out(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                reinterpret_cast<const Bytef*>(bytes.data()), uLong(bytes.size()),
+                Z_BEST_COMPRESSION) != Z_OK)
+    throw Error(status::kOutOfMemory, "a metafile picture could not be compressed");
+  out.resize(size);
+  return out;
+}
 
 int32_t s32At(std::string_view b, size_t at) {
   int32_t v = 0;
@@ -86,16 +102,25 @@ std::string blipStoreEntry(const ImageEntry& entry, uint32_t references) {
   // A metafile read from a workbook keeps the frame its blip gave.
   if (const ImageBytes* held = entry.memory(); held && held->frame()) frame = *held->frame();
 
+  // Metafiles are stored deflated, as Excel stores them (some readers inflate every
+  // metafile blip, whatever its header says).
+  const size_t size = data.size();
+  std::string packed;
+  if (metafile) {
+    packed = deflated(data);
+    data = packed;
+  }
+
   const auto& uid = entry.pictureId();
   ArtBytes blip;
   size_t blipData = uid.size() + (metafile ? 34 : 1) + data.size();
   blip.header(0, blipInstance(type), uint16_t(kBlipFirst + type), uint32_t(blipData));
   blip.raw(uid.data(), uid.size());
   if (metafile) {
-    blip.u32(uint32_t(data.size()));  // size, not compressed
+    blip.u32(uint32_t(size));  // the size inflated
     for (int32_t b : frame.bounds) blip.u32(uint32_t(b));
     blip.u32(uint32_t(frame.width)).u32(uint32_t(frame.height));
-    blip.u32(uint32_t(data.size())).u8(0xFE).u8(0xFE);  // bytes saved; no compression, no filter
+    blip.u32(uint32_t(data.size())).u8(0x00).u8(0xFE);  // bytes saved; deflated, no filter
   } else {
     blip.u8(0xFF);  // tag
   }
