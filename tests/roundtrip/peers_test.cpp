@@ -72,6 +72,11 @@ const std::vector<Exception> kExceptions = {
     // The first sheet's table starts with <Row ss:Index="2">: LibreOffice's import puts
     // that row at row 1 (the later rows' ss:Index it follows).
     {"LibreOffice (XML)", "poi__15228.xls", "cell", "first Row's ss:Index not followed"},
+    // Pictures LibreOffice leaves out of the original as well: one whose right edge lies
+    // left of its left edge, one of no height.
+    {"LibreOffice", "edr__Test_Issue_11573_BlankValues.xls", "picture",
+     "picture turned inside out"},
+    {"LibreOffice", "poi__50939.xls", "picture", "picture of no height"},
 };
 
 // The double of a "cell" line's "n:" value, or NaN.
