@@ -145,6 +145,11 @@ class BlipReader {
     if (saved < stored.size()) stored = stored.first(saved);
     const uint8_t compression = head[32];
     if (compression == kStored) {
+      if (saved > stored.size())
+        problems_.push_back({"blip " + std::to_string(slot) + ": a metafile of " +
+                                 std::to_string(saved) + " bytes holds " +
+                                 std::to_string(stored.size()),
+                             "the bytes there are kept"});
       blip.bytes = text(stored);
       return blip;
     }

@@ -181,9 +181,14 @@ TEST(PictureRecords, ADrawingGoesOnInContinueRecordsAfterObjectsAndTextBoxes) {
   EXPECT_EQ(r.sheet().comments().at(0)->Row(), 5);
 }
 
-std::string withLength(std::string record, uint32_t length) {
-  for (int i = 0; i < 4; ++i) record[size_t(4 + i)] = char(length >> (8 * i));
+// The record with the 32-bit field at `at` set to `value`.
+std::string patched(std::string record, size_t at, uint32_t value) {
+  for (size_t i = 0; i < 4; ++i) record[at + i] = char(value >> (8 * i));
   return record;
+}
+
+std::string withLength(std::string record, uint32_t length) {
+  return patched(std::move(record), 4, length);
 }
 
 // An option record of `count` properties of which `data` holds the table and values.
@@ -241,6 +246,14 @@ TEST(PictureRecords, DamagedDrawingsGiveDiagnosticsAndTheRestIsRead) {
        "",
        0,
        "compressed as 0x0007"},
+      {"a stored metafile holding less than it saved",
+       art::drawingGroup(
+           {art::bse(patched(art::metafileBlip(0xF01B, 0x216, 90, "abcd", 0xFE, {0, 0, 1, 1, 1, 1}),
+                             8 + 16 + 28, 90))}),
+       {goodShape},
+       "",
+       1,
+       "a metafile of 90 bytes holds 4"},
       {"a TIFF blip",
        art::drawingGroup({art::bse(art::bitmapBlip(0xF029, 0x6E4, "II*"))}),
        {goodShape},
@@ -328,6 +341,16 @@ TEST(PictureRecords, DamagedDrawingsGiveDiagnosticsAndTheRestIsRead) {
     for (const auto& d : r.result.diagnostics.items()) all += d.sentence() + "\n";
     EXPECT_NE(all.find(c.diagnostic), std::string::npos) << c.what << ":\n" << all;
   }
+}
+
+TEST(PictureRecords, ASheetCutShortBeforeItsEofKeepsItsPictures) {
+  RecordBuilder b =
+      bookWithGroup(art::drawingGroup({art::bse(art::bitmapBlip(0xF01E, 0x6E0, kPng))}));
+  b.record(kMsoDrawing, art::sheetDrawing({art::pictureShape(1, kAnchor)}));
+  obj(b, 1);
+  SheetRead r(b);  // no EOF
+  ASSERT_EQ(r.sheet().pictures().size(), 1u);
+  EXPECT_EQ(r.sheet().pictures()[0].storeIndex, 1);
 }
 
 TEST(PictureRecords, InflatingStopsAtTheDeclaredSize) {
