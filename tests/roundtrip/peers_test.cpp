@@ -77,6 +77,10 @@ const std::vector<Exception> kExceptions = {
     {"LibreOffice", "edr__Test_Issue_11573_BlankValues.xls", "picture",
      "picture turned inside out"},
     {"LibreOffice", "poi__50939.xls", "picture", "picture of no height"},
+    // Written with a password, its 790 KB drawing group and the three sheet drawings after it:
+    // POI 4.0.1's decrypting reader stops with "Unexpected end-of-file" inside an MSODRAWING,
+    // while msoffcrypto-tool decrypts the same file and POI reads that copy in full.
+    {"POI (password)", "poi__drawings.xls", "open", "POI's decryption ends early"},
 };
 
 // The double of a "cell" line's "n:" value, or NaN.
@@ -419,7 +423,7 @@ TEST(RoundTripPeers, PoiReadsWhatWasWrittenWithAPassword) {
                        out),
             0);
   EXPECT_EQ(encrypted.size(), writtenCorpus().size());
-  compare("POI", out, kAll, {"col", "row"}, 0, encrypted);
+  compare("POI (password)", out, kAll, {"col", "row"}, 0, encrypted);
 }
 
 TEST(RoundTripPeers, PoiSeesEveryCellsNumberFormatAsInTheOriginal) {
