@@ -87,7 +87,8 @@ bool inflateTo(Bytes in, size_t limit, std::string& out) {
 
 class BlipReader {
  public:
-  explicit BlipReader(std::vector<Problem>& problems) : problems_(problems) {}
+  BlipReader(std::vector<Problem>& problems, const InflateLimits& limits)
+      : problems_(problems), limits_(limits) {}
 
   // The picture of a blip record at `at` in `within` (an FBSE's data or the store's).
   std::optional<StoredBlip> read(Bytes within, size_t at, size_t slot) {
@@ -154,7 +155,7 @@ class BlipReader {
       return blip;
     }
     if (compression != kDeflate) return fail(slot, "a metafile compressed as " + hex(compression));
-    if (size > kMaxInflatedBlip || size > kMaxInflatedGroup - inflated_)
+    if (size > limits_.blip || size > limits_.group - inflated_)
       return fail(slot, "a metafile declaring " + std::to_string(size) +
                             " bytes, more than a read inflates");
     if (!inflateTo(stored, size, blip.bytes)) return fail(slot, "a damaged compressed metafile");
@@ -174,6 +175,7 @@ class BlipReader {
   }
 
   std::vector<Problem>& problems_;
+  InflateLimits limits_;
   size_t inflated_ = 0;
 };
 
@@ -200,7 +202,8 @@ void children(Bytes data, std::vector<Problem>& problems, const char* what, Each
 
 }  // namespace
 
-std::vector<std::optional<StoredBlip>> readBlipStore(Bytes group, std::vector<Problem>& problems) {
+std::vector<std::optional<StoredBlip>> readBlipStore(Bytes group, std::vector<Problem>& problems,
+                                                     const InflateLimits& limits) {
   std::vector<std::optional<StoredBlip>> slots;
   Header top = headerAt(group, 0);
   if (group.size() < kHeader || top.type != kDggContainer) {
@@ -213,7 +216,7 @@ std::vector<std::optional<StoredBlip>> readBlipStore(Bytes group, std::vector<Pr
     problems.push_back({"the drawing group declares " + std::to_string(top.length) + " bytes, " +
                             std::to_string(dgg.size()) + " there",
                         "read as far as it goes"});
-  BlipReader blips(problems);
+  BlipReader blips(problems, limits);
   children(dgg, problems, "the drawing group", [&](const Header& h, size_t at) {
     if (h.type != kBStoreContainer) return;
     bool all = false;

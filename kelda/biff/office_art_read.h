@@ -34,14 +34,17 @@ struct StoredBlip {
 };
 
 // The most one metafile may inflate to, and all of a drawing group's together.
-inline constexpr size_t kMaxInflatedBlip = size_t(64) << 20;
-inline constexpr size_t kMaxInflatedGroup = size_t(256) << 20;
+struct InflateLimits {
+  size_t blip = size_t(64) << 20;
+  size_t group = size_t(256) << 20;
+};
 
 // One slot per entry of the group's blip store, in store order (the order a shape's
 // blip number counts from 1): the picture, or nothing for an empty entry and one that
 // cannot be read (a problem says why). `group` is the drawing group's whole data.
 std::vector<std::optional<StoredBlip>> readBlipStore(std::span<const uint8_t> group,
-                                                     std::vector<Problem>& problems);
+                                                     std::vector<Problem>& problems,
+                                                     const InflateLimits& limits = {});
 
 // A picture shape anchored to cells: the 1-based blip store slot it shows and its
 // placement (anchor and name; the store index is left 0).

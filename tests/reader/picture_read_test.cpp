@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kelda/biff/office_art_read.h"
 #include "kelda/platform/automation/bstr.h"
 #include "tests/reader/sheet_fixture.h"
 #include "tests/support/art_builder.h"
@@ -366,6 +367,29 @@ TEST(PictureRecords, InflatingStopsAtTheDeclaredSize) {
   ASSERT_EQ(store.size(), 1u);
   EXPECT_EQ(store[0].contents().size(), 1000u);
   EXPECT_EQ(r.sheet().pictures().size(), 1u);
+}
+
+TEST(PictureRecords, InflatingIsBoundedPerPictureAndPerDrawingGroup) {
+  // Each metafile declares and holds 1000 bytes; a read inflates at most 1000 bytes for
+  // one and 2500 for all of them: the third and the one declaring 1001 bytes are refused.
+  const std::string bytes(1000, 'm');
+  const std::string fits =
+      art::metafileBlip(0xF01A, 0x3D4, 1000, art::deflated(bytes), 0, {0, 0, 1, 1, 1, 1});
+  const std::string larger =
+      art::metafileBlip(0xF01A, 0x3D4, 1001, art::deflated(bytes + "m"), 0, {0, 0, 1, 1, 1, 1});
+  const std::string group =
+      art::drawingGroup({art::bse(fits), art::bse(larger), art::bse(fits), art::bse(fits)});
+  std::vector<biff::art::Problem> problems;
+  auto slots = biff::art::readBlipStore(
+      {reinterpret_cast<const uint8_t*>(group.data()), group.size()}, problems, {1000, 2500});
+  ASSERT_EQ(slots.size(), 4u);
+  EXPECT_TRUE(slots[0] && slots[0]->bytes == bytes);
+  EXPECT_FALSE(slots[1]);
+  EXPECT_TRUE(slots[2] && slots[2]->bytes == bytes);
+  EXPECT_FALSE(slots[3]);
+  ASSERT_EQ(problems.size(), 2u);
+  EXPECT_NE(problems[0].found.find("blip 2: a metafile declaring 1001 bytes"), std::string::npos);
+  EXPECT_NE(problems[1].found.find("blip 4: a metafile declaring 1000 bytes"), std::string::npos);
 }
 
 TEST(PictureRecords, ADrawingGroupSplitOverRecordsIsJoined) {
