@@ -8,8 +8,8 @@
 //                 byte, a date serial, the string in UTF-16LE
 //   formulas/     the tokens of FORMULA records as formula_translate_fuzzer reads them: a
 //                 byte naming the file version, then the tokens
-// and adds the hostile workbook streams of the test tree (small files of large cost) to
-// workbook/, whatever their size.
+// and adds the hostile workbook streams of the test tree (small files of large cost) and
+// a built workbook with a picture of each stored kind to workbook/, whatever their size.
 // Usage: fuzz_seeds OUTPUT-FOLDER FILE...
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +20,7 @@
 
 #include "kelda/biff/records.h"
 #include "kelda/platform/storage/compound_file.h"
+#include "tests/support/art_builder.h"
 #include "tests/support/hostile_files.h"
 
 namespace {
@@ -167,5 +168,14 @@ int main(int argc, char** argv) {
     std::ofstream(out / "workbook" / ("hostile." + std::to_string(hostile++)), std::ios::binary)
         << file.stream;
   }
+  // Pictures: a JPEG, a deflated EMF and a stored WMF in the drawing group's store.
+  namespace art = kelda::test::art;
+  const std::string emf = std::string("\x01\0\0\0", 4) + std::string(80, '\x02');
+  std::ofstream(out / "workbook" / "pictures", std::ios::binary) << art::pictureWorkbook(
+      {art::bitmapBlip(0xF01D, 0x46A, "\xFF\xD8\xFF\xE0jpeg"),
+       art::metafileBlip(0xF01A, 0x3D4, uint32_t(emf.size()), art::deflated(emf), 0,
+                         {0, 0, 10, 10, 95250, 95250}),
+       art::metafileBlip(0xF01B, 0x216, 8, std::string("\x01\0\x09\0wmf!", 8), 0xFE,
+                         {0, 0, 1, 1, 9525, 9525})});
   return 0;
 }

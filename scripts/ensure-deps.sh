@@ -4,7 +4,7 @@
 set -euo pipefail
 # The library and the command; "test" adds the test frameworks and the oracles, "bench" the
 # benchmark framework.
-want=(cmake g++ make pkg-config python3 libxml2-dev libssl-dev)
+want=(cmake g++ make pkg-config python3 libxml2-dev libssl-dev zlib1g-dev)
 # The Python package's data path (numpy for the column buffers, pandas for frames, Dask for
 # many files) is tested and measured; xlwt is the writer it is measured against.
 python_data=(python3-numpy python3-pandas python3-dask python3-distributed)

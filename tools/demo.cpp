@@ -233,10 +233,6 @@ int runDemo(const Arguments& args) {
   biff::ReadResult result;
   auto back = openWorkbook(xls, &result);
   std::fputs(summaryText(summarize(xls, *back, result)).c_str(), stdout);
-  size_t pictures = 0;
-  for (size_t i = 0; i < d.book.worksheets.size(); ++i)
-    pictures += d.book.worksheets.at(i)->pictures().size();
-  std::printf("  (%zu pictures were written; the reader does not read drawings back)\n", pictures);
   return kSuccess;
 }
 

@@ -64,12 +64,12 @@ const Command kInfoCommand{
     "date system, the counts of fonts, cell formats, number formats (the built-in\n"
     "ones included) and styles, the selected sheet, and per sheet its used range,\n"
     "whether it is hidden or very hidden, its cells by kind (numbers, texts,\n"
-    "booleans, errors, formulas, blanks), merged ranges, hyperlinks and comments.\n"
-    "\"not kept\" counts what the file holds that is not read, and so not written by\n"
-    "convert: charts, data-validation and conditional-format rules, autofilters, a VBA\n"
-    "project, the workbook's protection, form controls, shapes, pivot tables, cached\n"
-    "cells of external sheets, scenarios, custom views ... (--json: \"notKept\", a count\n"
-    "per kind, and \"notKeptText\"). Pictures are not read.",
+    "booleans, errors, formulas, blanks), merged ranges, hyperlinks, comments and\n"
+    "pictures. \"not kept\" counts what the file holds that is not read, and so not\n"
+    "written by convert: charts, data-validation and conditional-format rules,\n"
+    "autofilters, a VBA project, the workbook's protection, form controls, shapes,\n"
+    "pivot tables, cached cells of external sheets, scenarios, custom views ...\n"
+    "(--json: \"notKept\", a count per kind, and \"notKeptText\").",
     kOptions,
     runInfo,
     "A file that cannot be read is reported and the others are still shown; the exit\n"

@@ -115,6 +115,7 @@ WorkbookSummary summarize(const std::string& path, CKeldaCtrl& ctl, biff::ReadRe
     sheetSummary.mergedRanges = sheet.mergedCells().size();
     sheetSummary.hyperlinks = sheet.hyperlinks().size();
     sheetSummary.comments = sheet.comments().size();
+    sheetSummary.pictures = sheet.pictures().size();
     s.sheets.push_back(std::move(sheetSummary));
   }
   return s;
@@ -180,7 +181,8 @@ std::string summaryText(const WorkbookSummary& s) {
     for (const std::string& cell : sheet.unreadableCells)
       out += "        unreadable " + cell + "\n";
     out += "      merged ranges " + count(sheet.mergedRanges) + ", hyperlinks " +
-           count(sheet.hyperlinks) + ", comments " + count(sheet.comments) + "\n";
+           count(sheet.hyperlinks) + ", comments " + count(sheet.comments) + ", pictures " +
+           count(sheet.pictures) + "\n";
   }
   return out;
 }
@@ -231,6 +233,7 @@ std::string summaryJson(const WorkbookSummary& s) {
              "}, \"mergedRanges\": " + count(sheet.mergedRanges) +
              ", \"hyperlinks\": " + count(sheet.hyperlinks) +
              ", \"comments\": " + count(sheet.comments) +
+             ", \"pictures\": " + count(sheet.pictures) +
              ", \"visibility\": " + jsonString(sheet.visibility) + "}";
     }
     out += "]";

@@ -1,8 +1,9 @@
 #pragma once
 // What `kelda info` reports about a workbook file: its container, BIFF version,
 // whether it is encrypted, the workbook tables and, per sheet, the used range and
-// the counts of cells by kind, formulas, merged ranges, hyperlinks and comments, and what the
-// file holds that the model does not keep (charts, data validation, a VBA project ...).
+// the counts of cells by kind, formulas, merged ranges, hyperlinks, comments and pictures,
+// and what the file holds that the model does not keep (charts, data validation, a VBA
+// project ...).
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ struct SheetSummary {
   std::string usedRange;   // "A1:D20", empty for a sheet without cells
   std::string visibility;  // "visible", "hidden" or "very hidden"
   size_t blanks = 0, numbers = 0, texts = 0, booleans = 0, errors = 0, formulas = 0;
-  size_t mergedRanges = 0, hyperlinks = 0, comments = 0;
+  size_t mergedRanges = 0, hyperlinks = 0, comments = 0, pictures = 0;
   // Cells holding a formula (whatever their cached result), the shared, array and
   // data-table formulas among them, and the formulas whose tokens cannot be read.
   size_t formulaCells = 0, sharedFormulas = 0, arrayFormulas = 0, tables = 0, unreadable = 0;

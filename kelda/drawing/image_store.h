@@ -1,13 +1,15 @@
 #pragma once
-// The workbook's image store: the picture files used by the pictures of every
-// sheet, in the order they were first added, each held open until the store goes.
-// Entries are only ever added; neither clearing the worksheets nor resetting the
-// workbook empties the store.
+// The workbook's image store: the pictures used by the pictures of every sheet, in
+// the order they were first added: picture files, each held open until the store
+// goes, and the pictures of a read workbook, held in memory. Entries are only ever
+// added; neither clearing the worksheets nor resetting the workbook empties the store.
 #include <array>
 #include <cstdint>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "kelda/drawing/image_bytes.h"
 #include "kelda/drawing/image_file.h"
 #include "kelda/drawing/picture_type.h"
 
@@ -19,7 +21,9 @@ class ImageEntry {
       : pictureType_(pictureType),
         index_(index),
         fileName_(std::move(fileName)),
-        file_(std::move(file)) {}
+        source_(std::move(file)) {}
+  ImageEntry(int32_t index, ImageBytes bytes, BlipType pictureType)
+      : pictureType_(pictureType), index_(index), source_(std::move(bytes)) {}
 
   BlipType pictureType() const { return pictureType_; }
   // The 1-based number of the entry in the store.
@@ -27,11 +31,16 @@ class ImageEntry {
   // How many pictures use the entry.
   uint32_t referenceCount() const { return referenceCount_; }
   void addReference() { ++referenceCount_; }
-  // The path exactly as it was given.
+  // The path exactly as it was given; empty for a picture held in memory.
   const std::u16string& fileName() const { return fileName_; }
   // The 16-byte picture id written with the entry; all zero.
   const std::array<uint8_t, 16>& pictureId() const { return pictureId_; }
-  const ImageFile& file() const { return file_; }
+  // The picture file, or null for a picture held in memory.
+  const ImageFile* file() const { return std::get_if<ImageFile>(&source_); }
+  // The picture held in memory, or null for a picture file.
+  const ImageBytes* memory() const { return std::get_if<ImageBytes>(&source_); }
+  // The picture's bytes from its start: all the file yields now, or those in memory.
+  std::string contents() const;
 
  private:
   BlipType pictureType_;
@@ -39,7 +48,7 @@ class ImageEntry {
   uint32_t referenceCount_ = 0;
   std::u16string fileName_;
   std::array<uint8_t, 16> pictureId_{};
-  ImageFile file_;
+  std::variant<ImageFile, ImageBytes> source_;
 };
 
 class CImageStore {
@@ -49,7 +58,14 @@ class CImageStore {
   // when the file cannot be opened as a regular file: nothing is registered then.
   // The pointer is valid until the next add.
   ImageEntry* add(const std::u16string& fileName);
+  // A new entry for a picture held in memory (never found again by add). The
+  // reference is valid until the next add.
+  ImageEntry& add(ImageBytes bytes, BlipType pictureType);
 
+  // The entry of a 1-based index, or null.
+  ImageEntry* at(int32_t index) {
+    return index >= 1 && size_t(index) <= entries_.size() ? &entries_[size_t(index - 1)] : nullptr;
+  }
   const std::vector<ImageEntry>& entries() const { return entries_; }
   bool empty() const { return entries_.empty(); }
 

@@ -19,7 +19,7 @@ struct Picture {
   uint16_t bottomRow = 0;
   uint16_t bottomOffset = 0;
   int32_t storeIndex = 0;  // 1-based index of the image store entry
-  std::u16string name;     // at most 10 characters
+  std::u16string name;     // from a file's path: at most 10 characters
 };
 
 // A picture's name from its file's path: the base name (after the last "\", "/"

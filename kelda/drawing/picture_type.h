@@ -6,10 +6,11 @@
 
 namespace kelda {
 
-// Office Art blip types of the picture formats a file can hold.
+// Office Art blip types of the picture formats a workbook can hold.
 enum BlipType : uint32_t {
   msoblipEMF = 2,
   msoblipWMF = 3,
+  msoblipPICT = 4,  // a Macintosh picture: only read from a workbook
   msoblipJPEG = 5,
   msoblipPNG = 6,
   msoblipDIB = 7,

@@ -71,6 +71,14 @@ int32_t CWorksheet::AddImage(const std::u16string& fileName, int32_t xPos, int32
   return int32_t(pictures_.size() - 1);
 }
 
+bool CWorksheet::addPicture(Picture picture) {
+  ImageEntry* entry = collection_ ? collection_->images().at(picture.storeIndex) : nullptr;
+  if (!entry) return false;
+  entry->addReference();
+  pictures_.push_back(std::move(picture));
+  return true;
+}
+
 int32_t CWorksheet::Visible() const {
   return visibility_ == 1 ? xlSheetHidden : visibility_ == 2 ? xlSheetVeryHidden : xlSheetVisible;
 }

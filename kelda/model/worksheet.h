@@ -140,6 +140,10 @@ class CWorksheet final : public automation::SafeObject {
   const CHyperlinks& hyperlinks() const { return hyperlinks_.get(); }
   // The sheet's pictures in the order they were placed.
   const std::vector<Picture>& pictures() const { return pictures_; }
+  // Places a picture of the workbook's image store (a read workbook's): false, and
+  // nothing placed, when its store index names no entry or the sheet is in no
+  // worksheet collection.
+  bool addPicture(Picture picture);
   COutlineSettings& outlineSettings() { return outlineSettings_.get(this); }
   const COutlineSettings& outlineSettings() const { return outlineSettings_.get(); }
   CHPageBreaks& hPageBreaks() { return hPageBreaks_.get(this); }

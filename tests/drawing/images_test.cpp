@@ -187,7 +187,8 @@ TEST(Images, TheHeldFileIsTheOneThatWasAdded) {
   // Replacing the path by another file does not change the bytes the entry holds.
   fs::path replacement = b.file("new.jpg", {0xFF, 0xD8, 0xFF, 9});
   fs::rename(replacement, p);
-  const ImageFile& file = b.store()[0].file();
+  ASSERT_NE(b.store()[0].file(), nullptr);
+  const ImageFile& file = *b.store()[0].file();
   EXPECT_EQ(file.size(), 6u);
   std::array<uint8_t, 8> bytes{};
   EXPECT_EQ(file.read(0, bytes), 6u);
@@ -233,6 +234,51 @@ TEST(Images, AddImageAnswersByDispid) {
                     {S(fromUtf8(p.string())), I(0), I(0), I(1), I(1), I(0), I(0), I(0), I(0)});
   EXPECT_EQ(r.asInt(), 0);
   EXPECT_EQ(b.sheet.pictures().size(), 1u);
+}
+
+}  // namespace
+}  // namespace kelda::test
+
+namespace kelda::test {
+namespace {
+
+TEST(Images, PicturesHeldInMemoryTakeTheirOwnEntriesAndPlacements) {
+  Book b("images_memory");
+  CImageStore& store = b.sheets.images();
+  ImageEntry& held =
+      store.add(ImageBytes("\x89PNG held", MetafileFrame{{1, 2, 3, 4}, 5, 6}), msoblipPNG);
+  EXPECT_EQ(held.index(), 1);
+  EXPECT_EQ(held.file(), nullptr);
+  ASSERT_NE(held.memory(), nullptr);
+  EXPECT_EQ(held.contents(), "\x89PNG held");
+  EXPECT_EQ(held.fileName(), u"");
+  // Reads are bounded by the bytes held.
+  std::array<uint8_t, 4> four{};
+  EXPECT_EQ(held.memory()->read(7, four), 2u);
+  EXPECT_EQ(four[1], 'd');
+  EXPECT_EQ(held.memory()->read(9, four), 0u);
+  EXPECT_EQ(held.memory()->read(uint64_t(1) << 40, four), 0u);
+  // A file added by an empty name is not the picture held in memory.
+  EXPECT_EQ(store.add(u""), nullptr);
+  ASSERT_EQ(b.addImage(b.file("pic.jpg")), 0);
+  ASSERT_EQ(b.store().size(), 2u);
+  EXPECT_EQ(b.store()[1].index(), 2);
+  ASSERT_NE(b.store()[1].file(), nullptr);
+  EXPECT_EQ(b.store()[1].contents(), "\xFF\xD8\xFF");
+
+  // A placement names an entry of the store, or is refused.
+  Picture p;
+  p.storeIndex = 1;
+  EXPECT_TRUE(b.sheet.addPicture(p));
+  for (int32_t missing : {0, 3, -1}) {
+    p.storeIndex = missing;
+    EXPECT_FALSE(b.sheet.addPicture(p)) << missing;
+  }
+  EXPECT_EQ(b.sheet.pictures().size(), 2u);
+  EXPECT_EQ(b.store()[0].referenceCount(), 1u);
+  CWorksheet own;  // in no collection
+  p.storeIndex = 1;
+  EXPECT_FALSE(own.addPicture(p));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Prints the sheet names and cell values of workbooks other programs converted our
+"""Prints the sheet names, cell values and picture counts of workbooks other programs converted our
 written files to, in the lines of tests/roundtrip/facts.h, each file's after a
 "file<TAB>name.xls" line (the name of the file they were converted from):
 
@@ -21,6 +21,7 @@ MAIN = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
 RELS = "{http://schemas.openxmlformats.org/package/2006/relationships}"
 OFFICE_REL = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}id"
 GNM = "{http://www.gnumeric.org/v10.dtd}"
+XDR = "{http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing}"
 
 
 def esc(text):
@@ -59,7 +60,9 @@ def xlsx(path, emit):
         book = ET.fromstring(z.read("xl/workbook.xml"))
         for s, sheet in enumerate(book.iter(MAIN + "sheet")):
             emit("sheet", s, esc(sheet.get("name")))
-            rows = ET.fromstring(z.read("xl/" + targets[sheet.get(OFFICE_REL)]))
+            part = "xl/" + targets[sheet.get(OFFICE_REL)]
+            rows = ET.fromstring(z.read(part))
+            pictures(z, part, s, emit)
             for c in rows.iter(MAIN + "c"):
                 v = c.find(MAIN + "v")
                 kind = c.get("t", "n")
@@ -81,10 +84,28 @@ def xlsx(path, emit):
                     emit("cell", s, *place(c.get("r")), value)
 
 
+def pictures(z, part, s, emit):
+    """The pictures of a sheet's drawing part, counted from 0."""
+    folder, name = os.path.split(part)
+    rels = folder + "/_rels/" + name + ".rels"
+    if rels not in z.namelist():
+        return
+    n = 0
+    for r in ET.fromstring(z.read(rels)).iter(RELS + "Relationship"):
+        if not r.get("Type", "").endswith("/drawing"):
+            continue
+        drawing = os.path.normpath(os.path.join(folder, r.get("Target")))
+        for _ in ET.fromstring(z.read(drawing)).iter(XDR + "pic"):
+            emit("picture", s, n)
+            n += 1
+
+
 def gnumeric(path, emit):
     root = ET.fromstring(gzip.open(path).read())
     for s, sheet in enumerate(root.iter(GNM + "Sheet")):
         emit("sheet", s, esc(sheet.find(GNM + "Name").text or ""))
+        for n, _ in enumerate(sheet.iter(GNM + "SheetObjectImage")):
+            emit("picture", s, n)
         for c in sheet.iter(GNM + "Cell"):
             kind, content = c.get("ValueType"), c.text or ""
             if kind == "20":

@@ -128,6 +128,8 @@ std::vector<std::string> peerFacts(const CXLSReadWrite& book) {
     for (const auto& m : sheet.mergedCells().elements())
       out.push_back(join({"merged", str(long(s)), str(m->FirstRow()), str(m->FirstCol()),
                           str(m->LastRow()), str(m->LastCol())}));
+    for (size_t n = 0; n < sheet.pictures().size(); ++n)
+      out.push_back(join({"picture", str(long(s)), str(long(n))}));
   }
   for (int32_t index : usedFormats) out.push_back(xfFact(book, index));
   return out;

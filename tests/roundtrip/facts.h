@@ -10,6 +10,8 @@
 //   col <s> <col> <width in 1/256 characters>
 //   row <s> <row> <height in twips>
 //   merged <s> <first row> <first col> <last row> <last col>
+//   picture <s> <n>         (one per picture of the sheet, n counting from 0: how many
+//                            pictures a peer shows there)
 // Texts escape the backslash and every UTF-16 unit outside printable ASCII as \uXXXX.
 // Formula cells count by their cached result (the writer writes it as a constant cell);
 // empty texts are left out: readers show an empty text as no value.

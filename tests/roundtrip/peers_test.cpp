@@ -1,7 +1,8 @@
 // Peer readers open every corpus file we wrote back: xlrd and POI report the same
 // sheets, cell values and formatting (fonts, number formats, fills, borders, column
 // widths, row heights, merged ranges) as our reader reads from the original;
-// LibreOffice and Gnumeric, converting the written files, the same sheets and values.
+// LibreOffice and Gnumeric, converting the written files, the same sheets, values and
+// number of pictures per sheet.
 // LibreOffice also imports our XML export of a few corpus files with our values.
 // A peer that is not installed is skipped.
 #include <gtest/gtest.h>
@@ -71,6 +72,15 @@ const std::vector<Exception> kExceptions = {
     // The first sheet's table starts with <Row ss:Index="2">: LibreOffice's import puts
     // that row at row 1 (the later rows' ss:Index it follows).
     {"LibreOffice (XML)", "poi__15228.xls", "cell", "first Row's ss:Index not followed"},
+    // Pictures LibreOffice leaves out of the original as well: one whose right edge lies
+    // left of its left edge, one of no height.
+    {"LibreOffice", "edr__Test_Issue_11573_BlankValues.xls", "picture",
+     "picture turned inside out"},
+    {"LibreOffice", "poi__50939.xls", "picture", "picture of no height"},
+    // Written with a password, its 790 KB drawing group and the three sheet drawings after it:
+    // POI 4.0.1's decrypting reader stops with "Unexpected end-of-file" inside an MSODRAWING,
+    // while msoffcrypto-tool decrypts the same file and POI reads that copy in full.
+    {"POI (password)", "poi__drawings.xls", "open", "POI's decryption ends early"},
 };
 
 // The double of a "cell" line's "n:" value, or NaN.
@@ -324,6 +334,7 @@ void compareCellFormats(const std::string& peer, const std::string& original,
 
 const std::set<std::string> kAll = {"sheet", "cell", "at", "xf", "col", "row", "merged"};
 const std::set<std::string> kValues = {"sheet", "cell"};
+const std::set<std::string> kValuesAndPictures = {"sheet", "cell", "picture"};
 
 bool haveProgram(const std::string& program) {
   std::string out;
@@ -412,7 +423,7 @@ TEST(RoundTripPeers, PoiReadsWhatWasWrittenWithAPassword) {
                        out),
             0);
   EXPECT_EQ(encrypted.size(), writtenCorpus().size());
-  compare("POI", out, kAll, {"col", "row"}, 0, encrypted);
+  compare("POI (password)", out, kAll, {"col", "row"}, 0, encrypted);
 }
 
 TEST(RoundTripPeers, PoiSeesEveryCellsNumberFormatAsInTheOriginal) {
@@ -456,7 +467,7 @@ TEST(RoundTripPeers, LibreOfficeConvertsWhatWasRead) {
                  out),
       0);
   // LibreOffice's xlsx export rounds the last bits of some doubles.
-  compare("LibreOffice", out, kValues, {}, 1e-14);
+  compare("LibreOffice", out, kValuesAndPictures, {}, 1e-14);
 }
 
 // Gnumeric recalculates every formula (--recalc) and writes xlsx, which keeps the values
@@ -478,7 +489,7 @@ TEST(RoundTripPeers, GnumericConvertsWhatWasRead) {
                      converted,
                  out),
       0);
-  compare("Gnumeric", out, kValues, {});
+  compare("Gnumeric", out, kValuesAndPictures, {});
 }
 
 // Gnumeric recalculates the formulas we wrote to the values it calculates for the original

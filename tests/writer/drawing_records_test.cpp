@@ -2,6 +2,7 @@
 // pictures on several sheets, the blip record of each picture type, the group cut
 // into CONTINUE records.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <fstream>
@@ -269,24 +270,21 @@ TEST(DrawingRecords, EachPictureTypeHasItsRecordAndHeader) {
     std::string file;
     uint16_t recordType, instance;
     uint8_t macType;
-    std::string header;  // what comes between the picture id and the stored bytes
-    std::string stored;
+    std::string header;  // what comes after the picture id (a metafile: up to the bytes saved)
+    std::string stored;  // the bytes after the header (a metafile's: inflated)
   } cases[] = {
       {"dib.bmp", dib, 0xF01F, 0x7A8, 7, bytes({0xFF}), info},  // without the file header
       {"pic.emf", emf, 0xF01A, 0x3D4, 4,
-       bytes(
-           {88,   0,    0,    0,                                                       // size
-            10,   0,    0,    0,    20,   0,    0,    0,    30, 0, 0, 0, 40, 0, 0, 0,  // bounds
-            0x40, 0x19, 0x01, 0x00, 0x40, 0x19, 0x01, 0x00,  // 200 x 200 hundredths of a mm in EMUs
-            88,   0,    0,    0,                             // bytes saved
-            0xFE, 0xFE}),                                    // not compressed, no filter
+       bytes({88,   0,    0,    0,                                                      // size
+              10,   0,    0,    0,    20,   0,    0,    0,   30, 0, 0, 0, 40, 0, 0, 0,  // bounds
+              0x40, 0x19, 0x01, 0x00, 0x40, 0x19, 0x01, 0x00}),  // 200 x 200 hundredths of a mm in
+                                                                 // EMUs
        emf},
       {"pic.wmf", wmf, 0xF01B, 0x216, 4,
        bytes({18,   0,    0,    0,  // size without the placeable header
               0,    0,    0,    0,    0,    0,    0,    0,
-              0xA0, 0x05, 0,    0,    0xD0, 0x02, 0,    0,     // bounds
-              0xE0, 0xF3, 0x0D, 0x00, 0xF0, 0xF9, 0x06, 0x00,  // 1 x 0.5 inches in EMUs
-              18,   0,    0,    0,    0xFE, 0xFE}),
+              0xA0, 0x05, 0,    0,    0xD0, 0x02, 0,    0,       // bounds
+              0xE0, 0xF3, 0x0D, 0x00, 0xF0, 0xF9, 0x06, 0x00}),  // 1 x 0.5 inches in EMUs
        wmf.substr(22)},
   };
   for (const auto& c : cases) {
@@ -303,7 +301,21 @@ TEST(DrawingRecords, EachPictureTypeHasItsRecordAndHeader) {
     EXPECT_EQ(u16At(blip, 2), c.recordType);
     EXPECT_EQ(u32At(blip, 4), blip.size() - 8);
     EXPECT_EQ(blip.substr(8 + 16, c.header.size()), c.header);
-    EXPECT_EQ(blip.substr(8 + 16 + c.header.size()), c.stored);
+    if (c.macType != 4) {
+      EXPECT_EQ(blip.substr(8 + 16 + c.header.size()), c.stored);
+      continue;
+    }
+    // A metafile: the bytes saved, deflated with no filter, then the zlib stream.
+    std::string_view saved = blip.substr(8 + 16 + c.header.size() + 6);
+    EXPECT_EQ(u32At(blip, 8 + 16 + c.header.size()), saved.size());
+    EXPECT_EQ(blip.substr(8 + 16 + c.header.size() + 4, 2), bytes({0x00, 0xFE}));
+    std::string inflated(c.stored.size() + 1, '\0');
+    uLongf size = uLongf(inflated.size());
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
+                         reinterpret_cast<const Bytef*>(saved.data()), uLong(saved.size())),
+              Z_OK);
+    inflated.resize(size);
+    EXPECT_EQ(inflated, c.stored);
   }
 }
 

@@ -72,9 +72,10 @@ void onObj(CXLSRead& rd, const Record& r) {
       comment->setObjectId(objectId);
       rd.sheetMemory().commentsByObjectId.try_emplace(objectId, comment.get());
       sheet.comments().append(std::move(comment));
-      return;
+      break;
     }
   }
+  takeDrawingContinues(rd);
 }
 
 void onNote(CXLSRead& rd, const Record& r) {

@@ -121,6 +121,10 @@ constexpr HandlerEntry kEntries[] = {
     entry(rec::kFeat12, onUnkept),
     entry(rec::kObProj, onObProj),
     entry(rec::kFeat, onFeat),
+    // pictures
+    entry(rec::kMsoDrawingGroup, onMsoDrawingGroup),
+    entry(rec::kMsoDrawing, onMsoDrawing),
+    entry(rec::kTxo, onTxo),
     // sheet settings and layout
     entry(rec::kDimensionsBiff2, onDimensions),
     entry(rec::kDimensions, onDimensions),

@@ -75,6 +75,16 @@ void countObject(CXLSRead&, uint16_t type, uint16_t flags);
 void onObj(CXLSRead&, const Record&);
 void onNote(CXLSRead&, const Record&);
 
+// drawing_records.cpp: the drawing group's pictures and the sheets' picture shapes.
+void onMsoDrawingGroup(CXLSRead&, const Record&);
+void onMsoDrawing(CXLSRead&, const Record&);
+// A text box's TXO, its text and formatting runs passed over.
+void onTxo(CXLSRead&, const Record&);
+// After an OBJ or a TXO: the CONTINUE records that follow carry the sheet's drawing on.
+void takeDrawingContinues(CXLSRead&);
+// At the end of a sheet: its drawing's pictures join the sheet.
+void finishSheetDrawing(CXLSRead&, const Record& eof);
+
 // format_records.cpp: fonts, palette, number formats, cell formats, styles.
 void onFont(CXLSRead&, const Record&);
 void onPalette(CXLSRead&, const Record&);

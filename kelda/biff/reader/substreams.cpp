@@ -85,7 +85,8 @@ void onBof(CXLSRead& rd, const Record& r) {
   rd.beginSheet(r);
 }
 
-void onEof(CXLSRead& rd, const Record&) {
+void onEof(CXLSRead& rd, const Record& r) {
+  if (rd.insideSheet()) finishSheetDrawing(rd, r);
   rd.setInsideSheet(false);
   stopAfterLastSheet(rd);
 }

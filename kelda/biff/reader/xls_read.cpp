@@ -171,6 +171,7 @@ ReadResult CXLSRead::readPlain(CXLSStream& stream, const std::u16string& path) {
   sheetNameTaken_.clear();
   firstFreeName_ = 0;
   sheetMemory_ = {};
+  blipEntries_.clear();
   modelBytes_ = 0;
   modelBudget_ = readBudget().modelBytes;
   sheetIndex_ = -1;
@@ -203,6 +204,8 @@ ReadResult CXLSRead::readPlain(CXLSStream& stream, const std::u16string& path) {
     }
   } detach{*this};
   run();
+  // A sheet cut short before its EOF still gets the pictures of its drawing.
+  if (insideSheet_ && current_) finishSheetDrawing(*this, sheetMemory_.firstDrawing);
   reportUnreadableFormulas(*this, streamName);
   result.diagnostics.append(std::move(diagnostics_));
   diagnostics_.clear();

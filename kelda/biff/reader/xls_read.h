@@ -165,8 +165,13 @@ class CXLSRead {
   struct SheetMemory {
     std::unordered_map<uint16_t, CRowFormat*> rowFormats;
     std::unordered_map<uint16_t, CComment*> commentsByObjectId;
+    // The data of the sheet's drawing records so far, and the first of them.
+    std::vector<uint8_t> drawing;
+    Record firstDrawing;
   };
   SheetMemory& sheetMemory() { return sheetMemory_; }
+  // The image store index of each entry of the drawing group's blip store (0: none).
+  std::vector<int32_t>& blipEntries() { return blipEntries_; }
 
   // The substream walk. A BOUNDSHEET record gives a name and, from BIFF5 on, the offset of
   // its sheet's BOF and the sheet's visibility.
@@ -226,6 +231,7 @@ class CXLSRead {
   Formatting formatting_;
   std::unique_ptr<BundledFormats> bundled_;  // a BIFF4 workbook's, else null
   SheetMemory sheetMemory_;
+  std::vector<int32_t> blipEntries_;
   std::unordered_map<uint32_t, size_t> sheetNameAt_;  // BOUNDSHEET by BOF offset (the first)
   std::vector<bool> sheetNameTaken_;
   size_t firstFreeName_ = 0;  // no name before it is free

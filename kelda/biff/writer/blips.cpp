@@ -1,11 +1,15 @@
 // The blip store entries: each picture file read once, as it is now, and stored in
 // the picture record of its type. Bitmaps (JPEG, PNG, DIB) carry their bytes after a
-// one-byte tag; metafiles (EMF, WMF) after a metafile header that gives their size and
-// bounds. A DIB is stored without its file header, a WMF without its placeable header.
+// one-byte tag; metafiles (EMF, WMF, PICT) deflated, after a metafile header that gives
+// their size and bounds. A DIB is stored without its file header, a WMF without its placeable
+// header.
+#include <zlib.h>
+
 #include <cstring>
 
 #include "kelda/biff/writer/office_art.h"
 #include "kelda/drawing/image_store.h"
+#include "kelda/platform/failure.h"
 
 namespace kelda::biff {
 
@@ -16,18 +20,16 @@ constexpr size_t kBitmapFileHeader = 14, kPlaceableHeader = 22;
 constexpr uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr uint32_t kEmuPerInch = 914400, kEmuPerHundredthMm = 360;
 
-// The whole file from its start, as many bytes as it yields now.
-std::string readAll(const ImageFile& file) {
-  std::string bytes;
-  bytes.reserve(size_t(file.size()));
-  constexpr size_t kChunk = 65536;
-  for (;;) {
-    size_t at = bytes.size();
-    bytes.resize(at + kChunk);
-    size_t n = file.read(at, {reinterpret_cast<uint8_t*>(bytes.data() + at), kChunk});
-    bytes.resize(at + n);
-    if (n < kChunk) return bytes;
-  }
+// The zlib stream of the bytes.
+std::string deflated(std::string_view bytes) {
+  uLongf size = compressBound(uLong(bytes.size()));
+  std::string out(size, '\0');
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                reinterpret_cast<const Bytef*>(bytes.data()), uLong(bytes.size()),
+                Z_BEST_COMPRESSION) != Z_OK)
+    throw Error(status::kOutOfMemory, "a metafile picture could not be compressed");
+  out.resize(size);
+  return out;
 }
 
 int32_t s32At(std::string_view b, size_t at) {
@@ -41,13 +43,8 @@ int16_t s16At(std::string_view b, size_t at) {
   return v;
 }
 
-// The bounds (left, top, right, bottom) and the size in EMUs of a metafile, as far as
-// its header tells them; zeros for what it does not.
-struct MetafileFrame {
-  int32_t bounds[4] = {0, 0, 0, 0};
-  int32_t width = 0, height = 0;
-};
-
+// The bounds and the size of a metafile, as far as its header tells them; zeros for
+// what it does not.
 MetafileFrame emfFrame(std::string_view emf) {
   MetafileFrame f;
   for (int i = 0; i < 4; ++i) f.bounds[i] = s32At(emf, 8 + 4 * size_t(i));  // rclBounds
@@ -75,6 +72,8 @@ uint16_t blipInstance(BlipType type) {
       return 0x3D4;
     case msoblipWMF:
       return 0x216;
+    case msoblipPICT:
+      return 0x542;
     case msoblipPNG:
       return 0x6E0;
     case msoblipDIB:
@@ -88,9 +87,9 @@ uint16_t blipInstance(BlipType type) {
 
 std::string blipStoreEntry(const ImageEntry& entry, uint32_t references) {
   BlipType type = entry.pictureType();
-  std::string file = readAll(entry.file());
+  std::string file = entry.contents();
   std::string_view data = file;
-  bool metafile = type == msoblipEMF || type == msoblipWMF;
+  bool metafile = type == msoblipEMF || type == msoblipWMF || type == msoblipPICT;
   MetafileFrame frame;
   if (type == msoblipDIB && data.size() >= kBitmapFileHeader && data.starts_with("BM"))
     data.remove_prefix(kBitmapFileHeader);
@@ -100,6 +99,17 @@ std::string blipStoreEntry(const ImageEntry& entry, uint32_t references) {
     frame = placeableFrame(data);
     data.remove_prefix(kPlaceableHeader);
   }
+  // A metafile read from a workbook keeps the frame its blip gave.
+  if (const ImageBytes* held = entry.memory(); held && held->frame()) frame = *held->frame();
+
+  // Metafiles are stored deflated, as Excel stores them (some readers inflate every
+  // metafile blip, whatever its header says).
+  const size_t size = data.size();
+  std::string packed;
+  if (metafile) {
+    packed = deflated(data);
+    data = packed;
+  }
 
   const auto& uid = entry.pictureId();
   ArtBytes blip;
@@ -107,10 +117,10 @@ std::string blipStoreEntry(const ImageEntry& entry, uint32_t references) {
   blip.header(0, blipInstance(type), uint16_t(kBlipFirst + type), uint32_t(blipData));
   blip.raw(uid.data(), uid.size());
   if (metafile) {
-    blip.u32(uint32_t(data.size()));  // size, not compressed
+    blip.u32(uint32_t(size));  // the size inflated
     for (int32_t b : frame.bounds) blip.u32(uint32_t(b));
     blip.u32(uint32_t(frame.width)).u32(uint32_t(frame.height));
-    blip.u32(uint32_t(data.size())).u8(0xFE).u8(0xFE);  // bytes saved; no compression, no filter
+    blip.u32(uint32_t(data.size())).u8(0x00).u8(0xFE);  // bytes saved; deflated, no filter
   } else {
     blip.u8(0xFF);  // tag
   }
