@@ -28,7 +28,8 @@ enum class UnkeptFeature : uint8_t {
   Table,                  // a table (list object) of a sheet
   FormControl,            // a button, check box, list, spinner ... placed on a sheet
   Shape,                  // a drawn shape, line, text box or group that is no picture
-  Picture,                // a picture of a BIFF5-BIFF7 file (OBJ and IMDATA), not read
+  Picture,                // a picture not read: of a BIFF5-BIFF7 file (OBJ and IMDATA), or of
+                          // a BIFF8 drawing inside a group shape, linked, or without a cell anchor
   PivotTable,             // one SXVIEW record
   ExternalCache,          // the cached cells of a sheet of another workbook (XCT)
   Scenario,               // a what-if scenario

@@ -165,7 +165,8 @@ uint16_t at16(std::string_view s, size_t at) {
 // number (and for OBJ and FEAT by the kind their data names).
 struct RecordCount {
   uint64_t counts[kUnkeptFeatureCount] = {};
-  bool encrypted = false;  // a FILEPASS: the data after it is not plain
+  bool encrypted = false;      // a FILEPASS: the data after it is not plain
+  uint64_t biff8Pictures = 0;  // OBJ records of BIFF8 pictures, read or not
   void add(K kind) { ++counts[size_t(kind)]; }
   void note(K kind) { counts[size_t(kind)] = 1; }
 };
@@ -259,6 +260,7 @@ RecordCount countRecords(std::string_view s) {
         } else if (at16(data, 0) == 0x0015) {  // BIFF8: the common object data comes first
           const uint16_t type = at16(data, 4), flags = at16(data, 8);
           if (type <= 0x04 || type == 0x06 || type == 0x09 || type == 0x1E) c.add(K::Shape);
+          if (type == 0x08) ++c.biff8Pictures;
           if (type == 0x07 || (type >= 0x0B && type <= 0x14 && !(flags & 0x0100)))
             c.add(K::FormControl);
         }
@@ -311,6 +313,12 @@ TEST(UnkeptRead, CorpusCountsAgreeWithTheRecords) {
     if (!result) continue;  // not a workbook the reader reads; other tests say why
     ++compared;
     const UnkeptFeatures& got = ctl->workbook().unkept;
+    // BIFF8 pictures are read from the drawing; those that are not are counted.
+    uint64_t kept = 0;
+    for (size_t i = 0; i < ctl->workbook().worksheets.size(); ++i)
+      kept += ctl->workbook().worksheets.at(i)->pictures().size();
+    EXPECT_GE(expected.biff8Pictures, kept) << name;
+    expected.counts[size_t(K::Picture)] += expected.biff8Pictures - kept;
     for (size_t i = 0; i < kUnkeptFeatureCount; ++i) {
       const auto kind = K(i);
       EXPECT_EQ(got.count(kind), expected.counts[i])

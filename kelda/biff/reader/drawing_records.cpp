@@ -89,24 +89,43 @@ void takeDrawingContinues(CXLSRead& rd) {
   }
 }
 
-void finishSheetDrawing(CXLSRead& rd, const Record& eof) {
+namespace {
+
+// Places the pictures of the sheet's drawing on the sheet; returns how many.
+uint32_t placePictures(CXLSRead& rd, const Record& eof) {
   auto& memory = rd.sheetMemory();
-  if (memory.drawing.empty()) return;
+  if (memory.drawing.empty()) return 0;
   std::vector<art::Problem> problems;
   auto shapes = art::readPictureShapes(memory.drawing, problems);
   const std::vector<int32_t>& entries = rd.blipEntries();
   CWorksheet& sheet = rd.sheet(eof);
+  uint32_t placed = 0;
   for (auto& shape : shapes) {
     const int32_t entry =
         shape.blip >= 1 && shape.blip <= entries.size() ? entries[shape.blip - 1] : 0;
     shape.placement.storeIndex = entry;
-    if (entry == 0 || !sheet.addPicture(std::move(shape.placement)))
+    if (entry != 0 && sheet.addPicture(std::move(shape.placement)))
+      ++placed;
+    else
       problems.push_back({"a picture showing blip " + std::to_string(shape.blip) +
                               ", which the drawing group does not hold",
                           "not read"});
   }
   reportAll(rd, memory.firstDrawing, problems);
   memory.drawing = {};
+  return placed;
+}
+
+}  // namespace
+
+void finishSheetDrawing(CXLSRead& rd, const Record& eof) {
+  const uint32_t placed = placePictures(rd, eof);
+  // Every picture object the drawing does not place on the sheet (one inside a group shape,
+  // a linked one, one whose shape is damaged) is counted with what the model does not keep,
+  // so that a write says it leaves it out.
+  uint32_t& objects = rd.sheetMemory().pictureObjects;
+  if (objects > placed) rd.book().unkept.add(UnkeptFeature::Picture, objects - placed);
+  objects = 0;
 }
 
 }  // namespace kelda::biff

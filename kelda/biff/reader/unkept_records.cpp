@@ -92,7 +92,10 @@ void countObject(CXLSRead& rd, uint16_t type, uint16_t flags) {
       unkept.add(UnkeptFeature::FormControl);
       return;
     case kObjPicture:  // BIFF8 pictures are read from the drawing records
-      if (rd.version() < 6) unkept.add(UnkeptFeature::Picture);
+      if (rd.version() < 6)
+        unkept.add(UnkeptFeature::Picture);
+      else
+        ++rd.sheetMemory().pictureObjects;
       return;
     default:
       // Check boxes, option buttons, edit boxes, labels, dialog frames, spinners, scroll

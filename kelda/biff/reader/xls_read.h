@@ -168,6 +168,9 @@ class CXLSRead {
     // The data of the sheet's drawing records so far, and the first of them.
     std::vector<uint8_t> drawing;
     Record firstDrawing;
+    // The OBJ records of BIFF8 pictures: those the drawing does not yield are counted as
+    // not kept.
+    uint32_t pictureObjects = 0;
   };
   SheetMemory& sheetMemory() { return sheetMemory_; }
   // The image store index of each entry of the drawing group's blip store (0: none).
