@@ -443,7 +443,7 @@ TEST(Command, StandardOutputAsOutput) {
   EXPECT_TRUE(piped->readStream(u"Workbook") == file->readStream(u"Workbook"));
   ToolRun xml = runTool("xml " + sample + " -o -");
   ASSERT_EQ(xml.exitCode, 0) << xml.err;
-  EXPECT_EQ(xml.out, runTool("xml " + sample).out);
+  EXPECT_EQ(withoutCreatedTime(xml.out), withoutCreatedTime(runTool("xml " + sample).out));
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "-"));
 }
 

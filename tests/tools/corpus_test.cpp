@@ -207,12 +207,8 @@ TEST(Corpus, CatOptionsAndConvertKinds) {
     EXPECT_EQ(readFile(csv), runTool("cat " + path).out);
     ASSERT_EQ(runTool("convert " + path + " -o " + shellQuoted(xml.string())).exitCode, 0);
     // The two exports differ only in the time they were made.
-    auto undated = [](std::string text) {
-      const size_t at = text.find("<Created>"), end = text.find("</Created>");
-      if (at != std::string::npos && end != std::string::npos) text.erase(at, end - at);
-      return text;
-    };
-    EXPECT_TRUE(undated(readFile(xml)) == undated(runTool("xml " + path).out));
+    EXPECT_TRUE(withoutCreatedTime(readFile(xml)) ==
+                withoutCreatedTime(runTool("xml " + path).out));
   }
   EXPECT_GT(files, 0);
 }

@@ -29,6 +29,12 @@ ToolRun runShell(const std::string& command) {
   return run;
 }
 
+std::string withoutCreatedTime(std::string xml) {
+  const size_t at = xml.find("<Created>"), end = xml.find("</Created>");
+  if (at != std::string::npos && end != std::string::npos) xml.erase(at, end - at);
+  return xml;
+}
+
 ToolRun runTool(const std::string& arguments) {
   return runShell(shellQuoted(KELDA_TOOL) + " " + arguments);
 }

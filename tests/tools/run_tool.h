@@ -19,4 +19,7 @@ std::string shellQuoted(const std::string& text);
 // Runs a shell command line; its exit code and standard output.
 ToolRun runShell(const std::string& command);
 
+// An XML export without its <Created> time, so that two exports made a second apart compare equal.
+std::string withoutCreatedTime(std::string xml);
+
 }  // namespace kelda::test
