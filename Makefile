@@ -66,16 +66,27 @@ test-plain: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The tests that compare with peer programs (their names say which: xlrd, POI, LibreOffice,
+# Gnumeric, SheetJS, or Peers/Oracle) run in the plain pass only: the peers' side is the same in
+# every build, and our side of them (reading, writing and exporting the corpus) is run under the
+# sanitizers by the suites' own corpus tests.
+PEER_TESTS := *Peers*:*Oracle*:*Xlrd*:*Poi*:*LibreOffice*:*Gnumeric*:*SheetJs*
+
 test-asan: $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && GTEST_FILTER='-$(PEER_TESTS)' ctest --output-on-failure -j $(JOBS)
 
-# Only the suites' tests whose names contain "Thread" (GoogleTest reads the filter from the
-# environment); the C and Python programs are not GoogleTest suites.
+# Only the tests whose names contain "Thread" (GoogleTest reads the filter from the
+# environment), so only the suites that hold such tests are built and run.
+TSAN_SUITES := $(sort $(foreach f,$(shell grep -l 'TEST.*Thread' tests/*/*.cpp),\
+  $(word 2,$(subst /, ,$(f)))))
+empty :=
+space := $(empty) $(empty)
+
 test-tsan: $(TSAN_BUILD)/CMakeCache.txt
-	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(addprefix test_,$(TSAN_SUITES))
 	cd $(TSAN_BUILD) && GTEST_FILTER='*Thread*' ctest --output-on-failure -j $(JOBS) \
-	  -E '^(abi_c|python_client)$$'
+	  -R '^($(subst $(space),|,$(TSAN_SUITES)))$$'
 
 fuzz: $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzzers

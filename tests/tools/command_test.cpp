@@ -447,5 +447,44 @@ TEST(Command, StandardOutputAsOutput) {
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "-"));
 }
 
+// Converting on several threads gives each file what converting alone gives it. Named for the
+// thread-checking pass, which runs the command built with the thread sanitizer: a data race
+// there ends the command with a report on standard error.
+TEST(Command, ConvertOnThreadsAsAlone) {
+  auto dir = scratchDir("command_threads");
+  ASSERT_EQ(runTool("demo " + shellQuoted((dir / "demo").string())).exitCode, 0);
+  std::string inputs;
+  for (int i = 0; i < 8; ++i) {
+    auto copy = dir / ("book" + std::to_string(i) + ".xls");
+    std::filesystem::copy_file(dir / "demo" / "demo.xls", copy);
+    inputs += " " + shellQuoted(copy.string());
+  }
+  for (const char* to : {"xls", "xml"}) {
+    auto alone = dir / (std::string("alone-") + to),
+         together = dir / (std::string("together-") + to);
+    ToolRun one = runTool("convert --jobs 1 --to " + std::string(to) + " --out-dir " +
+                          shellQuoted(alone.string()) + inputs);
+    ToolRun four = runTool("convert --jobs 4 --to " + std::string(to) + " --out-dir " +
+                           shellQuoted(together.string()) + inputs);
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    ASSERT_EQ(four.exitCode, 0) << four.err;
+    EXPECT_EQ(four.err, one.err);
+    for (int i = 0; i < 8; ++i) {
+      auto name = "book" + std::to_string(i) + "." + to;
+      ASSERT_TRUE(std::filesystem::exists(together / name)) << name;
+      if (std::string(to) == "xml") {
+        EXPECT_EQ(withoutCreatedTime(readFile(together / name)),
+                  withoutCreatedTime(readFile(alone / name)))
+            << name;
+        continue;
+      }
+      auto a = storage::CompoundFile::openFile((alone / name).string());
+      auto b = storage::CompoundFile::openFile((together / name).string());
+      ASSERT_TRUE(a && b) << name;
+      EXPECT_TRUE(a->readStream(u"Workbook") == b->readStream(u"Workbook")) << name;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kelda::test
