@@ -109,6 +109,8 @@ class ContinuedData {
   size_t left() const { return end_ - at_; }
   // The bytes left in the current record and in the CONTINUE records after it.
   size_t bytesAhead() const;
+  // True when the data is read to its end: nothing left here, and no CONTINUE after it.
+  bool atEnd() const { return left() == 0 && in_.peekNumber() != rec::kContinue; }
   // Moves into the next record when it is a CONTINUE; false (staying at the end of the
   // current record) when it is another record or the stream ends.
   bool nextRecord();

@@ -46,7 +46,14 @@ struct ExternSheet {
   std::u16string book;   // External: the file name
   std::u16string sheet;  // External and Sheet
   std::vector<ExternalName> names;
+  std::u16string path;  // External: the document's path, the codes made plain (empty: `book`)
 };
+
+// The path that tells one external document from another: links to files of the same
+// name in other folders are links to other files.
+inline const std::u16string& documentPath(const ExternSheet& e) {
+  return e.path.empty() ? e.book : e.path;
+}
 
 // A NAME record as formulas count them (1-based, in file order).
 struct DefinedName {
@@ -56,6 +63,9 @@ struct DefinedName {
 
 struct FormulaLinks {
   std::vector<std::u16string> tabs;  // sheet names in BOUNDSHEET order
+  // By tab, true for a sheet the workbook did not take from the file (a chart, macro or
+  // dialog sheet): formulas show it by its name, though it is not there to follow.
+  std::vector<bool> unkeptTabs;
   std::vector<DefinedName> definedNames;
   std::vector<ExternalBook> books;
   std::vector<SheetRange> sheetRanges;

@@ -1,6 +1,8 @@
 #include "kelda/model/name.h"
 
 #include "kelda/ids.h"
+#include "kelda/model/formula_renderer.h"
+#include "kelda/model/workbook.h"
 
 namespace kelda {
 
@@ -20,6 +22,12 @@ bool sameName(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+std::u16string CName::RefersTo() const {
+  if (!book_ || !source_ || source_->tokens.empty() || !book_->formulaLinks.renderer)
+    return f_.refersTo;
+  return book_->formulaLinks.renderer->nameFormula(*book_, *source_).text;
+}
+
 Ref<CName> CName::clone() const {
   Ref<CName> copy = make<CName>();
   copy->f_ = f_;
@@ -34,7 +42,7 @@ const automation::DispatchTable& CName::dispatchTable() const {
   static const DispatchTable table(IID_IName, u"IName",
                                    {
                                        field<&C::f_, &F::name>(1, u"Name"),
-                                       field<&C::f_, &F::refersTo>(2, u"RefersTo"),
+                                       prop<&C::RefersTo, &C::SetRefersTo>(2, u"RefersTo"),
                                        field<&C::f_, &F::visible>(3, u"Visible"),
                                        field<&C::f_, &F::sheet>(4, u"Sheet"),
                                    });

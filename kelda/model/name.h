@@ -14,6 +14,8 @@
 
 namespace kelda {
 
+class CXLSReadWrite;
+
 // Whether two sheet or defined names are the same name: Excel compares them without
 // regard to case.
 bool sameName(std::u16string_view a, std::u16string_view b);
@@ -41,11 +43,18 @@ class CName final : public automation::SafeObject {
  private:
   Fields f_;
   std::shared_ptr<const FormulaSource> source_;
+  const CXLSReadWrite* book_ = nullptr;
 
  public:
   // ---- automation members ----
   KELDA_FIELD(Name, f_.name);
-  KELDA_FIELD(RefersTo, f_.refersTo);
+  // The formula as text: made from its tokens as the workbook is now (its sheets renamed,
+  // moved or removed: #REF!), else the text kept; a text a host assigns is kept as given.
+  std::u16string RefersTo() const;
+  void SetRefersTo(const std::u16string& text) {
+    f_.refersTo = text;
+    book_ = nullptr;
+  }
   KELDA_FIELD(Visible, f_.visible);
   KELDA_FIELD(Sheet, f_.sheet);
 
@@ -57,6 +66,8 @@ class CName final : public automation::SafeObject {
   // The tokens, as read or as compiled from the text a host gave.
   const std::shared_ptr<const FormulaSource>& source() const { return source_; }
   void setSource(std::shared_ptr<const FormulaSource> s) { source_ = std::move(s); }
+  // The workbook whose formula links the tokens refer through: RefersTo follows it.
+  void setWorkbook(const CXLSReadWrite* book) { book_ = book; }
   bool operator==(const CName& other) const { return f_ == other.f_; }
   Ref<CName> clone() const;
 

@@ -50,6 +50,10 @@ std::u16string constantFormula(std::u16string_view text) {
 
 }  // namespace
 
+CNames::~CNames() {
+  for (auto& n : items_) n->setWorkbook(nullptr);
+}
+
 bool CNames::matchesKey(const CName& n, std::u16string_view key) const {
   if (sameName(n.Key(), key)) return true;
   const QualifiedName q = split(key);
@@ -113,6 +117,7 @@ int32_t CNames::define(std::u16string_view text, std::u16string_view refersTo, b
                             ? book->formulaLinks.renderer->nameFormula(*book, *c.source).text
                             : formula;
   n.setSource(std::move(c.source));
+  n.setWorkbook(book);
   return at;
 }
 

@@ -15,6 +15,8 @@ class CNames final : public KeyedCollection<CNames, CName> {
   CNames() = default;  // free-standing (an enumerator's clone)
   CNames(automation::Object* owner, CXLSReadWrite* workbook)
       : KeyedCollection(owner), workbook_(workbook) {}
+  // A name a host still holds no longer follows the workbook.
+  ~CNames() override;
 
   // ---- automation members ----
   // Add(Name, RefersTo[, Visible]): defines the name ("Rate", or "Sheet1!Rate" for a name
@@ -33,6 +35,7 @@ class CNames final : public KeyedCollection<CNames, CName> {
 
   // Keyed-collection hook.
   bool matchesKey(const CName& n, std::u16string_view key) const;
+  void onRemoved(CName& n) { n.setWorkbook(nullptr); }
 
  private:
   CXLSReadWrite* workbook_ = nullptr;

@@ -36,11 +36,14 @@ std::optional<uint16_t> Biff8View::externalSheets(std::u16string_view book,
                                                   std::u16string_view last) {
   size_t b = 0;
   while (b < view_.books.size() &&
-         !(view_.books[b].kind == ExternalBook::Kind::External && view_.books[b].fileName == book))
+         !(view_.books[b].kind == ExternalBook::Kind::External && view_.books[b].path == book))
     ++b;
   if (b == view_.books.size()) {
+    const size_t slash = book.find_last_of(u"\\/");
+    const std::u16string_view file =
+        slash == std::u16string_view::npos ? book : book.substr(slash + 1);
     view_.books.push_back(
-        {ExternalBook::Kind::External, std::u16string(book), std::u16string(book), {}, {}});
+        {ExternalBook::Kind::External, std::u16string(book), std::u16string(file), {}, {}});
   }
   if (first.empty()) return entry(uint16_t(b), kWholeBook, kWholeBook);
   ExternalBook& eb = view_.books[b];

@@ -55,10 +55,10 @@ FormulaLinks common() {
 FormulaLinks links5() {
   FormulaLinks l = common();
   l.codePage = 1251;
-  l.externSheets = {{ExternSheet::Kind::Sheet, u"", u"My Sheet", {}},
-                    {ExternSheet::Kind::External, u"Book.xls", u"S", {{u"ext1", 0}}},
-                    {ExternSheet::Kind::OwnSheet, u"", u"", {}},
-                    {ExternSheet::Kind::Workbook, u"", u"", {{u"WEEKNUM", 0}}}};
+  l.externSheets = {{ExternSheet::Kind::Sheet, u"", u"My Sheet", {}, {}},
+                    {ExternSheet::Kind::External, u"Book.xls", u"S", {{u"ext1", 0}}, {}},
+                    {ExternSheet::Kind::OwnSheet, u"", u"", {}, {}},
+                    {ExternSheet::Kind::Workbook, u"", u"", {{u"WEEKNUM", 0}}, {}}};
   return l;
 }
 

@@ -192,10 +192,10 @@ class Translator {
       case ExternalBook::Kind::External:
         // A deleted sheet is #REF! in whichever workbook it was.
         if (deleted) return ownSheets(kDeletedSheet, kDeletedSheet);
-        if (r.first == kWholeBook) return externalSheets(book.fileName, {}, {});
+        if (r.first == kWholeBook) return externalSheets(book.path, {}, {});
         if (r.first >= book.sheets.size() || r.last >= book.sheets.size())
           return refuseSheets("a sheet index the file does not hold");
-        return externalSheets(book.fileName, book.sheets[r.first], book.sheets[r.last]);
+        return externalSheets(book.path, book.sheets[r.first], book.sheets[r.last]);
       default:
         return refuseSheets("a 3-D reference into an add-in or a link");
     }
@@ -218,7 +218,7 @@ class Translator {
     const ExternSheet& e = links_.externSheets[size_t(index) - 1];
     switch (e.kind) {
       case ExternSheet::Kind::External:
-        return externalSheets(e.book, e.sheet, e.sheet);
+        return externalSheets(documentPath(e), e.sheet, e.sheet);
       case ExternSheet::Kind::Sheet:
         for (size_t i = 0; i < links_.tabs.size(); ++i)
           if (links_.tabs[i] == e.sheet) return ownSheets(uint16_t(i), uint16_t(i));

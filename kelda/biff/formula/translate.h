@@ -43,8 +43,9 @@ class TranslationTarget {
   // order) of this workbook; both kWholeBook for the book itself, both kDeletedSheet for a
   // deleted sheet; nullopt when it cannot be given.
   virtual std::optional<uint16_t> ownSheets(uint16_t first, uint16_t last) = 0;
-  // The ixti of sheets of another workbook (by its file name and sheet names; both sheet
-  // names empty for the book alone).
+  // The ixti of sheets of another workbook, by its path (ExternalBook::path, which tells it
+  // from a file of the same name in another folder) and sheet names; both sheet names empty
+  // for the book alone.
   virtual std::optional<uint16_t> externalSheets(std::u16string_view book,
                                                  std::u16string_view first,
                                                  std::u16string_view last) = 0;

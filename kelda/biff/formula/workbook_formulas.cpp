@@ -3,6 +3,7 @@
 #include "kelda/biff/codecs.h"
 #include "kelda/biff/formula/decompiler.h"
 #include "kelda/model/sheet_formulas.h"
+#include "kelda/model/sheet_tabs.h"
 #include "kelda/model/workbook.h"
 
 namespace kelda::biff::formula {
@@ -13,8 +14,38 @@ constexpr uint16_t kWholeBook = 0xFFFE, kDeletedSheet = 0xFFFF;
 
 }  // namespace
 
+WorkbookContext::WorkbookContext(const CXLSReadWrite& book)
+    : links_(book.formulaLinks), book_(&book) {}
+
+const std::vector<int32_t>& WorkbookContext::sheetsNow() const {
+  if (!found_) {
+    now_ = sheetsByTab(*book_);
+    found_ = true;
+  }
+  return now_;
+}
+
 std::u16string WorkbookContext::tab(uint16_t i) const {
-  return i < links_.tabs.size() ? links_.tabs[i] : u"";
+  if (i >= links_.tabs.size()) return u"";
+  if (!book_ || (i < links_.unkeptTabs.size() && links_.unkeptTabs[i])) return links_.tabs[i];
+  const int32_t at = i < sheetsNow().size() ? sheetsNow()[i] : -1;
+  return at < 0 ? u"" : book_->worksheets.at(size_t(at))->Name();
+}
+
+SheetSpan WorkbookContext::ownSheets(uint16_t first, uint16_t last) const {
+  if (first >= links_.tabs.size() || last >= links_.tabs.size()) return {};
+  auto unkept = [&](uint16_t t) { return t < links_.unkeptTabs.size() && links_.unkeptTabs[t]; };
+  if (!book_ || unkept(first) || unkept(last))
+    return {SheetSpan::Kind::Sheets, {}, links_.tabs[first], links_.tabs[last]};
+  // As the writer writes them: a removed sheet is #REF!, and a range goes from the first
+  // of its two sheets to the last, wherever they are now.
+  const std::vector<int32_t>& now = sheetsNow();
+  const int32_t a = now[first], b = now[last];
+  if (a < 0 || b < 0) return {SheetSpan::Kind::Deleted, {}, {}, {}};
+  return {SheetSpan::Kind::Sheets,
+          {},
+          book_->worksheets.at(size_t(std::min(a, b)))->Name(),
+          book_->worksheets.at(size_t(std::max(a, b)))->Name()};
 }
 
 SheetSpan WorkbookContext::xti(uint16_t ixti) const {
@@ -27,8 +58,7 @@ SheetSpan WorkbookContext::xti(uint16_t ixti) const {
   switch (b.kind) {
     case ExternalBook::Kind::Self:
       if (r.first == kWholeBook) return {SheetSpan::Kind::Workbook, {}, {}, {}};
-      if (r.first >= links_.tabs.size() || r.last >= links_.tabs.size()) return {};
-      return {SheetSpan::Kind::Sheets, {}, tab(r.first), tab(r.last)};
+      return ownSheets(r.first, r.last);
     case ExternalBook::Kind::External:
       if (r.first == kWholeBook) return {SheetSpan::Kind::Workbook, b.fileName, {}, {}};
       if (r.first >= b.sheets.size() || r.last >= b.sheets.size()) return {};
@@ -43,8 +73,7 @@ SheetSpan WorkbookContext::externSheet(int16_t index, uint16_t firstTab, uint16_
     // This workbook: the tabs give the sheets.
     if (firstTab == kDeletedSheet || lastTab == kDeletedSheet)
       return {SheetSpan::Kind::Deleted, {}, {}, {}};
-    if (firstTab >= links_.tabs.size() || lastTab >= links_.tabs.size()) return {};
-    return {SheetSpan::Kind::Sheets, {}, tab(firstTab), tab(lastTab)};
+    return ownSheets(firstTab, lastTab);
   }
   if (index == 0 || size_t(index) > links_.externSheets.size()) return {};
   const ExternSheet& e = links_.externSheets[size_t(index) - 1];
@@ -53,6 +82,10 @@ SheetSpan WorkbookContext::externSheet(int16_t index, uint16_t firstTab, uint16_
       if (e.sheet.empty()) return {SheetSpan::Kind::Workbook, e.book, {}, {}};
       return {SheetSpan::Kind::Sheets, e.book, e.sheet, {}};
     case ExternSheet::Kind::Sheet:
+      // A sheet of this workbook by name: the sheet of that name when it was read.
+      if (book_)
+        for (size_t i = 0; i < links_.tabs.size(); ++i)
+          if (links_.tabs[i] == e.sheet) return ownSheets(uint16_t(i), uint16_t(i));
       return {SheetSpan::Kind::Sheets, {}, e.sheet, {}};
     case ExternSheet::Kind::OwnSheet:
       return {SheetSpan::Kind::Workbook, {}, {}, {}};
@@ -64,7 +97,12 @@ SheetSpan WorkbookContext::externSheet(int16_t index, uint16_t firstTab, uint16_
 std::optional<NameText> WorkbookContext::definedName(uint32_t index) const {
   if (index == 0 || index > links_.definedNames.size()) return std::nullopt;
   const DefinedName& n = links_.definedNames[index - 1];
-  return NameText{n.name, {}, n.sheet, n.sheet >= 0 ? tab(uint16_t(n.sheet)) : u""};
+  std::u16string sheet;
+  if (n.sheet >= 0 && size_t(n.sheet) < links_.tabs.size()) {
+    sheet = tab(uint16_t(n.sheet));
+    if (sheet.empty()) sheet = links_.tabs[size_t(n.sheet)];  // its sheet removed
+  }
+  return NameText{n.name, {}, n.sheet, sheet};
 }
 
 std::optional<NameText> WorkbookContext::externalName(int32_t sheetRef, uint32_t index) const {
@@ -156,7 +194,7 @@ FormulaText cellFormulaText(const CXLSReadWrite& book, const SheetFormulas& shee
   if (f->kind == FormulaSource::Kind::Table) {
     text = tableText(f->table, s, base);
   } else {
-    const WorkbookContext context(book.formulaLinks);
+    const WorkbookContext context(book);
     Decompiled d = decompile({f->tokens, f->extra},
                              {dialectOf(f->fileFormat), base, s, spaces, sheet.tab()}, context);
     if (!d.ok) return unreadable(std::move(d.diagnostic));
@@ -176,7 +214,7 @@ class WorkbookRenderer final : public FormulaRenderer {
   }
 
   FormulaText nameFormula(const CXLSReadWrite& book, const FormulaSource& f) const override {
-    const WorkbookContext context(book.formulaLinks);
+    const WorkbookContext context(book);
     Decompiled d =
         decompile({f.tokens, f.extra}, {dialectOf(f.fileFormat), {}, Style::A1, true, -1}, context);
     if (!d.ok) return unreadable(std::move(d.diagnostic));

@@ -2,15 +2,21 @@
 // Formula text from what a workbook kept: the context that answers the tokens'
 // references from the workbook's formula links, and the renderer the reader installs
 // in the model.
+#include <vector>
+
 #include "kelda/biff/formula/context.h"
 #include "kelda/model/formula_links.h"
 #include "kelda/model/formula_renderer.h"
 
 namespace kelda::biff::formula {
 
+// Built on the links alone, sheets have the names they were read with; built on the
+// workbook, they are the sheets as they are now (renamed, moved, or removed: #REF!), found
+// once, when the first reference to a sheet needs them.
 class WorkbookContext final : public FormulaContext {
  public:
   explicit WorkbookContext(const FormulaLinks& links) : links_(links) {}
+  explicit WorkbookContext(const CXLSReadWrite& book);
   SheetSpan xti(uint16_t ixti) const override;
   SheetSpan externSheet(int16_t index, uint16_t firstTab, uint16_t lastTab) const override;
   std::optional<NameText> definedName(uint32_t index) const override;
@@ -18,8 +24,17 @@ class WorkbookContext final : public FormulaContext {
   std::u16string text8(std::span<const uint8_t> bytes) const override;
 
  private:
+  // The sheets of tabs first..last (in links.tabs order).
+  SheetSpan ownSheets(uint16_t first, uint16_t last) const;
+  // The name of the sheet of a tab, now; empty for a removed one.
   std::u16string tab(uint16_t i) const;
+  // The position now of each tab's sheet, found at the first call.
+  const std::vector<int32_t>& sheetsNow() const;
+
   const FormulaLinks& links_;
+  const CXLSReadWrite* book_ = nullptr;
+  mutable std::vector<int32_t> now_;
+  mutable bool found_ = false;
 };
 
 }  // namespace kelda::biff::formula

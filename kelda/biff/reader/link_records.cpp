@@ -12,12 +12,12 @@ namespace kelda::biff {
 
 namespace {
 
-// A BIFF8 string with a 16-bit count at `at`; `at` moves past it.
-std::u16string unicodeString(const Record& r, size_t& at) {
-  const size_t count = r.u16(at);
-  const bool wide = r.u8(at + 2) & 1;
-  std::u16string s = decodeUnicode(r, at + 2, count);
-  at += 3 + count * (wide ? 2 : 1);
+// A BIFF8 string with a 16-bit count, which may go on in a CONTINUE record.
+std::u16string unicodeString(ContinuedData& d) {
+  const size_t count = d.u16();
+  const bool wide = d.u8() & 1;
+  std::u16string s;
+  d.chars(s, count, wide);
   return s;
 }
 
@@ -27,6 +27,7 @@ std::u16string unicodeString(const Record& r, size_t& at) {
 struct Link {
   ExternSheet::Kind kind = ExternSheet::Kind::Workbook;
   std::u16string path, book, sheet;
+  std::u16string bookPath;  // the path without the sheet: directories and file name
 };
 
 std::u16string plainPath(std::u16string_view s) {
@@ -69,9 +70,11 @@ Link decodeLink(std::u16string_view s) {
       if (open != std::u16string::npos && close != std::u16string::npos && open < close) {
         l.book = l.path.substr(open + 1, close - open - 1);
         l.sheet = l.path.substr(close + 1);
+        l.bookPath = l.path.substr(0, open) + l.book;
       } else {
         const size_t slash = l.path.find_last_of(u"\\/");
         l.book = slash == std::u16string::npos ? l.path : l.path.substr(slash + 1);
+        l.bookPath = l.path;
       }
       return l;
     }
@@ -118,6 +121,7 @@ void onExternSheet(CXLSRead& rd, const Record& r) {
   e.kind = l.kind;
   e.book = l.book;
   e.sheet = l.sheet;
+  e.path = l.bookPath;
   links.externSheets.push_back(std::move(e));
 }
 
@@ -130,8 +134,9 @@ void onSupBook(CXLSRead& rd, const Record& r) {
   } else if (r.size() == 4 && r.u16(2) == 0x3A01) {
     b.kind = ExternalBook::Kind::AddIn;
   } else {
-    size_t at = 2;
-    const std::u16string path = unicodeString(r, at);
+    // A long list of sheets goes on in CONTINUE records.
+    ContinuedData d(rd.records(), r, 2);
+    const std::u16string path = unicodeString(d);
     if (!path.empty() && path[0] == 0x01) {
       const Link l = decodeLink(path);
       b.kind = ExternalBook::Kind::External;
@@ -144,7 +149,7 @@ void onSupBook(CXLSRead& rd, const Record& r) {
       const size_t slash = path.find_last_of(u"\\/");
       b.fileName = slash == std::u16string::npos ? path : path.substr(slash + 1);
     }
-    for (size_t i = 0; i < sheets && at < r.size(); ++i) b.sheets.push_back(unicodeString(r, at));
+    for (size_t i = 0; i < sheets && !d.atEnd(); ++i) b.sheets.push_back(unicodeString(d));
   }
   rd.book().formulaLinks.books.push_back(std::move(b));
 }

@@ -77,6 +77,7 @@ void onName(CXLSRead& rd, const Record& r) {
   n->fields().sheetIndex = sheet;
   n->fields().builtIn = builtIn;
   n->setSource(std::move(source));
+  n->setWorkbook(&book);
   book.names.append(std::move(n));
 }
 
@@ -84,6 +85,11 @@ void finishFormulas(CXLSRead& rd) {
   CXLSReadWrite& book = rd.book();
   FormulaLinks& links = book.formulaLinks;
   links.tabs = rd.sheetNames();
+  links.unkeptTabs.assign(links.tabs.size(), true);
+  for (const auto& sheet : book.worksheets.elements()) {
+    const int32_t tab = sheet->cells().store().formulas().tab();
+    if (tab >= 0 && size_t(tab) < links.unkeptTabs.size()) links.unkeptTabs[size_t(tab)] = false;
+  }
   links.codePage = rd.codePage();
   useWorkbookFormulas(links);
   for (const auto& n : book.names.elements()) {

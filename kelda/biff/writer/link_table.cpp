@@ -9,6 +9,7 @@
 #include "kelda/biff/writer/continued_record.h"
 #include "kelda/biff/writer/emit.h"
 #include "kelda/biff/writer/formula_tokens.h"
+#include "kelda/model/sheet_tabs.h"
 #include "kelda/model/workbook.h"
 
 namespace kelda::biff {
@@ -54,12 +55,16 @@ std::u16string codedPath(std::u16string_view path) {
   return out;
 }
 
-// An XLUnicodeString (count, option 1, UTF-16 units) in bytes.
-size_t unicodeStringSize(std::u16string_view s) {
-  return 3 + 2 * s.size();
-}
-void unicodeString(RecordWriter& r, std::u16string_view s) {
-  r.u16(uint16_t(s.size())).u8(1).utf16(s);
+// An XLUnicodeString (count, option 1, UTF-16 units) in a record that may go on in
+// CONTINUE records: in the next record when the rest of this one cannot hold it whole;
+// only a string longer than a record is cut, the CONTINUE that goes on with it starting
+// with the option byte.
+void continuedString(ContinuedRecord& r, std::u16string_view s) {
+  const size_t whole = 3 + 2 * s.size();
+  r.keepTogether(whole < kMaxRecordData ? whole : 5);  // else the head and a character
+  r.u16(uint16_t(s.size()));
+  r.u8(1);
+  r.chars(s);
 }
 
 void writeBook(RecordStream& out, const ExternalBook& b, size_t ownSheets) {
@@ -76,14 +81,14 @@ void writeBook(RecordStream& out, const ExternalBook& b, size_t ownSheets) {
       const std::u16string path =
           b.kind == ExternalBook::Kind::External ? codedPath(b.path) : b.path;
       requireFits(path.size(), 0xFFFF, "external document path", path);
-      size_t length = 2 + unicodeStringSize(path);
-      for (const auto& s : b.sheets) length += unicodeStringSize(s);
-      requireRecordFits(length, "the link to an external document");
-      out.record(kSupBook, length, [&](RecordWriter& r) {
-        r.u16(uint16_t(b.sheets.size()));
-        unicodeString(r, path);
-        for (const auto& s : b.sheets) unicodeString(r, s);
-      });
+      // A long sheet list goes on in CONTINUE records, each string whole in one record,
+      // as readers that join the records and readers that take each string from one
+      // record both read it.
+      ContinuedRecord r(out, kSupBook);
+      r.u16(uint16_t(b.sheets.size()));
+      continuedString(r, path);
+      for (const auto& s : b.sheets) continuedString(r, s);
+      r.close();
       break;
     }
   }
@@ -108,18 +113,7 @@ LinkTable::LinkTable(const CXLSReadWrite& book) : links_(book.formulaLinks) {
 }
 
 void LinkTable::mapSheets(const CXLSReadWrite& book) {
-  // A sheet keeps the place it was read at; a copy of it keeps it too, so the one that
-  // still has the name it was read with wins, else the first.
-  sheetNow_.assign(links_.tabs.size(), -1);
-  for (size_t i = 0; i < book.worksheets.size(); ++i) {
-    const CWorksheet& sheet = *book.worksheets.at(i);
-    const int32_t tab = sheet.cells().store().formulas().tab();
-    if (tab < 0 || size_t(tab) >= sheetNow_.size()) continue;
-    int32_t& now = sheetNow_[size_t(tab)];
-    if (now < 0 || (sheet.Name() == links_.tabs[size_t(tab)] &&
-                    book.worksheets.at(size_t(now))->Name() != links_.tabs[size_t(tab)]))
-      now = int32_t(i);
-  }
+  sheetNow_ = sheetsByTab(book);
   // Without a SUPBOOK there is no EXTERNSHEET to write, and entries of none name nothing.
   books_ = links_.books;
   if (!books_.empty()) ranges_ = links_.sheetRanges;
@@ -205,15 +199,19 @@ formula::Translation LinkTable::translate(const FormulaSource& source) {
   return formula::toBiff8(source, links_, *this);
 }
 
-std::optional<uint16_t> LinkTable::bookOf(ExternalBook::Kind kind, std::u16string_view fileName) {
+std::optional<uint16_t> LinkTable::bookOf(ExternalBook::Kind kind, std::u16string_view path) {
+  // Another workbook is the one at the same path: a file of the same name in another
+  // folder is another workbook. The same path read twice (two SUPBOOKs) is one workbook,
+  // whose sheets are found by name in the first.
   for (size_t i = 0; i < books_.size(); ++i)
-    if (books_[i].kind == kind && (kind != ExternalBook::Kind::External ||
-                                   books_[i].fileName == fileName || books_[i].path == fileName))
+    if (books_[i].kind == kind && (kind != ExternalBook::Kind::External || books_[i].path == path))
       return uint16_t(i);
   if (frozen_ || books_.size() >= 0xFFFF) return std::nullopt;
   ExternalBook b;
   b.kind = kind;
-  b.path = b.fileName = std::u16string(fileName);
+  b.path = std::u16string(path);
+  const size_t slash = b.path.find_last_of(u"\\/");
+  b.fileName = slash == std::u16string::npos ? b.path : b.path.substr(slash + 1);
   books_.push_back(std::move(b));
   return uint16_t(books_.size() - 1);
 }
@@ -295,7 +293,7 @@ std::optional<std::pair<uint16_t, uint16_t>> LinkTable::externalName(int32_t rea
   const ExternSheet& e = links_.externSheets[size_t(readSheetRef) - 1];
   if (index == 0 || index > e.names.size()) return std::nullopt;
   const auto b = e.kind == ExternSheet::Kind::External
-                     ? bookOf(ExternalBook::Kind::External, e.book)
+                     ? bookOf(ExternalBook::Kind::External, documentPath(e))
                      : bookOf(ExternalBook::Kind::AddIn, {});
   if (!b) return std::nullopt;
   const auto n = externalNameIndex(*b, e.names[index - 1]);
@@ -322,8 +320,7 @@ void LinkTable::writeName(RecordStream& out, const WrittenName& n, FormulasAsVal
         formula.reason = FormulasAsValues::kDamaged;
       }
     }
-    const size_t length = 15 + 2 * text.size() + formula.tokens.size() + formula.extra.size();
-    if (formula.ok && length > kMaxRecordData) {
+    if (formula.ok && formula.tokens.size() > 0xFFFF) {
       formula.ok = false;
       formula.reason = FormulasAsValues::kTooLong;
     }
@@ -334,14 +331,20 @@ void LinkTable::writeName(RecordStream& out, const WrittenName& n, FormulasAsVal
     }
   }
   const uint16_t flags = uint16_t((n.hidden ? kHidden : 0) | (code ? kBuiltIn : 0));
-  const size_t length = 15 + 2 * text.size() + formula.tokens.size() + formula.extra.size();
-  out.record(kName, length, [&](RecordWriter& r) {
-    r.u16(flags).u8(0).u8(uint8_t(text.size())).u16(uint16_t(formula.tokens.size()));
-    r.u16(0).u16(n.itab).u32(0);
-    r.u8(1).utf16(text);
-    r.bytes(formula.tokens.data(), formula.tokens.size());
-    r.bytes(formula.extra.data(), formula.extra.size());
-  });
+  // The name is in the record itself; a long formula goes on in CONTINUE records.
+  ContinuedRecord r(out, kName);
+  r.u16(flags);
+  r.u8(0);
+  r.u8(uint8_t(text.size()));
+  r.u16(uint16_t(formula.tokens.size()));
+  r.u16(0);
+  r.u16(n.itab);
+  r.u32(0);
+  r.u8(1);
+  r.chars(text);
+  r.bytes(formula.tokens.data(), formula.tokens.size());
+  r.bytes(formula.extra.data(), formula.extra.size());
+  r.close();
 }
 
 void LinkTable::write(RecordStream& out, FormulasAsValues& lost) {

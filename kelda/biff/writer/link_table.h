@@ -65,7 +65,7 @@ class LinkTable final : public formula::TranslationTarget {
   void mapSheets(const CXLSReadWrite& book);
   void collectNames(const CXLSReadWrite& book);
   void writeName(RecordStream& out, const WrittenName& n, FormulasAsValues& lost);
-  std::optional<uint16_t> bookOf(ExternalBook::Kind kind, std::u16string_view fileName);
+  std::optional<uint16_t> bookOf(ExternalBook::Kind kind, std::u16string_view path);
   std::optional<uint16_t> entry(uint16_t book, uint16_t first, uint16_t last);
   std::optional<uint16_t> externalNameIndex(uint16_t book, const ExternalName& name);
 
