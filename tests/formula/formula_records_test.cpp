@@ -7,68 +7,11 @@
 #include "kelda/biff/reader/xls_read.h"
 #include "kelda/control/control.h"
 #include "kelda/platform/automation/bstr.h"
+#include "tests/support/formula_records.h"
 #include "tests/support/record_builder.h"
 
 namespace kelda::test {
 namespace {
-
-// A FORMULA record of BIFF8: the cell, a number result (or a tagged one) and the tokens.
-void formula(RecordBuilder& b, uint16_t row, uint16_t col, double value, std::string_view tokens,
-             uint16_t flags = 0) {
-  b.begin(0x0006).u16(row).u16(col).u16(15).f64(value).u16(flags).u32(0);
-  b.u16(uint16_t(tokens.size())).bytes(tokens).end();
-}
-
-// The globals: sheets "Data" and "My Sheet"; SUPBOOKs this workbook, the add-ins (with
-// BIN2DEC) and Book.xls (sheet "S"); EXTERNSHEET entries Data, My Sheet, the add-ins and
-// Book.xls!S; names Tax (=My Sheet!$A$1) and Local (Data's own, =Data!$B$1, hidden).
-RecordBuilder workbook() {
-  RecordBuilder b;
-  b.bof8(0x0005);
-  b.begin(0x0085).u32(0).u8(0).u8(0).string8(u"Data", true).end();
-  b.begin(0x0085).u32(0).u8(0).u8(0).string8(u"My Sheet", true).end();
-  b.begin(0x01AE).u16(2).u16(0x0401).end();
-  b.begin(0x01AE).u16(1).u16(0x3A01).end();
-  b.begin(0x0023).u16(0).u16(0).u16(0).u8(7).chars(u"BIN2DEC", true).u16(2).u8(0x1C).u8(0x17).end();
-  b.begin(0x01AE)
-      .u16(1)
-      .string16(
-          u"\x01"
-          u"Book.xls",
-          true)
-      .string16(u"S", true)
-      .end();
-  b.begin(0x0017).u16(4);
-  for (uint16_t xti : {0, 0, 0, 0, 1, 1, 1, 0xFFFE, 0xFFFE, 2, 0, 0}) b.u16(xti);
-  b.end();
-  const std::string ref3d("\x3A\x01\x00\x00\x00\x00\x00", 7);  // My Sheet!$A$1
-  b.begin(0x0018)
-      .u16(0)
-      .u8(0)
-      .u8(3)
-      .u16(7)
-      .u16(0)
-      .u16(0)
-      .u32(0)
-      .chars(u"Tax", true)
-      .bytes(ref3d)
-      .end();
-  const std::string local("\x3A\x00\x00\x00\x00\x01\x00", 7);  // Data!$B$1
-  b.begin(0x0018)
-      .u16(1)
-      .u8(0)
-      .u8(5)
-      .u16(7)
-      .u16(0)
-      .u16(1)
-      .u32(0)
-      .chars(u"Local", true)
-      .bytes(local)
-      .end();
-  b.eof();
-  b.bof8(0x0010);
-  return b;
-}
 
 struct Cell {
   int32_t row, col;
@@ -77,11 +20,11 @@ struct Cell {
 };
 
 TEST(FormulaRecords, TextOfEachKindAndTheCachedResults) {
-  RecordBuilder b = workbook();
-  formula(b, 0, 0, 3, std::string("\x1E\x01\x00\x1E\x02\x00\x03", 7));  // 1+2
+  RecordBuilder b = linkedGlobals();
+  formulaRecord(b, 0, 0, 3, std::string("\x1E\x01\x00\x1E\x02\x00\x03", 7));  // 1+2
   // B1:B2 share +A1 (RefN one column to the left); the SHRFMLA follows B1's FORMULA.
   const std::string exp("\x01\x00\x00\x01\x00", 5);
-  formula(b, 0, 1, 1, exp, 0x0008);
+  formulaRecord(b, 0, 1, 1, exp, 0x0008);
   b.begin(0x04BC)
       .u16(0)
       .u16(1)
@@ -92,18 +35,21 @@ TEST(FormulaRecords, TextOfEachKindAndTheCachedResults) {
       .u16(6)
       .bytes({0x4C, 0, 0, 0xFF, 0xC0, 0x12})
       .end();
-  formula(b, 1, 1, 2, exp, 0x0008);
-  formula(b, 0, 2, 0, std::string("\x01\x05\x00\x05\x00", 5), 0x0008);  // no such group
-  formula(b, 0, 3, 5, std::string("\x3A\x01\x00\x00\x00\x00\xC0\x23\x01\x00\x00\x00\x03", 13));
-  formula(b, 0, 4, 4, std::string("\x39\x02\x00\x01\x00\x00\x00\x1E\x04\x00\x42\x02\xFF\x00", 14));
-  formula(b, 0, 5, 0, std::string("\x3A\x03\x00\x00\x00\x00\xC0\x23\x02\x00\x00\x00\x03", 13));
+  formulaRecord(b, 1, 1, 2, exp, 0x0008);
+  formulaRecord(b, 0, 2, 0, std::string("\x01\x05\x00\x05\x00", 5), 0x0008);  // no such group
+  formulaRecord(b, 0, 3, 5,
+                std::string("\x3A\x01\x00\x00\x00\x00\xC0\x23\x01\x00\x00\x00\x03", 13));
+  formulaRecord(b, 0, 4, 4,
+                std::string("\x39\x02\x00\x01\x00\x00\x00\x1E\x04\x00\x42\x02\xFF\x00", 14));
+  formulaRecord(b, 0, 5, 0,
+                std::string("\x3A\x03\x00\x00\x00\x00\xC0\x23\x02\x00\x00\x00\x03", 13));
   // A text result: its STRING record follows.
   b.begin(0x0006).u16(0).u16(6).u16(15).u8(0).u8(0).u8(0).u8(0).u8(0).u8(0).u16(0xFFFF);
   b.u16(0).u32(0).u16(5).bytes({0x17, 0x02, 0x00, 'h', 'i'}).end();
   b.begin(0x0207).string16(u"hi", true).end();
   b.eof();
   b.bof8(0x0010);
-  formula(b, 0, 0, 7, std::string("\x23\x02\x00\x00\x00", 5));  // Local, on another sheet
+  formulaRecord(b, 0, 0, 7, std::string("\x23\x02\x00\x00\x00", 5));  // Local, on another sheet
   b.eof();
   auto ctl = make<CKeldaCtrl>();
   biff::CXLSRead reader(ctl->workbook());
@@ -150,13 +96,13 @@ TEST(FormulaRecords, UnreadableFormulasAreReported) {
   b.begin(0x0018).u16(0).u8(0).u8(3).u16(1).u16(0).u16(0).u32(0).chars(u"Bad", true).u8(0x03).end();
   b.eof();
   b.bof8(0x0010);
-  formula(b, 0, 0, 3, std::string("\x1E\x01\x00\x1E\x02\x00\x03", 7));  // 1+2
-  formula(b, 0, 1, 0, std::string("\x1E\x01\x00\x39", 4));              // a cut token
-  formula(b, 0, 2, 0, std::string("\x01\x05\x00\x05\x00", 5), 0x0008);  // no such group
+  formulaRecord(b, 0, 0, 3, std::string("\x1E\x01\x00\x1E\x02\x00\x03", 7));  // 1+2
+  formulaRecord(b, 0, 1, 0, std::string("\x1E\x01\x00\x39", 4));              // a cut token
+  formulaRecord(b, 0, 2, 0, std::string("\x01\x05\x00\x05\x00", 5), 0x0008);  // no such group
   const std::string exp("\x01\x01\x00\x00\x00", 5);
-  formula(b, 1, 0, 1, exp, 0x0008);
+  formulaRecord(b, 1, 0, 1, exp, 0x0008);
   b.begin(0x04BC).u16(1).u16(2).u8(0).u8(0).u8(0).u8(2).u16(1).bytes({0x03}).end();
-  formula(b, 2, 0, 1, exp, 0x0008);
+  formulaRecord(b, 2, 0, 1, exp, 0x0008);
   b.eof();
   auto ctl = make<CKeldaCtrl>();
   biff::CXLSRead reader(ctl->workbook());
@@ -184,8 +130,9 @@ TEST(FormulaRecords, UnreadableFormulasAreReported) {
 // Every cut of the records keeps the read going: the cells that remain keep their values,
 // and a formula reads as text or as the unreadable form.
 TEST(FormulaRecords, CutRecordsNeverFault) {
-  RecordBuilder whole = workbook();
-  formula(whole, 0, 0, 3, std::string("\x3A\x01\x00\x00\x00\x00\xC0\x23\x01\x00\x00\x00\x03", 13));
+  RecordBuilder whole = linkedGlobals();
+  formulaRecord(whole, 0, 0, 3,
+                std::string("\x3A\x01\x00\x00\x00\x00\xC0\x23\x01\x00\x00\x00\x03", 13));
   const size_t cellsFrom = whole.size();
   whole.eof();
   const std::string bytes = whole.str();
@@ -234,7 +181,7 @@ TEST(FormulaRecords, NameContinuedInContinueRecords) {
     b.bytes(std::string("\x3A\x00\x00\x00\x00\x02\x00", 7)).end();
     b.eof();
     b.bof8(0x0010);
-    formula(b, 0, 0, 0, std::string("\x23\x02\x00\x00\x00", 5));  // =Next
+    formulaRecord(b, 0, 0, 0, std::string("\x23\x02\x00\x00\x00", 5));  // =Next
     b.eof();
     auto ctl = make<CKeldaCtrl>();
     biff::CXLSRead reader(ctl->workbook());

@@ -11,6 +11,7 @@
 #include "kelda/biff/writer/xls_write.h"
 #include "kelda/control/control.h"
 #include "kelda/platform/automation/bstr.h"
+#include "tests/support/formula_records.h"
 #include "tests/support/record_builder.h"
 #include "tests/writer/written.h"
 
@@ -21,44 +22,6 @@ std::string str(std::initializer_list<uint8_t> b) {
   return bytes(b);
 }
 
-// A FORMULA record of BIFF8 with a number result (or tagged bytes given as `value`).
-void formula(RecordBuilder& b, uint16_t row, uint16_t col, double value, std::string_view tokens,
-             uint16_t flags = 0) {
-  b.begin(0x0006).u16(row).u16(col).u16(15).f64(value).u16(flags).u32(0);
-  b.u16(uint16_t(tokens.size())).bytes(tokens).end();
-}
-
-// Globals: sheets Data and "My Sheet"; SUPBOOKs this workbook, the add-ins (BIN2DEC) and
-// Book.xls (sheet S); EXTERNSHEET Data, My Sheet, the add-ins, Book.xls!S; names Tax
-// (='My Sheet'!$A$1) and Local (Data's, =Data!$B$1, hidden). Then Data's BOF.
-RecordBuilder globals() {
-  RecordBuilder b;
-  b.bof8(0x0005);
-  b.begin(0x0085).u32(0).u8(0).u8(0).string8(u"Data", true).end();
-  b.begin(0x0085).u32(0).u8(0).u8(0).string8(u"My Sheet", true).end();
-  b.begin(0x01AE).u16(2).u16(0x0401).end();
-  b.begin(0x01AE).u16(1).u16(0x3A01).end();
-  b.begin(0x0023).u16(0).u16(0).u16(0).u8(7).chars(u"BIN2DEC", true).u16(2).u8(0x1C).u8(0x17).end();
-  b.begin(0x01AE)
-      .u16(1)
-      .string16(
-          u"\x01"
-          u"Book.xls",
-          true)
-      .string16(u"S", true)
-      .end();
-  b.begin(0x0017).u16(4);
-  for (uint16_t xti : {0, 0, 0, 0, 1, 1, 1, 0xFFFE, 0xFFFE, 2, 0, 0}) b.u16(xti);
-  b.end();
-  b.begin(0x0018).u16(0).u8(0).u8(3).u16(7).u16(0).u16(0).u32(0).chars(u"Tax", true);
-  b.bytes({0x3A, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00}).end();
-  b.begin(0x0018).u16(1).u8(0).u8(5).u16(7).u16(0).u16(1).u32(0).chars(u"Local", true);
-  b.bytes({0x3A, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00}).end();
-  b.eof();
-  b.bof8(0x0010);
-  return b;
-}
-
 const std::string kRef3d = str({0x3A, 0x01, 0x00, 0x00, 0x00, 0x00, 0xC0});  // 'My Sheet'!A1
 const std::string kName = str({0x23, 0x01, 0x00, 0x00, 0x00});               // Tax
 const std::string kExpB1 = str({0x01, 0x00, 0x00, 0x01, 0x00});              // group at B1
@@ -67,19 +30,20 @@ const std::string kExpB1 = str({0x01, 0x00, 0x00, 0x01, 0x00});              // 
 // no group, 'My Sheet'!A1+Tax, BIN2DEC(4), [Book.xls]S!A1+Local, a text result, TRUE, #N/A;
 // "My Sheet" refers to Local with a 3-D reference to Data.
 std::string book() {
-  RecordBuilder b = globals();
-  formula(b, 0, 0, 3, str({0x1E, 0x01, 0x00, 0x1E, 0x02, 0x00, 0x03}));
-  formula(b, 0, 1, 1, kExpB1, 0x0008);
+  RecordBuilder b = linkedGlobals();
+  formulaRecord(b, 0, 0, 3, str({0x1E, 0x01, 0x00, 0x1E, 0x02, 0x00, 0x03}));
+  formulaRecord(b, 0, 1, 1, kExpB1, 0x0008);
   b.begin(0x04BC).u16(0).u16(1).u8(1).u8(1).u8(0).u8(2).u16(6);
   b.bytes({0x4C, 0x00, 0x00, 0xFF, 0xC0, 0x12}).end();
-  formula(b, 1, 1, 2, kExpB1, 0x0008);
-  formula(b, 0, 2, 9, str({0x01, 0x05, 0x00, 0x05, 0x00}), 0x0008);
-  formula(b, 0, 3, 5, kRef3d + kName + str({0x03}));
-  formula(
+  formulaRecord(b, 1, 1, 2, kExpB1, 0x0008);
+  formulaRecord(b, 0, 2, 9, str({0x01, 0x05, 0x00, 0x05, 0x00}), 0x0008);
+  formulaRecord(b, 0, 3, 5, kRef3d + kName + str({0x03}));
+  formulaRecord(
       b, 0, 4, 4,
       str({0x39, 0x02, 0x00, 0x01, 0x00, 0x00, 0x00, 0x1E, 0x04, 0x00, 0x42, 0x02, 0xFF, 0x00}));
-  formula(b, 0, 5, 0,
-          str({0x3A, 0x03, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x23, 0x02, 0x00, 0x00, 0x00, 0x03}));
+  formulaRecord(
+      b, 0, 5, 0,
+      str({0x3A, 0x03, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x23, 0x02, 0x00, 0x00, 0x00, 0x03}));
   b.begin(0x0006).u16(0).u16(6).u16(15).bytes({0, 0, 0, 0, 0, 0, 0xFF, 0xFF}).u16(0).u32(0);
   b.u16(5).bytes({0x17, 0x02, 0x00, 'h', 'i'}).end();
   b.begin(0x0207).string16(u"hi", true).end();
@@ -89,9 +53,9 @@ std::string book() {
   b.u16(2).bytes({0x1C, 0x2A}).end();
   b.eof();
   b.bof8(0x0010);
-  formula(b, 0, 0, 7,
-          str({0x3A, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x23, 0x02, 0x00, 0x00, 0x00,
-               0x03}));  // Data!A1+Local
+  formulaRecord(b, 0, 0, 7,
+                str({0x3A, 0x00, 0x00, 0x00, 0x00, 0x00, 0xC0, 0x23, 0x02, 0x00, 0x00, 0x00,
+                     0x03}));  // Data!A1+Local
   b.eof();
   return b.str();
 }
@@ -278,7 +242,7 @@ TEST(FormulaWrite, ReferencesOfAnEarlierVersionAreTranslated) {
   b.eof();
   b.bof5(0x0010, 3500, 1995);
   // Two!$A$1: EXTERNSHEET -1, 8 unused bytes, tabs 1 to 1, row 0, column 0, both absolute.
-  formula(b, 0, 0, 0, str({0x3A, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0}));
+  formulaRecord(b, 0, 0, 0, str({0x3A, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0}));
   b.eof();
   b.bof5(0x0010, 3500, 1995);
   b.eof();
@@ -316,12 +280,12 @@ TEST(FormulaWrite, ArrayFormulasAndDataTables) {
     b.eof();
     b.bof8(0x0010);
     const std::string expC2 = str({0x01, 1, 0, 2, 0}), tblE4 = str({0x02, 3, 0, 4, 0});
-    formula(b, 1, 2, 5, expC2);
+    formulaRecord(b, 1, 2, 5, expC2);
     b.begin(0x0221).u16(1).u16(1).u8(2).u8(3).u16(0).u32(0).u16(3).bytes({0x1E, 5, 0}).end();
-    formula(b, 1, 3, 5, expC2);
-    formula(b, 3, 4, 1, tblE4);
+    formulaRecord(b, 1, 3, 5, expC2);
+    formulaRecord(b, 3, 4, 1, tblE4);
     b.begin(0x0236).u16(3).u16(4).u8(4).u8(4).u16(0).u16(0).u16(1).u16(0).u16(0).end();
-    formula(b, 4, 4, 2, tblE4);
+    formulaRecord(b, 4, 4, 2, tblE4);
     b.eof();
     return b.str();
   };
