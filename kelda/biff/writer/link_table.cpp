@@ -150,9 +150,12 @@ void LinkTable::collectNames(const CXLSReadWrite& book) {
     const CName::Fields& f = n.fields();
     int32_t now = -1;
     if (f.sheetIndex >= 0) {
+      // A name goes with its sheet through renames and moves, and away with it; one whose
+      // sheet a host set by name to another sheet goes with that one.
       now = sheetNow(f.sheetIndex);
-      // A name made by a host names its sheet as it is now.
-      if (now < 0 || book.worksheets.at(size_t(now))->Name() != f.sheet) {
+      const bool asRead =
+          size_t(f.sheetIndex) < links_.tabs.size() && f.sheet == links_.tabs[size_t(f.sheetIndex)];
+      if (!asRead && (now < 0 || book.worksheets.at(size_t(now))->Name() != f.sheet)) {
         now = -1;
         for (size_t s = 0; s < book.worksheets.size() && now < 0; ++s)
           if (book.worksheets.at(s)->Name() == f.sheet) now = int32_t(s);
