@@ -23,6 +23,7 @@ class ContinuedRecord {
 
   // Bytes that may be cut at any place.
   void bytes(const void* p, size_t n) {
+    if (n == 0) return;  // an empty vector's data() may be null
     if (n > room()) {
       spill(p, n);
       return;
