@@ -17,18 +17,22 @@ constexpr uint16_t kWholeBook = 0xFFFE, kDeletedSheet = 0xFFFF;
 WorkbookContext::WorkbookContext(const CXLSReadWrite& book)
     : links_(book.formulaLinks), book_(&book) {}
 
-const std::vector<int32_t>& WorkbookContext::sheetsNow() const {
+int32_t WorkbookContext::positionOf(uint16_t tab) const {
+  // Most sheets are where they were read: the sheet there when it is the one, else all
+  // of them found once (a sheet's tab is its own, as sheets do not share their cells).
+  const CWorksheets& sheets = book_->worksheets;
+  if (tab < sheets.size() && sheets.at(tab)->cells().store().formulas().tab() == tab) return tab;
   if (!found_) {
     now_ = sheetsByTab(*book_);
     found_ = true;
   }
-  return now_;
+  return tab < now_.size() ? now_[tab] : -1;
 }
 
 std::u16string WorkbookContext::tab(uint16_t i) const {
   if (i >= links_.tabs.size()) return u"";
   if (!book_ || (i < links_.unkeptTabs.size() && links_.unkeptTabs[i])) return links_.tabs[i];
-  const int32_t at = i < sheetsNow().size() ? sheetsNow()[i] : -1;
+  const int32_t at = positionOf(i);
   return at < 0 ? u"" : book_->worksheets.at(size_t(at))->Name();
 }
 
@@ -39,8 +43,7 @@ SheetSpan WorkbookContext::ownSheets(uint16_t first, uint16_t last) const {
     return {SheetSpan::Kind::Sheets, {}, links_.tabs[first], links_.tabs[last]};
   // As the writer writes them: a removed sheet is #REF!, and a range goes from the first
   // of its two sheets to the last, wherever they are now.
-  const std::vector<int32_t>& now = sheetsNow();
-  const int32_t a = now[first], b = now[last];
+  const int32_t a = positionOf(first), b = first == last ? a : positionOf(last);
   if (a < 0 || b < 0) return {SheetSpan::Kind::Deleted, {}, {}, {}};
   return {SheetSpan::Kind::Sheets,
           {},

@@ -12,7 +12,8 @@ namespace kelda::biff::formula {
 
 // Built on the links alone, sheets have the names they were read with; built on the
 // workbook, they are the sheets as they are now (renamed, moved, or removed: #REF!), found
-// once, when the first reference to a sheet needs them.
+// when a reference needs them: at once when a sheet is still at its place, else all of
+// them once for the formula.
 class WorkbookContext final : public FormulaContext {
  public:
   explicit WorkbookContext(const FormulaLinks& links) : links_(links) {}
@@ -28,8 +29,8 @@ class WorkbookContext final : public FormulaContext {
   SheetSpan ownSheets(uint16_t first, uint16_t last) const;
   // The name of the sheet of a tab, now; empty for a removed one.
   std::u16string tab(uint16_t i) const;
-  // The position now of each tab's sheet, found at the first call.
-  const std::vector<int32_t>& sheetsNow() const;
+  // The position now of a tab's sheet, -1 for a removed one.
+  int32_t positionOf(uint16_t tab) const;
 
   const FormulaLinks& links_;
   const CXLSReadWrite* book_ = nullptr;
