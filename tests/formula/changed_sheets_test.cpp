@@ -7,6 +7,7 @@
 #include "kelda/biff/writer/xls_write.h"
 #include "kelda/control/control.h"
 #include "kelda/platform/automation/bstr.h"
+#include "tests/support/dispatch.h"
 #include "tests/support/formula_records.h"
 #include "tests/support/record_builder.h"
 
@@ -140,6 +141,19 @@ TEST(ChangedSheets, NamesAHostDefinedFollowTooAndAssignedTextIsKept) {
   EXPECT_EQ(toUtf8(here->RefersTo()), "=Renamed!$C$3");
   tax->SetRefersTo(u"=Anything");
   EXPECT_EQ(toUtf8(tax->RefersTo()), "=Anything");
+}
+
+// The same through automation, as a late-bound host renames a sheet and asks for the texts.
+TEST(ChangedSheets, ThroughAutomation) {
+  auto ctl = book();
+  Ref<CWorksheet> mine(ctl->Worksheets()->at(1));
+  ASSERT_TRUE(put(mine.get(), u"Name", Variant::fromString(u"Mine")).ok());
+  Ref<CCell> d1(ctl->Worksheets()->at(0)->Cells()->Item(0, 3));
+  EXPECT_EQ(invoke(d1.get(), u"Formula").asString(), u"=Mine!A1+Tax");
+  Ref<CName> tax(ctl->Names()->at(0));
+  EXPECT_EQ(invoke(tax.get(), u"RefersTo").asString(), u"=Mine!$A$1");
+  ASSERT_TRUE(put(tax.get(), u"RefersTo", Variant::fromString(u"=Given")).ok());
+  EXPECT_EQ(invoke(tax.get(), u"RefersTo").asString(), u"=Given");
 }
 
 }  // namespace
