@@ -53,10 +53,10 @@ FormulaLinks links(bool biff8) {
                {ExternalBook::Kind::External, u"B.xls", u"B.xls", {u"S"}, {{u"n", 0}}}};
     l.sheetRanges = {{0, 0, 1}, {1, 0xFFFE, 0xFFFE}, {2, 0, 0}, {2, 0xFFFF, 0xFFFF}, {0, 9, 9}};
   } else {
-    l.externSheets = {{ExternSheet::Kind::Sheet, {}, u"Two", {}},
-                      {ExternSheet::Kind::External, u"B.xls", u"S", {{u"n", 0}}},
-                      {ExternSheet::Kind::OwnSheet, {}, {}, {}},
-                      {ExternSheet::Kind::Workbook, {}, {}, {{u"F", 0}}}};
+    l.externSheets = {{ExternSheet::Kind::Sheet, {}, u"Two", {}, {}},
+                      {ExternSheet::Kind::External, u"B.xls", u"S", {{u"n", 0}}, {}},
+                      {ExternSheet::Kind::OwnSheet, {}, {}, {}, {}},
+                      {ExternSheet::Kind::Workbook, {}, {}, {{u"F", 0}}, {}}};
   }
   return l;
 }
