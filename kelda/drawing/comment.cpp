@@ -5,12 +5,13 @@
 namespace kelda {
 
 bool CComment::operator==(const CComment& other) const {
-  return text_ == other.text_ && row_ == other.row_ && col_ == other.col_ &&
-         static_cast<const CAnchorObject&>(*this) == other;
+  return text_ == other.text_ && author_ == other.author_ && row_ == other.row_ &&
+         col_ == other.col_ && static_cast<const CAnchorObject&>(*this) == other;
 }
 
 Ref<CComment> CComment::clone() const {
   Ref<CComment> copy = make<CComment>(text_, row_, col_);
+  copy->author_ = author_;
   static_cast<CAnchorObject&>(*copy) = *this;
   return copy;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// One cell comment ("Kelda.Comment"): a text attached to a cell. Text, Row and Col
+// One cell comment ("Kelda.Comment"): a text attached to a cell, and the name of its
+// author (a BIFF8 note's, kept for the XML export; empty when unknown). Text, Row and Col
 // are plain stored values with no check and no side effect. At once an automation
 // object and the stored element of a worksheet's Comments.
 #include <cstdint>
@@ -14,6 +15,7 @@ namespace kelda {
 class CComment final : public automation::SafeObject, public CAnchorObject {
  private:
   std::u16string text_;
+  std::u16string author_;
   int32_t row_ = 0;
   int32_t col_ = 0;
 
@@ -26,7 +28,10 @@ class CComment final : public automation::SafeObject, public CAnchorObject {
   KELDA_FIELD(Row, row_);
   KELDA_FIELD(Col, col_);
 
-  // Equal when the text (exactly), the cell and the anchor object are equal.
+  const std::u16string& author() const { return author_; }
+  void setAuthor(std::u16string author) { author_ = std::move(author); }
+
+  // Equal when the text and author (exactly), the cell and the anchor object are equal.
   bool operator==(const CComment& other) const;
   Ref<CComment> clone() const;
 

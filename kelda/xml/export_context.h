@@ -70,6 +70,8 @@ class ExportContext {
   // Names used once per row or cell.
   const Name row, cell, data, index, styleId, type, mergeAcross, mergeDown, formula, arrayRange,
       autoFitHeight, height, hidden;
+  // Names of a cell's link and comment.
+  const Name href, hrefScreenTip, comment, author, commentData, xmlns;
 };
 
 // The font that stands for font 0 (the Default style's font and the unit of column
@@ -79,6 +81,13 @@ const CXFont& baseFont(const CXLSReadWrite& book, const CXFont& fallback);
 // "Styles": the Default style, then one style per cell format from 21 on.
 void exportStyles(ExportContext& ctx, NodeId workbook, const CXLSReadWrite& book,
                   const CXFont& font0);
+// "PageSetup", "FitToPage" and "Print" of the worksheet options: what differs from the
+// format's defaults (kelda/xml/page_defaults.h).
+void exportPageSetup(ExportContext& ctx, NodeId options, const CWorksheet& sheet);
+void exportPrint(ExportContext& ctx, NodeId options, const CWorksheet& sheet);
+// "PageBreaks" after the options, when the sheet has manual page breaks.
+void exportPageBreaks(ExportContext& ctx, NodeId worksheet, const CWorksheet& sheet);
+
 // One "Worksheet" with its table and options; zeroWidth is the pixel width of "0" in
 // font 0 on the screen, the unit of column widths; `selected` for the active sheet.
 void exportWorksheet(ExportContext& ctx, NodeId workbook, CWorksheet& sheet,

@@ -140,7 +140,13 @@ ExportContext::ExportContext()
       arrayRange(doc.name("ss:ArrayRange")),
       autoFitHeight(doc.name("ss:AutoFitHeight")),
       height(doc.name("ss:Height")),
-      hidden(doc.name("ss:Hidden")) {}
+      hidden(doc.name("ss:Hidden")),
+      href(doc.name("ss:HRef")),
+      hrefScreenTip(doc.name("ss:HRefScreenTip")),
+      comment(doc.name("Comment")),
+      author(doc.name("ss:Author")),
+      commentData(doc.name("ss:Data")),
+      xmlns(doc.name("xmlns")) {}
 
 void ExportContext::setDates(const CXLSReadWrite& book) {
   system1904 = book.dateSystem1904;

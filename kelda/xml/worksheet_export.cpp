@@ -1,4 +1,5 @@
-// One "Worksheet": the table of columns, rows and cells, then the view options.
+// One "Worksheet": the table of columns, rows and cells (with their comments and hyperlinks),
+// the print and view options, then the page breaks.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -10,6 +11,7 @@
 #include "kelda/model/formula_renderer.h"
 #include "kelda/model/workbook.h"
 #include "kelda/platform/machine/screen.h"
+#include "kelda/xml/cell_notes.h"
 #include "kelda/xml/date_time_text.h"
 #include "kelda/xml/export_context.h"
 #include "kelda/xml/lookup_tables.h"
@@ -150,9 +152,30 @@ void exportColumns(ExportContext& ctx, NodeId table, const CWorksheet& sheet, in
   }
 }
 
-// One "Row" per row that has a row format or cells, in ascending order, each with every
-// cell of its row, written straight from the cell store. A row with several row formats (a
-// file may repeat ROW records) takes the last of them.
+// The HRef of a cell's hyperlink, among its attributes.
+void linkAttributes(const ExportContext& ctx, xmldom::Document::Run& run, const CellNote& note) {
+  if (!note.link) return;
+  run.attribute(ctx.href, hrefOf(*note.link));
+  if (!note.link->screenTip.empty()) run.attribute(ctx.hrefScreenTip, note.link->screenTip);
+}
+
+// The Comment of a cell, after its Data: the author and the text.
+void commentElement(const ExportContext& ctx, xmldom::Document::Run& run, const CellNote& note) {
+  if (!note.comment) return;
+  run.start(ctx.comment);
+  if (!note.comment->author().empty()) run.attribute(ctx.author, note.comment->author());
+  run.start(ctx.commentData);
+  run.attribute(ctx.xmlns, "http://www.w3.org/TR/REC-html40");
+  run.text(note.comment->Text());
+  run.end();
+  run.end();
+}
+
+// One "Row" per row that has a row format, cells, comments or hyperlinks, in ascending order,
+// each with every cell of its row, written straight from the cell store; a place with a
+// comment or hyperlink and no cell gets a Cell of its own, without a style (its row's or
+// column's applies, as to an empty place). A row with several row formats (a file may repeat
+// ROW records) takes the last of them.
 void writeRows(const ExportContext& ctx, xmldom::Document::Run& run, const CWorksheet& sheet,
                const CXLSReadWrite& book) {
   const size_t formatCount = book.cellFormats.size();
@@ -169,6 +192,8 @@ void writeRows(const ExportContext& ctx, xmldom::Document::Run& run, const CWork
                           [](const auto* a, const auto* b) { return a->row == b->row; });
   formats.erase(formats.begin(), kept.base());
   MergeMap merges(sheet.mergedCells());
+  const std::vector<CellNote> notes = cellNotes(sheet);
+  size_t nextNote = 0;
   // The columns with a style of their own: a cell there without one names the Default style,
   // or readers give it the column's.
   std::array<bool, 256> styledColumns{};
@@ -201,20 +226,48 @@ void writeRows(const ExportContext& ctx, xmldom::Document::Run& run, const CWork
     }
   };
   int32_t open = -1;
+  auto openRow = [&](uint16_t row) {
+    if (row == open) return;
+    if (open >= 0) run.end();
+    formatRowsBefore(row);
+    const CRowFormat::Fields* f = nullptr;
+    if (nextFormat < formats.size() && formats[nextFormat]->row == row) f = formats[nextFormat++];
+    startRow(row, f);
+    styledRow = f && f->cellFormatIndex >= int32_t(kFirstStyleFormat) &&
+                size_t(f->cellFormatIndex) < formatCount;
+    open = row;
+    if (!merges.empty()) merges.seek(row);
+  };
+  // The cells that hold only a comment or hyperlink, before a place (row << 8 | column). One
+  // inside a merged range, which the range's first cell covers, has no place of its own.
+  auto noteCellsBefore = [&](uint32_t key) {
+    for (; nextNote < notes.size() && notes[nextNote].key < key; ++nextNote) {
+      const CellNote& note = notes[nextNote];
+      openRow(uint16_t(note.key >> 8));
+      const uint8_t col = uint8_t(note.key);
+      if (!merges.empty() && merges.covered(col)) continue;
+      run.start(ctx.cell);
+      run.attribute(ctx.index, unsigned(col) + 1);
+      if (!merges.empty())
+        if (const CMergedCell::Fields* merge = merges.startsAt(col)) {
+          const int64_t across = int64_t(merge->lastCol) - merge->firstCol;
+          const int64_t down = int64_t(merge->lastRow) - merge->firstRow;
+          if (across >= 1) run.attribute(ctx.mergeAcross, across);
+          if (down >= 1) run.attribute(ctx.mergeDown, down);
+        }
+      linkAttributes(ctx, run, note);
+      commentElement(ctx, run, note);
+      run.end();
+    }
+  };
   store.forEach([&](const StoredCellRef& ref) {
     const uint16_t row = ref.place().row;
-    if (row != open) {
-      if (open >= 0) run.end();
-      formatRowsBefore(row);
-      const CRowFormat::Fields* f = nullptr;
-      if (nextFormat < formats.size() && formats[nextFormat]->row == row) f = formats[nextFormat++];
-      startRow(row, f);
-      styledRow = f && f->cellFormatIndex >= int32_t(kFirstStyleFormat) &&
-                  size_t(f->cellFormatIndex) < formatCount;
-      open = row;
-      if (!merges.empty()) merges.seek(row);
-    }
     const uint8_t col = ref.place().col;
+    const uint32_t key = uint32_t(row) << 8 | col;
+    noteCellsBefore(key);
+    openRow(row);
+    const CellNote* note = nullptr;
+    if (nextNote < notes.size() && notes[nextNote].key == key) note = &notes[nextNote++];
     const CMergedCell::Fields* merge = nullptr;
     if (!merges.empty()) {
       if (merges.covered(col)) return;
@@ -233,10 +286,13 @@ void writeRows(const ExportContext& ctx, xmldom::Document::Run& run, const CWork
       run.attribute(ctx.styleId, style);
     else if (styledRow || styledColumns[col])
       run.attribute(ctx.styleId, "Default");
+    if (note) linkAttributes(ctx, run, *note);
     const bool formula = !formulas.empty() && exportFormula(ctx, run, ref, book, formulas);
     exportData(ctx, run, ref, strings, formula);
+    if (note) commentElement(ctx, run, *note);
     run.end();
   });
+  noteCellsBefore(UINT32_MAX);
   if (open >= 0) run.end();
   formatRowsBefore(UINT32_MAX);
 }
@@ -258,10 +314,36 @@ void exportRows(ExportContext& ctx, NodeId table, const CWorksheet& sheet,
     ctx.set(table, "ss:DefaultRowHeight", sheet.StandardRowHeight());
   // The rows are written when the document is: a large sheet's cells are never held as
   // elements or text.
-  if (!rows.empty() || store.cellCount() != 0)
+  if (!rows.empty() || store.cellCount() != 0 || !sheet.comments().empty() ||
+      !sheet.hyperlinks().empty())
     ctx.doc.appendRun(table, [&ctx, &sheet, &book](xmldom::Document::Run& run) {
       writeRows(ctx, run, sheet, book);
     });
+}
+
+// Frozen panes count rows and columns, split ones place the split in twips; each with the
+// first row and column of the pane past it and the active pane. A sheet without panes writes
+// none of them. The model keeps no selection, so no Panes list is written.
+void exportPanes(ExportContext& ctx, NodeId options, const CPane2::Fields& p) {
+  if (p.type != xlPaneFrozen && p.type != xlPaneSplit) return;
+  const bool frozen = p.type == xlPaneFrozen;
+  const int64_t across = frozen ? p.frozenRows : int64_t(p.splitHorizontalY) * 20;
+  const int64_t down = frozen ? p.frozenColumns : int64_t(p.splitVerticalX) * 20;
+  if (across <= 0 && down <= 0) return;
+  if (frozen) {
+    ctx.add(options, "FreezePanes");
+    ctx.add(options, "FrozenNoSplit");
+  }
+  if (across > 0) {
+    ctx.addText(options, "SplitHorizontal", across);
+    ctx.addText(options, "TopRowBottomPane", p.scrollRow);
+  }
+  if (down > 0) {
+    ctx.addText(options, "SplitVertical", down);
+    ctx.addText(options, "LeftColumnRightPane", p.scrollColumn);
+  }
+  if (p.activePaneID >= 0 && p.activePaneID <= 3)
+    ctx.addText(options, "ActivePane", p.activePaneID);
 }
 
 void exportOptions(ExportContext& ctx, NodeId worksheet, const CWorksheet& sheet, bool selected) {
@@ -270,6 +352,8 @@ void exportOptions(ExportContext& ctx, NodeId worksheet, const CWorksheet& sheet
   const CWorksheetWindow::Fields& w = sheet.worksheetWindow().fields();
   if (sheet.TransitionExpEval()) ctx.add(options, "TransitionExpressionEvaluation");
   if (sheet.TransitionFormEntry()) ctx.add(options, "TransitionFormulaEntry");
+  exportPageSetup(ctx, options, sheet);
+  exportPrint(ctx, options, sheet);
   // Only the active sheet is selected: selecting every sheet groups them, and an edit in
   // Excel would then change them all.
   if (sheet.Zoom() != 100) ctx.addText(options, "Zoom", sheet.Zoom());
@@ -284,6 +368,7 @@ void exportOptions(ExportContext& ctx, NodeId worksheet, const CWorksheet& sheet
     ctx.addText(options, "GridlineColorIndex", w.gridlineColorIndex);
   if (w.scrollRow != 0) ctx.addText(options, "TopRowVisible", w.scrollRow);
   if (w.scrollColumn != 0) ctx.addText(options, "LeftColumnVisible", w.scrollColumn);
+  exportPanes(ctx, options, sheet.worksheetWindow().pane().fields());
   ctx.addText(options, "ProtectObjects", "False");
   ctx.addText(options, "ProtectScenarios", "False");
 }
@@ -299,6 +384,7 @@ void exportWorksheet(ExportContext& ctx, NodeId workbook, CWorksheet& sheet,
   exportColumns(ctx, table, sheet, zeroWidth, book.cellFormats.size());
   exportRows(ctx, table, sheet, book, zeroWidth);
   exportOptions(ctx, worksheet, sheet, selected);
+  exportPageBreaks(ctx, worksheet, sheet);
 }
 
 }  // namespace kelda::xml

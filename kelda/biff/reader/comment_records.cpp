@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kelda/biff/reader/handlers.h"
+#include "kelda/biff/reader/text.h"
 #include "kelda/biff/reader/xls_read.h"
 #include "kelda/biff/records.h"
 #include "kelda/drawing/comment.h"
@@ -85,6 +86,7 @@ void onNote(CXLSRead& rd, const Record& r) {
     if (auto it = byObjectId.find(r.u16(6)); it != byObjectId.end()) {
       it->second->SetRow(r.u16(0));
       it->second->SetCol(r.u16(2) & 0xFF);
+      if (r.size() >= 11) it->second->setAuthor(decodeUnicode(r, 10, r.u16(8)));
     }
     return;
   }

@@ -1,0 +1,46 @@
+#include "kelda/xml/cell_notes.h"
+
+#include <algorithm>
+
+#include "kelda/model/worksheet.h"
+
+namespace kelda::xml {
+
+namespace {
+
+bool onGrid(int32_t row, int32_t col) {
+  return row >= 0 && row <= 65535 && col >= 0 && col <= 255;
+}
+
+}  // namespace
+
+std::vector<CellNote> cellNotes(const CWorksheet& sheet) {
+  std::vector<CellNote> all;
+  all.reserve(sheet.comments().size() + sheet.hyperlinks().size());
+  for (const Ref<CComment>& c : sheet.comments().elements())
+    if (onGrid(c->Row(), c->Col()))
+      all.push_back({uint32_t(c->Row()) << 8 | uint32_t(c->Col()), c.get(), nullptr});
+  for (const Ref<CHyperlink>& h : sheet.hyperlinks().elements()) {
+    const HyperlinkFields& f = h->fields();
+    if (onGrid(f.firstRow, f.firstCol))
+      all.push_back({uint32_t(f.firstRow) << 8 | uint32_t(f.firstCol), nullptr, &f});
+  }
+  // Stable: of equal places the first in collection order stays.
+  std::stable_sort(all.begin(), all.end(),
+                   [](const CellNote& a, const CellNote& b) { return a.key < b.key; });
+  std::vector<CellNote> notes;
+  for (const CellNote& n : all) {
+    if (notes.empty() || notes.back().key != n.key) notes.push_back({n.key, nullptr, nullptr});
+    CellNote& at = notes.back();
+    if (!at.comment) at.comment = n.comment;
+    if (!at.link) at.link = n.link;
+  }
+  return notes;
+}
+
+std::u16string hrefOf(const HyperlinkFields& link) {
+  if (link.type == xlHyperlinkWorkbook || link.address.empty()) return u"#" + link.subAddress;
+  return link.subAddress.empty() ? link.address : link.address + u"#" + link.subAddress;
+}
+
+}  // namespace kelda::xml

@@ -1,0 +1,32 @@
+#pragma once
+// The comments and hyperlinks of a worksheet by cell, in the order the export walks its
+// cells: each becomes part of its cell's Cell element (a Comment, an ss:HRef), and a place
+// without a cell still gets a Cell for them. A hyperlink belongs to the first cell of its
+// range. Of several comments or hyperlinks at one cell the first is written (the format
+// holds one of each); places outside the 65,536 x 256 grid have none.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kelda {
+class CComment;
+class CWorksheet;
+struct HyperlinkFields;
+}  // namespace kelda
+
+namespace kelda::xml {
+
+struct CellNote {
+  uint32_t key = 0;  // row << 8 | column, as the cell store orders its cells
+  const CComment* comment = nullptr;
+  const HyperlinkFields* link = nullptr;
+};
+
+// Ascending by key, one entry per cell.
+std::vector<CellNote> cellNotes(const CWorksheet& sheet);
+
+// The ss:HRef of a hyperlink: the address, "#" and the place inside the target when there is
+// one; "#" and the place alone for a link inside the workbook.
+std::u16string hrefOf(const HyperlinkFields& link);
+
+}  // namespace kelda::xml

@@ -1,0 +1,127 @@
+// A worksheet's print settings in its options (PageSetup, FitToPage, Print) and its manual
+// page breaks (PageBreaks), written as Excel writes them: each value only where it differs
+// from the format's default, margins in inches.
+#include <optional>
+#include <string>
+
+#include "kelda/model/worksheet.h"
+#include "kelda/xml/export_context.h"
+#include "kelda/xml/page_defaults.h"
+
+namespace kelda::xml {
+
+namespace {
+
+// "&L" left "&C" centre "&R" right, each section only when it holds text.
+std::u16string headerText(const std::u16string& left, const std::u16string& center,
+                          const std::u16string& right) {
+  std::u16string text;
+  if (!left.empty()) text += u"&L" + left;
+  if (!center.empty()) text += u"&C" + center;
+  if (!right.empty()) text += u"&R" + right;
+  return text;
+}
+
+// A Header or Footer element: its margin when not the default, its text when there is one.
+// Whether it was written.
+bool exportHeader(ExportContext& ctx, NodeId setup, std::string_view element, double points,
+                  double defaultInches, const std::u16string& text) {
+  const double inches = points / kPointsPerInch;
+  if (inches == defaultInches && text.empty()) return false;
+  NodeId e = ctx.add(setup, element);
+  if (inches != defaultInches) ctx.set(e, "x:Margin", inches);
+  if (!text.empty()) ctx.set(e, "x:Data", text);
+  return true;
+}
+
+}  // namespace
+
+void exportPageSetup(ExportContext& ctx, NodeId options, const CWorksheet& sheet) {
+  const CPageSetup::Fields& p = sheet.pageSetup().fields();
+  // Made apart and placed only when it holds something.
+  NodeId setup = ctx.doc.createElement("PageSetup");
+  bool any = false;
+  if (p.printOrientation == xlLandscape || p.centerHorizontally || p.centerVertically ||
+      !p.autoPageNumber) {
+    NodeId layout = ctx.add(setup, "Layout");
+    if (p.printOrientation == xlLandscape) ctx.set(layout, "x:Orientation", "Landscape");
+    if (p.centerHorizontally) ctx.set(layout, "x:CenterHorizontal", 1);
+    if (p.centerVertically) ctx.set(layout, "x:CenterVertical", 1);
+    if (!p.autoPageNumber) ctx.set(layout, "x:StartPageNumber", p.firstPageNumber);
+    any = true;
+  }
+  any |= exportHeader(ctx, setup, "Header", p.headerMargin, kDefaultHeaderMargin,
+                      headerText(p.leftHeader, p.centerHeader, p.rightHeader));
+  any |= exportHeader(ctx, setup, "Footer", p.footerMargin, kDefaultFooterMargin,
+                      headerText(p.leftFooter, p.centerFooter, p.rightFooter));
+  const std::pair<const char*, double> margins[] = {{"x:Bottom", p.bottomMargin},
+                                                    {"x:Left", p.leftMargin},
+                                                    {"x:Right", p.rightMargin},
+                                                    {"x:Top", p.topMargin}};
+  const double defaults[] = {kDefaultBottomMargin, kDefaultLeftMargin, kDefaultRightMargin,
+                             kDefaultTopMargin};
+  std::optional<NodeId> pageMargins;
+  for (size_t i = 0; i < 4; ++i) {
+    const double inches = margins[i].second / kPointsPerInch;
+    if (inches == defaults[i]) continue;
+    if (!pageMargins) pageMargins = ctx.add(setup, "PageMargins");
+    ctx.set(*pageMargins, margins[i].first, inches);
+  }
+  if (any || pageMargins) ctx.doc.appendChild(options, setup);
+  if (p.printZoom == xlFitToPages) ctx.add(options, "FitToPage");
+}
+
+void exportPrint(ExportContext& ctx, NodeId options, const CWorksheet& sheet) {
+  const CPageSetup::Fields& p = sheet.pageSetup().fields();
+  NodeId print = ctx.add(options, "Print");
+  if (p.blackAndWhite) ctx.add(print, "BlackAndWhite");
+  if (p.draftQuality) ctx.add(print, "DraftQuality");
+  if (p.fitToPagesWide != 1) ctx.addText(print, "FitWidth", p.fitToPagesWide);
+  if (p.fitToPagesTall != 1) ctx.addText(print, "FitHeight", p.fitToPagesTall);
+  if (p.printOrder == xlOverThenDown) ctx.add(print, "LeftToRight");
+  if (p.printNotes)
+    ctx.addText(print, "CommentsLayout",
+                p.printComments == xlPrintWorksheetEnd ? "SheetEnd" : "InPlace");
+  static constexpr std::string_view kErrors[] = {"", "Blank", "Dash", "NA"};
+  if (p.printErrors != xlPrintErrorsAsDisplayed && p.printErrors < 4)
+    ctx.addText(print, "PrintErrors", kErrors[p.printErrors]);
+  // The model keeps the printer fields of every file; they are written as valid.
+  ctx.add(print, "ValidPrinterInfo");
+  if (p.pageSize != kDefaultPaperSize) ctx.addText(print, "PaperSizeIndex", p.pageSize);
+  if (p.scalingFactor != 100) ctx.addText(print, "Scale", p.scalingFactor);
+  ctx.addText(print, "HorizontalResolution", p.printResolution);
+  ctx.addText(print, "VerticalResolution", p.printVResolution);
+  if (p.printCopies != 1) ctx.addText(print, "NumberofCopies", p.printCopies);
+  if (p.printGridlines) ctx.add(print, "Gridlines");
+  if (p.printHeadings) ctx.add(print, "RowColHeadings");
+}
+
+void exportPageBreaks(ExportContext& ctx, NodeId worksheet, const CWorksheet& sheet) {
+  const CHPageBreaks& rows = sheet.hPageBreaks();
+  const CVPageBreaks& columns = sheet.vPageBreaks();
+  if (rows.empty() && columns.empty()) return;
+  NodeId breaks = ctx.add(worksheet, "PageBreaks");
+  ctx.set(breaks, "xmlns", "urn:schemas-microsoft-com:office:excel");
+  if (!columns.empty()) {
+    NodeId list = ctx.add(breaks, "ColBreaks");
+    for (const Ref<CVPageBreak>& b : columns.elements()) {
+      const CVPageBreak::Fields& f = b->fields();
+      NodeId e = ctx.add(list, "ColBreak");
+      ctx.addText(e, "Column", f.col);
+      if (f.firstRow != 0) ctx.addText(e, "RowStart", f.firstRow);
+      ctx.addText(e, "RowEnd", f.lastRow);
+    }
+  }
+  if (!rows.empty()) {
+    NodeId list = ctx.add(breaks, "RowBreaks");
+    for (const Ref<CHPageBreak>& b : rows.elements()) {
+      const CHPageBreak::Fields& f = b->fields();
+      NodeId e = ctx.add(list, "RowBreak");
+      ctx.addText(e, "Row", f.row);
+      if (f.firstCol != 0) ctx.addText(e, "ColStart", f.firstCol);
+      ctx.addText(e, "ColEnd", f.lastCol);
+    }
+  }
+}
+
+}  // namespace kelda::xml
