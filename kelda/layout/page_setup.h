@@ -57,6 +57,9 @@ class CPageSetup final : public automation::Object {
     bool centerVertically = false;
     bool autoPageNumber = true;  // when false, firstPageNumber applies
     bool printNotes = false;
+    // Whether the printer fields (paper, scaling, orientation, resolutions, copies) hold
+    // the printer's settings: false for a file whose SETUP says they do not.
+    bool printerSettingsValid = true;
   };
 
  private:

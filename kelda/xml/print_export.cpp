@@ -73,27 +73,39 @@ void exportPageSetup(ExportContext& ctx, NodeId options, const CWorksheet& sheet
 
 void exportPrint(ExportContext& ctx, NodeId options, const CWorksheet& sheet) {
   const CPageSetup::Fields& p = sheet.pageSetup().fields();
-  NodeId print = ctx.add(options, "Print");
-  if (p.blackAndWhite) ctx.add(print, "BlackAndWhite");
-  if (p.draftQuality) ctx.add(print, "DraftQuality");
-  if (p.fitToPagesWide != 1) ctx.addText(print, "FitWidth", p.fitToPagesWide);
-  if (p.fitToPagesTall != 1) ctx.addText(print, "FitHeight", p.fitToPagesTall);
-  if (p.printOrder == xlOverThenDown) ctx.add(print, "LeftToRight");
+  // Made apart and placed only when it holds something.
+  NodeId print = ctx.doc.createElement("Print");
+  bool any = false;
+  auto flag = [&](std::string_view name) {
+    ctx.add(print, name);
+    any = true;
+  };
+  auto value = [&](std::string_view name, const Value& v) {
+    ctx.addText(print, name, v);
+    any = true;
+  };
+  if (p.blackAndWhite) flag("BlackAndWhite");
+  if (p.draftQuality) flag("DraftQuality");
+  if (p.fitToPagesWide != 1) value("FitWidth", p.fitToPagesWide);
+  if (p.fitToPagesTall != 1) value("FitHeight", p.fitToPagesTall);
+  if (p.printOrder == xlOverThenDown) flag("LeftToRight");
   if (p.printNotes)
-    ctx.addText(print, "CommentsLayout",
-                p.printComments == xlPrintWorksheetEnd ? "SheetEnd" : "InPlace");
+    value("CommentsLayout", p.printComments == xlPrintWorksheetEnd ? "SheetEnd" : "InPlace");
   static constexpr std::string_view kErrors[] = {"", "Blank", "Dash", "NA"};
   if (p.printErrors != xlPrintErrorsAsDisplayed && p.printErrors < 4)
-    ctx.addText(print, "PrintErrors", kErrors[p.printErrors]);
-  // The model keeps the printer fields of every file; they are written as valid.
-  ctx.add(print, "ValidPrinterInfo");
-  if (p.pageSize != kDefaultPaperSize) ctx.addText(print, "PaperSizeIndex", p.pageSize);
-  if (p.scalingFactor != 100) ctx.addText(print, "Scale", p.scalingFactor);
-  ctx.addText(print, "HorizontalResolution", p.printResolution);
-  ctx.addText(print, "VerticalResolution", p.printVResolution);
-  if (p.printCopies != 1) ctx.addText(print, "NumberofCopies", p.printCopies);
-  if (p.printGridlines) ctx.add(print, "Gridlines");
-  if (p.printHeadings) ctx.add(print, "RowColHeadings");
+    value("PrintErrors", kErrors[p.printErrors]);
+  // The printer's fields only when they hold its settings.
+  if (p.printerSettingsValid) {
+    flag("ValidPrinterInfo");
+    if (p.pageSize != kDefaultPaperSize) value("PaperSizeIndex", p.pageSize);
+    if (p.scalingFactor != 100) value("Scale", p.scalingFactor);
+    value("HorizontalResolution", p.printResolution);
+    value("VerticalResolution", p.printVResolution);
+    if (p.printCopies != 1) value("NumberofCopies", p.printCopies);
+  }
+  if (p.printGridlines) flag("Gridlines");
+  if (p.printHeadings) flag("RowColHeadings");
+  if (any) ctx.doc.appendChild(options, print);
 }
 
 void exportPageBreaks(ExportContext& ctx, NodeId worksheet, const CWorksheet& sheet) {

@@ -115,7 +115,7 @@ struct Cell {
 
 struct Sheet {
   std::string name;
-  Props table, options;
+  Props table, options, pageBreaks;
   std::map<int64_t, Props> columns, rows;
   std::map<std::pair<int64_t, int64_t>, Props> cells;
 };
@@ -256,6 +256,11 @@ bool parse(Book& book, xmlDocPtr doc) {
           c["Data@ss:Type"] = d["ss:Type"];
           c["Data"] = normalisedText(content(data));
         }
+        // A comment: its author and its text (Excel's holds the text's fonts as HTML).
+        if (xmlNodePtr comment = child(cell, "Comment")) {
+          c["Comment@ss:Author"] = attributes(comment)["ss:Author"];
+          c["Comment"] = normalisedText(content(child(comment, "Data")));
+        }
         sheet.cells[{r, col}] = c;
       }
       a.erase("ss:Index");
@@ -268,6 +273,16 @@ bool parse(Book& book, xmlDocPtr doc) {
       for (int64_t i = r; i <= r + span && i < r + 65536; ++i) sheet.rows[i] = a;
     }
     flattenOptions(child(ws, "WorksheetOptions"), "", sheet.options);
+    // Each break by its place: "RowBreak 113" -> "ColEnd 255".
+    for (xmlNodePtr list : children(child(ws, "PageBreaks")))
+      for (xmlNodePtr b : children(list)) {
+        Props fields;
+        flattenOptions(b, "", fields);
+        const std::string at = fields.count("Row") ? fields["Row"] : fields["Column"];
+        for (auto& [k, v] : fields)
+          if (k != "Row" && k != "Column") sheet.pageBreaks[localName(b) + " " + at + " " + k] = v;
+        sheet.pageBreaks[localName(b) + " " + at] = "";
+      }
     book.sheets.push_back(std::move(sheet));
   }
   return true;
@@ -380,6 +395,8 @@ void compareBooks(Tally& tally, const Book& ours, const Book& excel, const std::
                 [](const std::pair<int64_t, int64_t>& p) { return cellName(p.first, p.second); });
     ++tally.compared["WorksheetOptions"];
     compareProps(tally, "WorksheetOptions", o.options, e.options, where);
+    ++tally.compared["PageBreaks"];
+    compareProps(tally, "PageBreaks", o.pageBreaks, e.pageBreaks, where);
   }
 }
 
@@ -407,31 +424,29 @@ const Known kKnown[] = {
      "the Default style has the Normal style's number format in Excel; ours writes none, as our "
      "reader keeps the Default style's number format General"},
     // Not part of our export.
-    {"WorksheetOptions PageSetup/*: only Excel's",
-     "page setup (margins, header, footer, orientation) is left to the .xls; the export writes "
-     "none"},
     {"WorksheetOptions Print/*: only Excel's",
-     "print settings (paper, scaling, resolution, copies) are left to the .xls"},
-    {"WorksheetOptions FitToPage: only Excel's", "print settings are left to the .xls"},
+     "the file's SETUP marks its printer fields as not valid, which ours keeps (no printer "
+     "fields); Excel writes its printer's 600 dpi all the same"},
+    {"WorksheetOptions Print/HorizontalResolution: only ours",
+     "Excel leaves out a horizontal resolution of 0 (and writes a vertical one of 0); ours writes "
+     "both as the SETUP holds them"},
+    {"WorksheetOptions Print/PaperSizeIndex: only ours",
+     "Excel leaves out a paper size of 0 in one file and writes it in another; ours writes it"},
+    {"WorksheetOptions PageSetup/PageMargins: only ours",
+     "a file without margin records: the model gives the sheet its own default margins (1.9 cm "
+     "left and right, 2.5 cm top and bottom) and ours writes them; Excel takes 0.75 and 1 inch"},
+    {"WorksheetOptions FrozenNoSplit: only ours",
+     "WINDOW2's frozen-without-split bit is not held by the model: frozen panes are written as "
+     "Excel's Freeze Panes makes them"},
     {"WorksheetOptions Panes/Pane/*: only Excel's",
-     "panes and the selection (active cell, selected range) are not exported"},
-    {"WorksheetOptions ActivePane: only Excel's", "panes are not exported"},
-    {"WorksheetOptions FreezePanes: only Excel's", "panes are not exported"},
-    {"WorksheetOptions FrozenNoSplit: only Excel's", "panes are not exported"},
-    {"WorksheetOptions SplitHorizontal: only Excel's", "panes are not exported"},
-    {"WorksheetOptions SplitVertical: only Excel's", "panes are not exported"},
-    {"WorksheetOptions TopRowBottomPane: only Excel's", "panes are not exported"},
-    {"WorksheetOptions LeftColumnRightPane: only Excel's", "panes are not exported"},
+     "the selection (active cell, selected range) of each pane is not held by the model; panes "
+     "are written without their Panes list"},
     {"WorksheetOptions PageBreakZoom: only Excel's", "the page-break preview zoom is not exported"},
     {"WorksheetOptions AllowDelete*: only Excel's",
      "the sheet protection's exceptions are not exported"},
     {"WorksheetOptions NoSummary*: only Excel's", "outline settings are not exported"},
     {"ExcelWorkbook SupBook/*: only Excel's",
      "external references and add-in functions' link tables (SUPBOOK, CRN) are not exported"},
-    {"Cell ss:HRef: only Excel's", "hyperlinks are not exported"},
-    {"Cell: only Excel's",
-     "Excel writes a Cell for a comment on an empty cell (its Comment element); comments are not "
-     "exported"},
     // What Excel for the Mac (Excel 2011, which saved these files) writes its own way.
     {"WorksheetOptions PageLayoutZoom: only Excel's",
      "Excel 2011 writes the page layout view's zoom (0) on every sheet"},

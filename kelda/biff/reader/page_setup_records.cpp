@@ -78,6 +78,7 @@ void onSetup(CXLSRead& rd, const Record& r) {
   const uint16_t flags = r.u16(10);
   // The 12-byte record of BIFF4 (and older) ends after the option flags.
   const bool shortLayout = rd.version() <= 3;
+  p.printerSettingsValid = !(flags & 0x0004);
   if (!(flags & 0x0004)) {  // the printer fields are valid
     p.pageSize = r.u16(0);
     p.scalingFactor = int16_t(r.u16(2));
