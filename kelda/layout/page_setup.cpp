@@ -4,6 +4,29 @@
 
 namespace kelda {
 
+HeaderSections headerSections(std::u16string text) {
+  HeaderSections s;
+  auto take = [&text](std::u16string_view code, std::u16string& into) {
+    const size_t at = text.find(code);
+    if (at == std::u16string::npos) return;
+    into = text.substr(at + 2);
+    text.erase(at);
+  };
+  take(u"&R", s.right);
+  take(u"&C", s.center);
+  take(u"&L", s.left);
+  return s;
+}
+
+std::u16string headerText(const std::u16string& left, const std::u16string& center,
+                          const std::u16string& right) {
+  std::u16string text;
+  if (!left.empty()) text += u"&L" + left;
+  if (!center.empty()) text += u"&C" + center;
+  if (!right.empty()) text += u"&R" + right;
+  return text;
+}
+
 const automation::DispatchTable& CPageSetup::dispatchTable() const {
   using namespace automation;
   using C = CPageSetup;

@@ -25,6 +25,17 @@ enum : uint8_t {
 };
 enum : uint8_t { xlDownThenOver = 0, xlOverThenDown = 1 };
 
+// A header's or footer's three sections.
+struct HeaderSections {
+  std::u16string left, center, right;
+};
+// Cuts a header or footer text at its first &R, then &C, then &L; what precedes the first
+// section code is dropped.
+HeaderSections headerSections(std::u16string text);
+// "&L" left "&C" centre "&R" right, each section only when it holds text.
+std::u16string headerText(const std::u16string& left, const std::u16string& center,
+                          const std::u16string& right);
+
 class CPageSetup final : public automation::Object {
  public:
   struct Fields {

@@ -43,8 +43,14 @@ struct ImportContext {
 
 // "Styles": each Style becomes a cell format (its font and number format found or added).
 void importStyles(ImportContext& ctx);
-// A Worksheet's Table: its columns, rows and cells.
+// A Worksheet's Table: its columns, rows and cells (with their comments and hyperlinks).
 void importTable(ImportContext& ctx, CWorksheet& sheet);
+// A new sheet's print settings: the format's defaults.
+void startPageSetup(CWorksheet& sheet);
+// PageSetup and Print of the worksheet options, and the worksheet's PageBreaks.
+void importPageSetup(ImportContext& ctx, CWorksheet& sheet);
+void importPrint(ImportContext& ctx, CWorksheet& sheet);
+void importPageBreaks(ImportContext& ctx, CWorksheet& sheet);
 
 // 0x00BBGGRR of "#RRGGBB"; nullopt for any other text.
 std::optional<int32_t> rgbOf(const std::optional<std::string>& text);

@@ -12,16 +12,6 @@ namespace kelda::xml {
 
 namespace {
 
-// "&L" left "&C" centre "&R" right, each section only when it holds text.
-std::u16string headerText(const std::u16string& left, const std::u16string& center,
-                          const std::u16string& right) {
-  std::u16string text;
-  if (!left.empty()) text += u"&L" + left;
-  if (!center.empty()) text += u"&C" + center;
-  if (!right.empty()) text += u"&R" + right;
-  return text;
-}
-
 // A Header or Footer element: its margin when not the default, its text when there is one.
 // Whether it was written.
 bool exportHeader(ExportContext& ctx, NodeId setup, std::string_view element, double points,

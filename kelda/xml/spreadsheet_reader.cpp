@@ -127,8 +127,16 @@ void importWorkbookSettings(ImportContext& ctx) {
   }
 }
 
+// The panes of the options: counts of rows and columns when frozen, twips when split.
+struct PaneOptions {
+  bool frozen = false;
+  int32_t across = 0, down = 0;
+};
+
 void importOptions(ImportContext& ctx, CWorksheet& sheet) {
   CWorksheetWindow::Fields& w = sheet.worksheetWindow().fields();
+  CPane2::Fields& pane = sheet.worksheetWindow().pane().fields();
+  PaneOptions panes;
   for (const int depth = ctx.in.depth(); ctx.in.nextChild(depth);) {
     const std::string_view name = ctx.in.name();
     auto number = [&](int32_t& field, int64_t lowest, int64_t highest) {
@@ -160,8 +168,37 @@ void importOptions(ImportContext& ctx, CWorksheet& sheet) {
       int32_t zoom = sheet.Zoom();
       number(zoom, 10, 400);
       sheet.SetZoom(zoom);
-    } else if (name != "Selected" && name != "ProtectObjects" && name != "ProtectScenarios")
+    } else if (name == "PageSetup")
+      importPageSetup(ctx, sheet);
+    else if (name == "Print")
+      importPrint(ctx, sheet);
+    else if (name == "FitToPage")
+      sheet.pageSetup().fields().printZoom = xlFitToPages;
+    else if (name == "FreezePanes")
+      panes.frozen = true;
+    else if (name == "SplitHorizontal")
+      number(panes.across, 0, 65535 * 20);
+    else if (name == "SplitVertical")
+      number(panes.down, 0, 65535 * 20);
+    else if (name == "TopRowBottomPane")
+      number(pane.scrollRow, 0, 65535);
+    else if (name == "LeftColumnRightPane")
+      number(pane.scrollColumn, 0, 255);
+    else if (name == "ActivePane")
+      number(pane.activePaneID, 0, 3);
+    else if (name != "Selected" && name != "ProtectObjects" && name != "ProtectScenarios" &&
+             name != "FrozenNoSplit")
       ctx.skip(name);
+  }
+  if (panes.across > 0 || panes.down > 0) {
+    pane.type = panes.frozen ? xlPaneFrozen : xlPaneSplit;
+    if (panes.frozen) {
+      pane.frozenRows = panes.across;
+      pane.frozenColumns = panes.down;
+    } else {
+      pane.splitHorizontalY = panes.across / 20;
+      pane.splitVerticalX = panes.down / 20;
+    }
   }
 }
 
@@ -171,12 +208,15 @@ void importWorksheet(ImportContext& ctx) {
       name.empty()
           ? u"Sheet" + std::u16string(fromUtf8(std::to_string(ctx.book.worksheets.size() + 1)))
           : name);
+  startPageSetup(sheet);
   for (const int depth = ctx.in.depth(); ctx.in.nextChild(depth);) {
     const std::string_view element = ctx.in.name();
     if (element == "Table")
       importTable(ctx, sheet);
     else if (element == "WorksheetOptions")
       importOptions(ctx, sheet);
+    else if (element == "PageBreaks")
+      importPageBreaks(ctx, sheet);
     else
       ctx.skip(element);
   }

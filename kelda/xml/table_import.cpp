@@ -125,7 +125,57 @@ void importColumn(TableState& t, int64_t& next, int zeroWidth) {
   t.sheet.columnFormats().append(std::move(col));
 }
 
-// One Cell: its value, format and merged range. Returns its column, or -1 when it was skipped.
+// A line break is a line feed in a cell or comment; Excel for the Mac writes it as a
+// carriage return.
+std::u16string withLineFeeds(std::u16string chars) {
+  size_t out = 0;
+  for (size_t i = 0; i < chars.size(); ++i) {
+    if (chars[i] == u'\r') {
+      chars[out++] = u'\n';
+      if (i + 1 < chars.size() && chars[i + 1] == u'\n') ++i;
+    } else {
+      chars[out++] = chars[i];
+    }
+  }
+  chars.resize(out);
+  return chars;
+}
+
+// A cell's hyperlink from its ss:HRef: "#place" inside the workbook, else the address and,
+// after a "#", the place inside the target.
+Ref<CHyperlink> hyperlinkOf(const std::string& href, const std::optional<std::string>& tip,
+                            uint16_t row, uint8_t col) {
+  HyperlinkFields f;
+  f.firstRow = f.lastRow = row;
+  f.firstCol = f.lastCol = col;
+  const std::u16string text = fromUtf8(href);
+  const size_t hash = text.find(u'#');
+  f.address = text.substr(0, hash);
+  if (hash != std::u16string::npos) f.subAddress = text.substr(hash + 1);
+  if (f.address.empty())
+    f.type = xlHyperlinkWorkbook;
+  else if (f.address.starts_with(u"\\\\"))
+    f.type = xlHyperlinkUNC;
+  else if (f.address.find(u"://") != std::u16string::npos || f.address.starts_with(u"mailto:"))
+    f.type = xlHyperlinkURL;
+  else
+    f.type = xlHyperlinkFile;
+  if (tip) f.screenTip = fromUtf8(*tip);
+  return make<CHyperlink>(std::move(f));
+}
+
+// A cell's Comment: its author and the text of its Data (whatever fonts it is written in).
+void importComment(ImportContext& ctx, CWorksheet& sheet, uint16_t row, uint8_t col) {
+  auto comment = make<CComment>(std::u16string(), row, col);
+  if (auto author = ctx.ss("Author")) comment->setAuthor(fromUtf8(*author));
+  for (const int depth = ctx.in.depth(); ctx.in.nextChild(depth);)
+    if (ctx.in.name() == "Data") comment->SetText(withLineFeeds(fromUtf8(ctx.in.text())));
+  sheet.comments().append(std::move(comment));
+}
+
+// One Cell: its value, format, merged range, hyperlink and comment. A Cell without Data or a
+// style that holds a hyperlink or comment is no cell of its own: its place stays empty. Returns its
+// column, or -1 when it was skipped.
 int64_t importCell(TableState& t, uint16_t row, int64_t& nextCol, int depth) {
   ImportContext& ctx = t.ctx;
   int64_t col = nextCol;
@@ -156,16 +206,27 @@ int64_t importCell(TableState& t, uint16_t row, int64_t& nextCol, int depth) {
     t.sheet.mergedCells().append(std::move(range));
   }
   if (ctx.ss("Formula")) ++t.formulas;  // kept as its cached value
+  const uint8_t c = uint8_t(col);
+  bool noted = false;
+  if (auto href = ctx.ss("HRef")) {
+    t.sheet.hyperlinks().append(hyperlinkOf(*href, ctx.ss("HRefScreenTip"), row, c));
+    noted = true;
+  }
+  const bool styled = ctx.ss("StyleID").has_value();
   bool stored = false;
   while (ctx.in.nextChild(depth)) {
     const std::string_view name = ctx.in.name();
+    if (name == "Comment") {
+      importComment(ctx, t.sheet, row, c);
+      noted = true;
+      continue;
+    }
     if (name != "Data" || stored) {
       if (name != "Data") ctx.skip(name);
       continue;
     }
     const std::string type = ctx.ss("Type").value_or("String");
     const std::string text = ctx.in.text();
-    const uint8_t c = uint8_t(col);
     const bool numeric = type == "Number" || type == "DateTime";
     const std::optional<double> number = type == "Number" ? numberOf(text)
                                          : numeric        ? serialOf(text, ctx.book.dateSystem1904)
@@ -182,25 +243,14 @@ int64_t importCell(TableState& t, uint16_t row, int64_t& nextCol, int depth) {
       t.cells.putScalar(row, c, format, xlCellTypeError, VT_UI1, errorCodeOf(text));
       stored = true;
     } else {
-      // A line break is a line feed in a cell; Excel for the Mac writes it as a carriage return.
-      std::u16string chars = fromUtf8(text);
-      size_t out = 0;
-      for (size_t i = 0; i < chars.size(); ++i) {
-        if (chars[i] == u'\r') {
-          chars[out++] = u'\n';
-          if (i + 1 < chars.size() && chars[i + 1] == u'\n') ++i;
-        } else {
-          chars[out++] = chars[i];
-        }
-      }
-      chars.resize(out);
-      const int32_t index = ctx.book.worksheets.sharedStrings().Add(chars);
+      const int32_t index = ctx.book.worksheets.sharedStrings().Add(withLineFeeds(fromUtf8(text)));
       t.cells.putScalar(row, c, format, xlCellTypeString, VT_UI4, uint32_t(index));
       stored = true;
     }
   }
   // A cell without a value is a blank cell, as a BLANK record is.
-  if (!stored) t.cells.putScalar(row, uint8_t(col), format, xlCellTypeBlank, VT_EMPTY, 0);
+  if (!stored && !(noted && !styled))
+    t.cells.putScalar(row, uint8_t(col), format, xlCellTypeBlank, VT_EMPTY, 0);
   return col;
 }
 

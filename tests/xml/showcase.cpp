@@ -169,7 +169,46 @@ Ref<CKeldaCtrl> showcaseWorkbook() {
   putFloat(data, 9, 0, 10);         // a row without a row format: written all the same
   putFloat(data, 9, 1, 39304, 24);  // 2011-08-11 in the 1904 system
 
-  ctl->Worksheets()->appendNew(u"Empty");
+  // A comment on a cell with a value and one on an empty place; a link out, with a tip, and
+  // one inside the workbook on an empty place.
+  auto note = make<CComment>(u"first line\nsecond", 0, 0);
+  note->setAuthor(u"Ada & Co");
+  data.comments().append(std::move(note));
+  data.comments().append(make<CComment>(u"on nothing", 4, 4));
+  HyperlinkFields out{xlHyperlinkURL, 0, 0, 1, 1, u"https://example.org/a?b=1&c", u"", u"", u"",
+                      u"a tip"};
+  data.hyperlinks().append(make<CHyperlink>(out));
+  HyperlinkFields inside{xlHyperlinkWorkbook, 9, 9, 3, 3, u"", u"'Empty'!A1", u"", u"", u""};
+  data.hyperlinks().append(make<CHyperlink>(inside));
+  // Frozen first row and column; landscape on A4 at 2 by 3 pages, centred, from page 3.
+  CPane2::Fields& frozen = data.worksheetWindow().pane().fields();
+  frozen = {xlPaneFrozen, 0, 1, 1, 0, 0, 1, 1};
+  CPageSetup::Fields& page = data.pageSetup().fields();
+  page.printOrientation = xlLandscape;
+  page.printZoom = xlFitToPages;
+  page.fitToPagesWide = 2;
+  page.fitToPagesTall = 3;
+  page.centerHorizontally = true;
+  page.autoPageNumber = false;
+  page.firstPageNumber = 3;
+  page.leftHeader = u"&F";
+  page.rightFooter = u"Page &P of &N";
+  page.topMargin = 36;
+  page.printGridlines = true;
+  page.printHeadings = true;
+  page.printOrder = xlOverThenDown;
+  page.printNotes = true;
+  page.printComments = xlPrintWorksheetEnd;
+  auto rowBreak = make<CHPageBreak>();
+  rowBreak->fields() = {5, {}, 0, 255};
+  data.hPageBreaks().append(std::move(rowBreak));
+  auto colBreak = make<CVPageBreak>();
+  colBreak->fields() = {2, {}, 0, 65535};
+  data.vPageBreaks().append(std::move(colBreak));
+
+  CWorksheet& empty = ctl->Worksheets()->appendNew(u"Empty");
+  // Split 30 points down and 40 across, the bottom-left pane active.
+  empty.worksheetWindow().pane().fields() = {xlPaneSplit, 2, 0, 0, 30, 40, 4, 2};
   return ctl;
 }
 

@@ -335,9 +335,18 @@ TEST(XmlWorksheet, Options) {
   sheet.worksheetWindow().fields().scrollColumn = 3;
   const std::string xml = oneTagPerLine(ctl->writeXml());
   EXPECT_NE(
-      xml.find("<WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\">\n<Selected/>\n"
-               "<LeftColumnVisible>3</LeftColumnVisible>\n<ProtectObjects>False</ProtectObjects>\n"
-               "<ProtectScenarios>False</ProtectScenarios>\n</WorksheetOptions>"),
+      xml.find(
+          "<WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\">\n"
+          // A new sheet's print settings where they are not the format's defaults.
+          "<PageSetup>\n<Header x:Margin=\"0.5118100000000001\"/>\n"
+          "<Footer x:Margin=\"0.5118100000000001\"/>\n"
+          "<PageMargins x:Bottom=\"0.98425\" x:Left=\"0.74803\" x:Right=\"0.74803\" "
+          "x:Top=\"0.98425\"/>\n</PageSetup>\n"
+          "<Print>\n<PrintErrors>Blank</PrintErrors>\n<ValidPrinterInfo/>\n"
+          "<PaperSizeIndex>9</PaperSizeIndex>\n<HorizontalResolution>600</HorizontalResolution>\n"
+          "<VerticalResolution>600</VerticalResolution>\n</Print>\n<Selected/>\n"
+          "<LeftColumnVisible>3</LeftColumnVisible>\n<ProtectObjects>False</ProtectObjects>\n"
+          "<ProtectScenarios>False</ProtectScenarios>\n</WorksheetOptions>"),
       std::string::npos)
       << xml;
 }

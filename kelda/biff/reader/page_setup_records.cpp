@@ -26,26 +26,6 @@ std::u16string headerText(CXLSRead& rd, const Record& r) {
   return rd.text8(r.bytes(1, r.u8(0)));
 }
 
-struct Sections {
-  std::u16string left, center, right;
-};
-
-// Cuts a header or footer text at its first &R, then &C, then &L; what precedes
-// the first section code is dropped.
-Sections sectionsOf(std::u16string text) {
-  Sections s;
-  auto take = [&text](std::u16string_view code, std::u16string& into) {
-    const size_t at = text.find(code);
-    if (at == std::u16string::npos) return;
-    into = text.substr(at + 2);
-    text.erase(at);
-  };
-  take(u"&R", s.right);
-  take(u"&C", s.center);
-  take(u"&L", s.left);
-  return s;
-}
-
 }  // namespace
 
 void onLeftMargin(CXLSRead& rd, const Record& r) {
@@ -108,7 +88,7 @@ void onSetup(CXLSRead& rd, const Record& r) {
 
 void onHeader(CXLSRead& rd, const Record& r) {
   CPageSetup::Fields& p = pageOf(rd, r);
-  Sections s = sectionsOf(headerText(rd, r));
+  HeaderSections s = headerSections(headerText(rd, r));
   p.leftHeader = std::move(s.left);
   p.centerHeader = std::move(s.center);
   p.rightHeader = std::move(s.right);
@@ -116,7 +96,7 @@ void onHeader(CXLSRead& rd, const Record& r) {
 
 void onFooter(CXLSRead& rd, const Record& r) {
   CPageSetup::Fields& p = pageOf(rd, r);
-  Sections s = sectionsOf(headerText(rd, r));
+  HeaderSections s = headerSections(headerText(rd, r));
   p.leftFooter = std::move(s.left);
   p.centerFooter = std::move(s.center);
   p.rightFooter = std::move(s.right);

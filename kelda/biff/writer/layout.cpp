@@ -10,15 +10,11 @@ namespace {
 
 using namespace rec;
 
-// "&L" left "&C" centre "&R" right, each only when not empty; no data bytes but a
-// zero length when all are empty.
+// The sections joined (headerText); no data bytes but a zero length when all are empty.
 void writeHeaderFooter(RecordStream& out, uint16_t type, const std::u16string& left,
                        const std::u16string& center, const std::u16string& right,
                        const char* what) {
-  std::u16string text;
-  if (!left.empty()) text += u"&L" + left;
-  if (!center.empty()) text += u"&C" + center;
-  if (!right.empty()) text += u"&R" + right;
+  const std::u16string text = headerText(left, center, right);
   if (text.empty()) {
     out.u16Record(type, 0);
     return;
