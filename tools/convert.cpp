@@ -109,7 +109,7 @@ int convertOne(const Job& job, const biff::crypto::Password* password, std::stri
       writeWorkbookAs(*ctl, job.kind, job.input, job.output);
       lost = ctl->writtenAsValues();
     }
-    if (code == kSuccess) sayWhatIsNotWritten(*ctl, job.input);
+    if (code == kSuccess) sayWhatIsNotWritten(*ctl, job.input, job.kind);
     // What of the formulas BIFF8 could not keep is said, never dropped silently.
     if (code == kSuccess && job.kind == OutputKind::Xls && !lost.summary().empty())
       std::fprintf(stderr, "kelda: %s: written as values: %s\n", job.input.c_str(),
@@ -252,7 +252,8 @@ const Command kConvertCommand{
     "Formulas and defined names are written to BIFF8; a formula that cannot be written\n"
     "faithfully goes out as its cached value, and one line says how many and why (\"written\n"
     "as values: ...\"). The XML Spreadsheet file keeps the formulas, CSV has the cached\n"
-    "values. Comments are not written. What the input holds that is not read (charts,\n"
+    "values. The BIFF8 file has no comments; the XML Spreadsheet file keeps them, but\n"
+    "has no pictures. What the input holds that is not read (charts,\n"
     "data validation, conditional formats, a VBA project ...) is said on one line: \"not\n"
     "written: 2 charts, 14 data-validation rules, a VBA project\". Cells of a damaged file\n"
     "that name a cell format the file does not hold are written with the default cell\n"

@@ -10,6 +10,7 @@
 #include "kelda/model/worksheet.h"
 #include "kelda/platform/automation/bstr.h"
 #include "kelda/platform/storage/atomic_file.h"
+#include "kelda/xml/spreadsheet_writer.h"
 #include "tools/command.h"
 #include "tools/number_text.h"
 #include "tools/table_output.h"
@@ -181,8 +182,10 @@ std::string xmlText(CKeldaCtrl& ctl, const std::string& in) {
   return text;
 }
 
-void sayWhatIsNotWritten(const CKeldaCtrl& ctl, const std::string& in) {
-  const UnkeptFeatures& unkept = ctl.workbook().unkept;
+void sayWhatIsNotWritten(const CKeldaCtrl& ctl, const std::string& in, OutputKind kind) {
+  // The XML Spreadsheet format has no pictures either.
+  const UnkeptFeatures unkept =
+      kind == OutputKind::Xml ? xml::notWritten(ctl.workbook()) : ctl.workbook().unkept;
   if (!unkept.empty())
     std::fprintf(stderr, "kelda: %s: not written: %s\n", in.c_str(), unkept.summary().c_str());
 }

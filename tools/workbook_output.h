@@ -32,8 +32,9 @@ void writeWorkbookTo(CKeldaCtrl& ctl, OutputKind kind, const std::string& in, st
 // The XML Spreadsheet export as text, for standard output (with the same progress line).
 std::string xmlText(CKeldaCtrl& ctl, const std::string& in);
 
-// After a write: one line on standard error, "kelda: IN: not written: 2 charts, a VBA
-// project", when the workbook read from `in` held what the model does not keep.
-void sayWhatIsNotWritten(const CKeldaCtrl& ctl, const std::string& in);
+// After a write of a kind: one line on standard error, "kelda: IN: not written: 2 charts, a
+// VBA project", when the workbook read from `in` held what the model does not keep (and,
+// for XML Spreadsheet, pictures, which the format cannot hold).
+void sayWhatIsNotWritten(const CKeldaCtrl& ctl, const std::string& in, OutputKind kind);
 
 }  // namespace kelda::tools

@@ -24,7 +24,7 @@ int runXml(const Arguments& args) {
   auto ctl = openWorkbook(in, nullptr, password ? &*password : nullptr);
   if (args.has("output") && args.value("output") != "-") {
     writeWorkbookAs(*ctl, OutputKind::Xml, in, args.value("output"));
-    sayWhatIsNotWritten(*ctl, in);
+    sayWhatIsNotWritten(*ctl, in, OutputKind::Xml);
     return kSuccess;
   }
   // Standard output gets nothing from an export that stops halfway.
@@ -32,7 +32,7 @@ int runXml(const Arguments& args) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   if (std::fflush(stdout) != 0 || std::ferror(stdout))
     fail(kUnwritable, "xml: standard output: cannot write");
-  sayWhatIsNotWritten(*ctl, in);
+  sayWhatIsNotWritten(*ctl, in, OutputKind::Xml);
   return kSuccess;
 }
 
@@ -44,10 +44,11 @@ const Command kXmlCommand{
     "kelda xml IN [-o OUT] [--codepage N] [--password-file FILE]",
     "Reads IN ('-' reads standard input) and writes its XML Spreadsheet 2003 export\n"
     "(UTF-8) to OUT, or to standard output. The export holds the settings, the palette,\n"
-    "the cell formats as styles and per sheet its columns, rows, cells and view\n"
-    "options; page setup, page breaks, panes, comments, hyperlinks and pictures are not\n"
-    "part of it, nor what the file holds that is not read (charts, data validation ...:\n"
-    "one line on standard error says what). On a terminal, the export of a workbook of a million "
+    "the cell formats as styles and per sheet its columns, rows and cells with their\n"
+    "comments and hyperlinks, panes, page setup, page breaks and view options. Pictures\n"
+    "are not part of the format, nor is what the file holds that is not read (charts,\n"
+    "data validation ...): one line on standard error says what is left out. On a terminal, the "
+    "export of a workbook of a million "
     "cells or more\n"
     "shows how far it has come on standard error.",
     kOptions,

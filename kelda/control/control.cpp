@@ -208,20 +208,27 @@ void CKeldaCtrl::SetColors(int32_t index, int32_t rgb) {
   }
 }
 
+// Each export leaves in Diagnostics what it did not write, as Write does.
 std::u16string CKeldaCtrl::WriteXML() {
-  return xml::writeXmlUtf16(book_);
+  std::u16string text = xml::writeXmlUtf16(book_);
+  diagnostics_.assign(xml::exportDiagnostics(book_));
+  return text;
 }
 
 std::string CKeldaCtrl::writeXml() {
-  return xml::writeXml(book_);
+  std::string text = xml::writeXml(book_);
+  diagnostics_.assign(xml::exportDiagnostics(book_));
+  return text;
 }
 
 void CKeldaCtrl::writeXml(std::string& out) {
   xml::writeXml(book_, out);
+  diagnostics_.assign(xml::exportDiagnostics(book_));
 }
 
 void CKeldaCtrl::writeXml(const std::function<void(std::string_view)>& sink) {
   xml::writeXml(book_, sink);
+  diagnostics_.assign(xml::exportDiagnostics(book_));
 }
 
 const automation::DispatchTable& CKeldaCtrl::dispatchTable() const {

@@ -189,6 +189,21 @@ std::string writeXml(CXLSReadWrite& book) {
   return out;
 }
 
+UnkeptFeatures notWritten(const CXLSReadWrite& book) {
+  UnkeptFeatures left = book.unkept;
+  for (const Ref<CWorksheet>& sheet : book.worksheets.elements())
+    left.add(UnkeptFeature::Picture, sheet->pictures().size());
+  return left;
+}
+
+Diagnostics exportDiagnostics(const CXLSReadWrite& book) {
+  Diagnostics out;
+  const UnkeptFeatures left = notWritten(book);
+  if (!left.empty())
+    out.add({Severity::Warning, "", -1, "", -1, "not written: " + left.summary(), ""});
+  return out;
+}
+
 std::u16string writeXmlUtf16(CXLSReadWrite& book) {
   ExportContext ctx;
   build(ctx, book);

@@ -1,8 +1,9 @@
 #pragma once
 // The XML Spreadsheet 2003 export of a whole workbook: settings, palette, the cell
 // formats from position 21 on as styles, and per worksheet its columns, rows, cells and
-// view options. Page setup, page breaks, panes, comments, hyperlinks and pictures are
-// not part of the format's export.
+// print and view options (page setup, panes), comments and hyperlinks on their cells, and
+// page breaks. Pictures are not part of the format: notWritten() counts them, with what the
+// model does not keep.
 //
 //   kelda::CXLSReadWrite& book = ctl->workbook();
 //   std::string xml = kelda::xml::writeXml(book);   // UTF-8, no byte-order mark
@@ -32,6 +33,9 @@
 #include <string>
 #include <string_view>
 
+#include "kelda/model/unkept_features.h"
+#include "kelda/platform/diagnostics.h"
+
 namespace kelda {
 class CXLSReadWrite;
 }
@@ -46,5 +50,12 @@ void writeXml(CXLSReadWrite& book, const std::function<void(std::string_view)>& 
 std::string writeXml(CXLSReadWrite& book);
 // The document as UTF-16 (what WriteXML returns to a host).
 std::u16string writeXmlUtf16(CXLSReadWrite& book);
+
+// What the export of a workbook leaves out: what the model does not keep (read from the
+// file) and the pictures placed on its sheets, which the format cannot hold.
+UnkeptFeatures notWritten(const CXLSReadWrite& book);
+// The same as the export's diagnostics: one warning "not written: 2 pictures, ..." when
+// anything is left out, none otherwise.
+Diagnostics exportDiagnostics(const CXLSReadWrite& book);
 
 }  // namespace kelda::xml

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "kelda/control/control.h"
+#include "kelda/model/worksheet.h"
 #include "kelda/platform/automation/bstr.h"
 #include "tests/support/paths.h"
 #include "tests/support/record_builder.h"
@@ -83,6 +84,48 @@ TEST(UnkeptCommand, WriteReportsItThroughTheDiagnostics) {
   EXPECT_TRUE(ctl->workbook().unkept.empty()) << ctl->workbook().unkept.summary();
   ASSERT_TRUE(ctl->write(fromUtf8((dir / "again.xls").string())));
   EXPECT_EQ(ctl->Diagnostics()->Count(), 0);
+}
+
+// A workbook with two pictures on its sheet and a comment: the XML export says it leaves the
+// pictures out (the format has none), on its line and in WriteXML's Diagnostics; the BIFF8
+// write keeps them and says nothing of them.
+TEST(UnkeptCommand, XmlExportSaysItHasNoPictures) {
+  auto dir = scratchDir("unkept_pictures");
+  const std::string png =
+      (std::filesystem::path(KELDA_SOURCE_DIR) / "tests/writer/data/gradient.png").string();
+  auto ctl = make<CKeldaCtrl>();
+  CWorksheet& sheet = ctl->workbook().worksheets.appendNew(u"Art");
+  sheet.cells().store().putDouble(0, 0, 15, xlCellTypeFloat, 1);
+  ASSERT_EQ(sheet.AddImage(fromUtf8(png), 0, 0, 1, 1, 0, 0, 0, 0), 0);
+  ASSERT_EQ(sheet.AddImage(fromUtf8(png), 2, 2, 3, 3, 0, 0, 0, 0), 1);
+  const std::string input = (dir / "art.xls").string();
+  ASSERT_TRUE(ctl->write(fromUtf8(input)));
+  EXPECT_EQ(ctl->Diagnostics()->Count(), 0);
+  ctl->WriteXML();
+  ASSERT_EQ(ctl->Diagnostics()->Count(), 1);
+  EXPECT_EQ(ctl->Diagnostics()->Item(0), u"not written: 2 pictures");
+  // Each export is the last operation: a workbook without pictures clears the warning.
+  auto plain = make<CKeldaCtrl>();
+  plain->workbook().worksheets.appendNew(u"Plain");
+  plain->WriteXML();
+  EXPECT_EQ(plain->Diagnostics()->Count(), 0);
+
+  const struct {
+    std::string command;
+    std::string err;
+  } cases[] = {
+      {"xml " + shellQuoted(input), "kelda: " + input + ": not written: 2 pictures\n"},
+      {"xml " + shellQuoted(input) + " -o " + shellQuoted((dir / "art.xml").string()),
+       "kelda: " + input + ": not written: 2 pictures\n"},
+      {"convert " + shellQuoted(input) + " -o " + shellQuoted((dir / "again.xml").string()),
+       "kelda: " + input + ": not written: 2 pictures\n"},
+      {"convert " + shellQuoted(input) + " -o " + shellQuoted((dir / "again.xls").string()), ""},
+  };
+  for (const auto& c : cases) {
+    ToolRun run = runTool(c.command);
+    ASSERT_EQ(run.exitCode, 0) << c.command << "\n" << run.err;
+    EXPECT_EQ(run.err, c.err) << c.command;
+  }
 }
 
 }  // namespace
