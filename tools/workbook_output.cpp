@@ -183,11 +183,10 @@ std::string xmlText(CKeldaCtrl& ctl, const std::string& in) {
 }
 
 void sayWhatIsNotWritten(const CKeldaCtrl& ctl, const std::string& in, OutputKind kind) {
-  // The XML Spreadsheet format has no pictures either.
-  const UnkeptFeatures unkept =
-      kind == OutputKind::Xml ? xml::notWritten(ctl.workbook()) : ctl.workbook().unkept;
-  if (!unkept.empty())
-    std::fprintf(stderr, "kelda: %s: not written: %s\n", in.c_str(), unkept.summary().c_str());
+  // The XML export also leaves out what its format cannot hold.
+  const std::string left =
+      kind == OutputKind::Xml ? xml::notWritten(ctl.workbook()) : ctl.workbook().unkept.summary();
+  if (!left.empty()) std::fprintf(stderr, "kelda: %s: not written: %s\n", in.c_str(), left.c_str());
 }
 
 }  // namespace kelda::tools

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kelda/model/worksheet.h"
+#include "kelda/xml/merge_map.h"
 
 namespace kelda::xml {
 
@@ -36,6 +37,24 @@ std::vector<CellNote> cellNotes(const CWorksheet& sheet) {
     if (!at.link) at.link = n.link;
   }
   return notes;
+}
+
+NotesLeftOut notesLeftOut(const CWorksheet& sheet) {
+  const std::vector<CellNote> notes = cellNotes(sheet);
+  size_t comments = 0, links = 0;
+  for (const CellNote& n : notes) {
+    comments += n.comment != nullptr;
+    links += n.link != nullptr;
+  }
+  MergeMap merges(sheet.mergedCells());
+  if (!merges.empty())
+    for (const CellNote& n : notes) {
+      merges.seek(uint16_t(n.key >> 8));
+      if (!merges.covered(uint8_t(n.key))) continue;
+      comments -= n.comment != nullptr;
+      links -= n.link != nullptr;
+    }
+  return {sheet.comments().size() - comments, sheet.hyperlinks().size() - links};
 }
 
 std::u16string hrefOf(const HyperlinkFields& link) {

@@ -25,6 +25,14 @@ struct CellNote {
 // Ascending by key, one entry per cell.
 std::vector<CellNote> cellNotes(const CWorksheet& sheet);
 
+// The comments and hyperlinks the export cannot write: a second one at a cell, one outside
+// the grid, one under a merged range other than at its first cell (which has no Cell).
+struct NotesLeftOut {
+  size_t comments = 0;
+  size_t links = 0;
+};
+NotesLeftOut notesLeftOut(const CWorksheet& sheet);
+
 // The ss:HRef of a hyperlink: the address, "#" and the place inside the target when there is
 // one; "#" and the place alone for a link inside the workbook.
 std::u16string hrefOf(const HyperlinkFields& link);

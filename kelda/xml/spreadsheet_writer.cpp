@@ -5,11 +5,13 @@
 
 #include "kelda/format/date_parts.h"
 #include "kelda/format/palette.h"
+#include "kelda/model/unkept_features.h"
 #include "kelda/model/workbook.h"
 #include "kelda/platform/automation/bstr.h"
 #include "kelda/platform/machine/clock.h"
 #include "kelda/platform/machine/screen.h"
 #include "kelda/platform/machine/text_metrics.h"
+#include "kelda/xml/cell_notes.h"
 #include "kelda/xml/export_context.h"
 #include "kelda/xml/lookup_tables.h"
 #include "kelda/xml/number_format_text.h"
@@ -189,18 +191,32 @@ std::string writeXml(CXLSReadWrite& book) {
   return out;
 }
 
-UnkeptFeatures notWritten(const CXLSReadWrite& book) {
+std::string notWritten(const CXLSReadWrite& book) {
   UnkeptFeatures left = book.unkept;
-  for (const Ref<CWorksheet>& sheet : book.worksheets.elements())
+  NotesLeftOut notes;
+  for (const Ref<CWorksheet>& sheet : book.worksheets.elements()) {
     left.add(UnkeptFeature::Picture, sheet->pictures().size());
-  return left;
+    const NotesLeftOut n = notesLeftOut(*sheet);
+    notes.comments += n.comments;
+    notes.links += n.links;
+  }
+  std::string text = left.summary();
+  auto add = [&](size_t n, const char* one, const char* many) {
+    if (n == 0) return;
+    if (!text.empty()) text += ", ";
+    text += n == 1 ? std::string(one) : std::to_string(n) + " " + many;
+    text += n == 1 ? " that shares a cell or lies under a merged range"
+                   : " that share a cell or lie under a merged range";
+  };
+  add(notes.comments, "a comment", "comments");
+  add(notes.links, "a hyperlink", "hyperlinks");
+  return text;
 }
 
 Diagnostics exportDiagnostics(const CXLSReadWrite& book) {
   Diagnostics out;
-  const UnkeptFeatures left = notWritten(book);
-  if (!left.empty())
-    out.add({Severity::Warning, "", -1, "", -1, "not written: " + left.summary(), ""});
+  const std::string left = notWritten(book);
+  if (!left.empty()) out.add({Severity::Warning, "", -1, "", -1, "not written: " + left, ""});
   return out;
 }
 

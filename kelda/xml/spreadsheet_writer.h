@@ -33,7 +33,6 @@
 #include <string>
 #include <string_view>
 
-#include "kelda/model/unkept_features.h"
 #include "kelda/platform/diagnostics.h"
 
 namespace kelda {
@@ -51,9 +50,11 @@ std::string writeXml(CXLSReadWrite& book);
 // The document as UTF-16 (what WriteXML returns to a host).
 std::u16string writeXmlUtf16(CXLSReadWrite& book);
 
-// What the export of a workbook leaves out: what the model does not keep (read from the
-// file) and the pictures placed on its sheets, which the format cannot hold.
-UnkeptFeatures notWritten(const CXLSReadWrite& book);
+// What the export of a workbook leaves out, joined with ", ": what the model does not keep
+// (read from the file), the pictures placed on its sheets, which the format cannot hold, and
+// comments and hyperlinks with no Cell of their own (kelda/xml/cell_notes.h): "2 pictures,
+// a hyperlink that shares a cell or lies under a merged range"; empty when nothing is.
+std::string notWritten(const CXLSReadWrite& book);
 // The same as the export's diagnostics: one warning "not written: 2 pictures, ..." when
 // anything is left out, none otherwise.
 Diagnostics exportDiagnostics(const CXLSReadWrite& book);

@@ -1,0 +1,320 @@
+// Comments, hyperlinks, panes, print settings and page breaks in the XML export, in the forms
+// Excel writes them, and read back to the same model: a table of built sheets, then every
+// corpus workbook.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <set>
+
+#include "kelda/platform/automation/bstr.h"
+#include "kelda/xml/page_defaults.h"
+#include "kelda/xml/spreadsheet_reader.h"
+#include "tests/support/paths.h"
+#include "tests/xml/showcase.h"
+
+namespace kelda::test {
+namespace {
+
+std::string number(double v) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.12g", v);
+  return buffer;
+}
+
+// Whether a place lies under a merged range without being its first cell.
+bool underMerge(const CWorksheet& sheet, int32_t row, int32_t col) {
+  for (const Ref<CMergedCell>& m : sheet.mergedCells().elements()) {
+    const CMergedCell::Fields& f = m->fields();
+    if (row >= f.firstRow && row <= f.lastRow && col >= f.firstCol && col <= f.lastCol &&
+        (row != f.firstRow || col != f.firstCol))
+      return true;
+  }
+  return false;
+}
+
+// What a sheet holds of the parts the export writes besides its cells, one line each: what a
+// read back must give again. Comments and hyperlinks in the order of their cells (the export
+// writes them with their cells), without those it says it leaves out (a second one at a cell,
+// one under a merged range); a pane's first row or column only beside a split across it;
+// margins to 12 digits (inches and points convert both ways); where the comments are printed
+// only when they are; a hyperlink's display text and frame, which the format does not hold,
+// are left out.
+std::string described(const CWorksheet& sheet) {
+  std::vector<std::pair<std::pair<int32_t, int32_t>, std::string>> notes;
+  for (const Ref<CComment>& c : sheet.comments().elements())
+    notes.push_back(
+        {{c->Row(), c->Col()}, "comment " + toUtf8(c->author()) + ": " + toUtf8(c->Text())});
+  for (const Ref<CHyperlink>& h : sheet.hyperlinks().elements()) {
+    const HyperlinkFields& f = h->fields();
+    notes.push_back({{f.firstRow, f.firstCol},
+                     "link type " + std::to_string(f.type) + " " + toUtf8(f.address) + " # " +
+                         toUtf8(f.subAddress) + " tip " + toUtf8(f.screenTip)});
+  }
+  std::stable_sort(notes.begin(), notes.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string out;
+  std::set<std::string> seen;
+  for (const auto& [place, text] : notes) {
+    const std::string at = std::to_string(place.first) + "," + std::to_string(place.second);
+    if (!seen.insert(at + text.substr(0, 4)).second || underMerge(sheet, place.first, place.second))
+      continue;
+    out += at + " " + text + "\n";
+  }
+  const CPane2::Fields& p = sheet.worksheetWindow().pane().fields();
+  const bool frozen = p.type == xlPaneFrozen;
+  const int32_t across = frozen ? p.frozenRows : p.splitHorizontalY;
+  const int32_t down = frozen ? p.frozenColumns : p.splitVerticalX;
+  if ((frozen || p.type == xlPaneSplit) && (across > 0 || down > 0)) {
+    out += (frozen ? "frozen " : "split ") + std::to_string(across) + "x" + std::to_string(down);
+    if (across > 0) out += " top row " + std::to_string(p.scrollRow);
+    if (down > 0) out += " left column " + std::to_string(p.scrollColumn);
+    out += " active " + std::to_string(p.activePaneID) + "\n";
+  }
+  const CPageSetup::Fields& s = sheet.pageSetup().fields();
+  out += "margins " + number(s.leftMargin) + " " + number(s.topMargin) + " " +
+         number(s.rightMargin) + " " + number(s.bottomMargin) + " " + number(s.headerMargin) + " " +
+         number(s.footerMargin) + "\n";
+  out += "header " + toUtf8(s.leftHeader) + "|" + toUtf8(s.centerHeader) + "|" +
+         toUtf8(s.rightHeader) + " footer " + toUtf8(s.leftFooter) + "|" + toUtf8(s.centerFooter) +
+         "|" + toUtf8(s.rightFooter) + "\n";
+  out += "layout " + std::to_string(s.centerHorizontally) + std::to_string(s.centerVertically) +
+         " first page " + (s.autoPageNumber ? "auto" : std::to_string(s.firstPageNumber)) +
+         " zoom " + std::to_string(s.printZoom) + " fit " + std::to_string(s.fitToPagesWide) + "x" +
+         std::to_string(s.fitToPagesTall) + " order " + std::to_string(s.printOrder) + " errors " +
+         std::to_string(s.printErrors) + " flags " + std::to_string(s.printGridlines) +
+         std::to_string(s.printHeadings) + std::to_string(s.blackAndWhite) +
+         std::to_string(s.draftQuality) + " notes " +
+         (!s.printNotes                            ? "none"
+          : s.printComments == xlPrintWorksheetEnd ? "at the end"
+                                                   : "in place") +
+         "\n";
+  if (s.printerSettingsValid)
+    out += "printer " + std::to_string(s.pageSize) + " " + std::to_string(s.printOrientation) +
+           " scale " + std::to_string(s.scalingFactor) + " dpi " +
+           std::to_string(s.printResolution) + "x" + std::to_string(s.printVResolution) +
+           " copies " + std::to_string(s.printCopies) + "\n";
+  for (const Ref<CHPageBreak>& b : sheet.hPageBreaks().elements())
+    out += "row break " + std::to_string(b->Row()) + " " + std::to_string(b->FirstCol()) + "-" +
+           std::to_string(b->LastCol()) + "\n";
+  for (const Ref<CVPageBreak>& b : sheet.vPageBreaks().elements())
+    out += "column break " + std::to_string(b->Col()) + " " + std::to_string(b->FirstRow()) + "-" +
+           std::to_string(b->LastRow()) + "\n";
+  return out;
+}
+
+// Each sheet's description after the export is read back, against the original's.
+void expectReadsBack(CKeldaCtrl& ctl, const std::string& what) {
+  const std::string xml = ctl.writeXml();
+  Ref<CKeldaCtrl> back = make<CKeldaCtrl>();
+  const xml::XmlReadResult r = xml::readXml(xml, back->workbook());
+  ASSERT_TRUE(r.read) << what << ": " << r.message;
+  const auto& ours = ctl.workbook().worksheets;
+  const auto& read = back->workbook().worksheets;
+  ASSERT_EQ(read.size(), ours.size()) << what;
+  for (size_t i = 0; i < ours.size(); ++i)
+    EXPECT_EQ(described(*read.elements()[i]), described(*ours.elements()[i]))
+        << what << " sheet " << i;
+}
+
+void link(CWorksheet& s, uint8_t type, int32_t row, int32_t col, std::u16string address,
+          std::u16string sub, std::u16string tip = {}) {
+  s.hyperlinks().append(make<CHyperlink>(HyperlinkFields{
+      type, row, row, col, col, std::move(address), std::move(sub), {}, {}, std::move(tip)}));
+}
+
+void comment(CWorksheet& s, int32_t row, int32_t col, std::u16string text, std::u16string author) {
+  auto c = make<CComment>(std::move(text), row, col);
+  c->setAuthor(std::move(author));
+  s.comments().append(std::move(c));
+}
+
+struct Form {
+  const char* name;
+  std::function<void(CKeldaCtrl&, CWorksheet&)> build;
+  // Parts of the export, one markup item per line.
+  std::vector<std::string> written;
+  // What must not be written.
+  std::vector<std::string> absent = {};
+};
+
+const std::string kHtml = "<ss:Data xmlns=\"http://www.w3.org/TR/REC-html40\">";
+
+const Form kForms[] = {
+    {"a link out with a place inside it and a tip, on a cell with a value",
+     [](CKeldaCtrl& ctl, CWorksheet& s) {
+       putString(ctl, s, 1, 1, u"site");
+       link(s, xlHyperlinkURL, 1, 1, u"http://example.org/page", u"top", u"Go there");
+     },
+     {"<Cell ss:Index=\"2\" ss:HRef=\"http://example.org/page#top\" ss:HRefScreenTip=\"Go "
+      "there\">\n<Data ss:Type=\"String\">site</Data>\n</Cell>"}},
+    {"a link inside the workbook on an empty cell",
+     [](CKeldaCtrl&, CWorksheet& s) { link(s, xlHyperlinkWorkbook, 0, 0, u"", u"Other!B3"); },
+     {"<Row ss:Index=\"1\">\n<Cell ss:Index=\"1\" ss:HRef=\"#Other!B3\"/>\n</Row>"}},
+    {"a link to a file and a mail address",
+     [](CKeldaCtrl&, CWorksheet& s) {
+       link(s, xlHyperlinkFile, 0, 2, u"..\\book.xls", u"Data!A1");
+       link(s, xlHyperlinkURL, 0, 3, u"mailto:a@example.org", u"");
+       link(s, xlHyperlinkUNC, 0, 4, u"\\\\server\\share\\f.xls", u"");
+     },
+     {"<Cell ss:Index=\"3\" ss:HRef=\"..\\book.xls#Data!A1\"/>\n"
+      "<Cell ss:Index=\"4\" ss:HRef=\"mailto:a@example.org\"/>\n"
+      "<Cell ss:Index=\"5\" ss:HRef=\"\\\\server\\share\\f.xls\"/>"}},
+    {"a comment on an empty cell between cells with values",
+     [](CKeldaCtrl&, CWorksheet& s) {
+       putFloat(s, 2, 0, 1);
+       putFloat(s, 2, 4, 2);
+       comment(s, 2, 2, u"look\nhere", u"Ann");
+     },
+     {"<Cell ss:Index=\"1\">\n<Data ss:Type=\"Number\">1</Data>\n</Cell>\n<Cell ss:Index=\"3\">\n"
+      "<Comment ss:Author=\"Ann\">\n" +
+      kHtml +
+      "look\nhere</ss:Data>\n</Comment>\n</Cell>\n<Cell ss:Index=\"5\">\n"
+      "<Data ss:Type=\"Number\">2</Data>\n</Cell>"}},
+    {"a comment and a link on one cell with a value, in a row of their own",
+     [](CKeldaCtrl&, CWorksheet& s) {
+       putFloat(s, 0, 0, 1);
+       putFloat(s, 5, 1, 7);
+       comment(s, 5, 1, u"seven", u"");
+       link(s, xlHyperlinkWorkbook, 5, 1, u"", u"A1");
+       comment(s, 3, 0, u"alone", u"Bo");
+     },
+     {"<Row ss:Index=\"4\">\n<Cell ss:Index=\"1\">\n<Comment ss:Author=\"Bo\">",
+      "<Row ss:Index=\"6\">\n<Cell ss:Index=\"2\" ss:HRef=\"#A1\">\n<Data "
+      "ss:Type=\"Number\">7</Data>\n<Comment>\n" +
+          kHtml + "seven</ss:Data>\n</Comment>\n</Cell>\n</Row>"}},
+    {"frozen rows",
+     [](CKeldaCtrl&, CWorksheet& s) {
+       s.worksheetWindow().pane().fields() = {xlPaneFrozen, 2, 2, 0, 0, 0, 2, 0};
+     },
+     {"<FreezePanes/>\n<FrozenNoSplit/>\n<SplitHorizontal>2</SplitHorizontal>\n"
+      "<TopRowBottomPane>2</TopRowBottomPane>\n<ActivePane>2</ActivePane>\n<ProtectObjects>"},
+     {"<SplitVertical>"}},
+    {"a split across the columns, in twips",
+     [](CKeldaCtrl&, CWorksheet& s) {
+       s.worksheetWindow().pane().fields() = {xlPaneSplit, 1, 0, 0, 0, 50, 0, 3};
+     },
+     {"<SplitVertical>1000</SplitVertical>\n<LeftColumnRightPane>3</LeftColumnRightPane>\n"
+      "<ActivePane>1</ActivePane>"},
+     {"<FreezePanes/>", "<SplitHorizontal>"}},
+    {"landscape, fit to one page wide and any number tall",
+     [](CKeldaCtrl&, CWorksheet& s) {
+       CPageSetup::Fields& p = s.pageSetup().fields();
+       p.printOrientation = xlLandscape;
+       p.printZoom = xlFitToPages;
+       p.fitToPagesTall = 0;
+       p.pageSize = 1;
+       p.printErrors = xlPrintErrorsAsNA;
+     },
+     {"<PageSetup>\n<Layout x:Orientation=\"Landscape\"/>",
+      "</PageSetup>\n<FitToPage/>\n<Print>\n"
+      "<FitHeight>0</FitHeight>\n<PrintErrors>NA</PrintErrors>\n<ValidPrinterInfo/>\n"
+      "<HorizontalResolution>600</HorizontalResolution>"},
+     {"<FitWidth>", "<PaperSizeIndex>"}},
+    {"the format's default margins and a printer whose settings are not kept write no page "
+     "setup or print settings",
+     [](CKeldaCtrl&, CWorksheet& s) {
+       s.pageSetup().fields() = xml::xmlPageDefaults();
+       s.pageSetup().fields().printerSettingsValid = false;
+     },
+     {"<WorksheetOptions xmlns=\"urn:schemas-microsoft-com:office:excel\">\n<Selected/>"},
+     {"<PageSetup>", "<Print>"}},
+    {"headers, footers and their margins, centred, from page 4, in black and white",
+     [](CKeldaCtrl&, CWorksheet& s) {
+       CPageSetup::Fields& p = s.pageSetup().fields() = xml::xmlPageDefaults();
+       p.centerHeader = u"&A";
+       p.leftFooter = u"left";
+       p.rightFooter = u"&P/&N";
+       p.footerMargin = 18;
+       p.centerVertically = true;
+       p.autoPageNumber = false;
+       p.firstPageNumber = 4;
+       p.blackAndWhite = true;
+       p.draftQuality = true;
+       p.leftMargin = 36;
+     },
+     {"<Layout x:CenterVertical=\"1\" x:StartPageNumber=\"4\"/>\n<Header "
+      "x:Data=\"&amp;C&amp;A\"/>\n"
+      "<Footer x:Margin=\"0.25\" x:Data=\"&amp;Lleft&amp;R&amp;P/&amp;N\"/>\n"
+      "<PageMargins x:Left=\"0.5\"/>\n</PageSetup>",
+      "<Print>\n<BlackAndWhite/>\n<DraftQuality/>\n<ValidPrinterInfo/>"}},
+    {"page breaks across part of the sheet",
+     [](CKeldaCtrl&, CWorksheet& s) {
+       auto row = make<CHPageBreak>();
+       row->fields() = {20, {}, 2, 9};
+       s.hPageBreaks().append(std::move(row));
+       auto col = make<CVPageBreak>();
+       col->fields() = {4, {}, 0, 65535};
+       s.vPageBreaks().append(std::move(col));
+     },
+     {"</WorksheetOptions>\n<PageBreaks xmlns=\"urn:schemas-microsoft-com:office:excel\">\n"
+      "<ColBreaks>\n<ColBreak>\n<Column>4</Column>\n<RowEnd>65535</RowEnd>\n</ColBreak>\n"
+      "</ColBreaks>\n<RowBreaks>\n<RowBreak>\n<Row>20</Row>\n<ColStart>2</ColStart>\n"
+      "<ColEnd>9</ColEnd>\n</RowBreak>\n</RowBreaks>\n</PageBreaks>\n</Worksheet>"}},
+};
+
+TEST(XmlNotesAndPrint, EachFormIsWrittenAsExcelWritesItAndReadsBack) {
+  machine::ScopedUtcClock clock(fixedTime());
+  for (const Form& form : kForms) {
+    Ref<CKeldaCtrl> ctl = newWorkbook();
+    CWorksheet& sheet = ctl->Worksheets()->appendNew(u"S");
+    form.build(*ctl, sheet);
+    const std::string xml = oneTagPerLine(ctl->writeXml());
+    for (const std::string& part : form.written)
+      EXPECT_NE(xml.find(part), std::string::npos) << form.name << ": no\n"
+                                                   << part << "\nin\n"
+                                                   << xml;
+    for (const std::string& part : form.absent)
+      EXPECT_EQ(xml.find(part), std::string::npos) << form.name << ": " << part;
+    expectReadsBack(*ctl, form.name);
+  }
+}
+
+// A second comment at a cell and a hyperlink under a merged range have no Cell to go on: the
+// export says so in its diagnostics, and writes the rest.
+TEST(XmlNotesAndPrint, NotesWithoutACellOfTheirOwnAreSaid) {
+  Ref<CKeldaCtrl> ctl = newWorkbook();
+  CWorksheet& sheet = ctl->Worksheets()->appendNew(u"S");
+  addMerge(sheet, 0, 0, 0, 1);
+  link(sheet, xlHyperlinkURL, 0, 0, u"http://example.org/", u"");
+  link(sheet, xlHyperlinkURL, 0, 1, u"http://example.org/b", u"");
+  comment(sheet, 2, 2, u"one", u"");
+  comment(sheet, 2, 2, u"two", u"");
+  const std::string xml = ctl->writeXml();
+  EXPECT_NE(xml.find("ss:MergeAcross=\"1\" ss:HRef=\"http://example.org/\"/>"), std::string::npos)
+      << xml;
+  EXPECT_NE(xml.find(">one<"), std::string::npos);
+  EXPECT_EQ(xml.find(">two<"), std::string::npos);
+  ASSERT_EQ(ctl->Diagnostics()->Count(), 1);
+  EXPECT_EQ(ctl->Diagnostics()->Item(0),
+            u"not written: a comment that shares a cell or lies under a merged range, a hyperlink "
+            u"that shares a cell or lies under a merged range");
+}
+
+// Every corpus workbook's comments, hyperlinks, panes, print settings and page breaks come
+// back from its export.
+TEST(XmlNotesAndPrint, EveryCorpusWorkbookReadsBack) {
+  const auto files = corpusFiles();
+  if (files.empty()) GTEST_SKIP() << "no corpus";
+  machine::ScopedUtcClock clock(fixedTime());
+  size_t withNotes = 0;
+  for (const std::filesystem::path& file : files) {
+    Ref<CKeldaCtrl> ctl = make<CKeldaCtrl>();
+    try {
+      if (!ctl->read(file.u16string())) continue;
+    } catch (const std::exception&) {
+      continue;  // the reader's own tests judge what it refuses
+    }
+    for (const Ref<CWorksheet>& s : ctl->workbook().worksheets.elements())
+      if (!s->comments().empty() || !s->hyperlinks().empty()) {
+        ++withNotes;
+        break;
+      }
+    expectReadsBack(*ctl, file.filename().string());
+  }
+  EXPECT_GT(withNotes, 5u);
+}
+
+}  // namespace
+}  // namespace kelda::test
