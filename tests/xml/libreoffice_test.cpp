@@ -105,5 +105,37 @@ TEST(XmlLibreOffice, ImportsTheStyles) {
   EXPECT_NE(fods.find("solid #ff0000\""), std::string::npos);
 }
 
+// Both forms of hyperlink as LibreOffice reads them, from a sheet that holds comments (one on
+// an empty cell), frozen panes and page setup too, which must not disturb its cells.
+// LibreOffice's import of the format (its Orcus filter) takes no comments, panes or page
+// setup, not even from Excel's own files: those are proven against Excel's output
+// (excel_output_test.cpp) and by our reader.
+TEST(XmlLibreOffice, ImportsHyperlinksBesideCommentsPanesAndPageSetup) {
+  if (!haveSoffice()) GTEST_SKIP() << "soffice is not installed";
+  Ref<CKeldaCtrl> ctl = newWorkbook();
+  CWorksheet& sheet = ctl->Worksheets()->appendNew(u"Notes");
+  putString(*ctl, sheet, 0, 0, u"site");
+  sheet.hyperlinks().append(make<CHyperlink>(
+      HyperlinkFields{xlHyperlinkURL, 0, 0, 0, 0, u"http://example.org/page", u"", {}, {}, {}}));
+  putString(*ctl, sheet, 1, 0, u"inside");
+  sheet.hyperlinks().append(make<CHyperlink>(
+      HyperlinkFields{xlHyperlinkWorkbook, 1, 1, 0, 0, u"", u"Notes!C5", {}, {}, {}}));
+  putFloat(sheet, 2, 1, 7);
+  auto note = make<CComment>(u"seven here", 2, 1);
+  note->setAuthor(u"Ann Author");
+  sheet.comments().append(std::move(note));
+  // A comment on an empty cell.
+  sheet.comments().append(make<CComment>(u"on nothing", 4, 3));
+  sheet.worksheetWindow().pane().fields() = {xlPaneFrozen, 2, 1, 0, 0, 0, 1, 0};
+  sheet.pageSetup().fields().printOrientation = xlLandscape;
+  const std::string fods = convert(exportTo(*ctl, "xml_lo_notes"), "fods", ".fods");
+  ASSERT_FALSE(fods.empty()) << "LibreOffice did not convert the export";
+  for (const char* part :
+       {"xlink:href=\"http://example.org/page\" xlink:type=\"simple\">site</text:a>",
+        "xlink:href=\"#Notes!C5\" xlink:type=\"simple\">inside</text:a>",
+        "office:value-type=\"float\" office:value=\"7\""})
+    EXPECT_NE(fods.find(part), std::string::npos) << part;
+}
+
 }  // namespace
 }  // namespace kelda::test
