@@ -41,20 +41,18 @@ std::vector<CellNote> cellNotes(const CWorksheet& sheet) {
 
 NotesLeftOut notesLeftOut(const CWorksheet& sheet) {
   const std::vector<CellNote> notes = cellNotes(sheet);
-  size_t comments = 0, links = 0;
+  size_t comments = 0, links = 0, ranges = 0;
+  MergeMap merges(sheet.mergedCells());
   for (const CellNote& n : notes) {
+    if (!merges.empty()) {
+      merges.seek(uint16_t(n.key >> 8));
+      if (merges.covered(uint8_t(n.key))) continue;
+    }
     comments += n.comment != nullptr;
     links += n.link != nullptr;
+    ranges += n.link && (n.link->lastRow > n.link->firstRow || n.link->lastCol > n.link->firstCol);
   }
-  MergeMap merges(sheet.mergedCells());
-  if (!merges.empty())
-    for (const CellNote& n : notes) {
-      merges.seek(uint16_t(n.key >> 8));
-      if (!merges.covered(uint8_t(n.key))) continue;
-      comments -= n.comment != nullptr;
-      links -= n.link != nullptr;
-    }
-  return {sheet.comments().size() - comments, sheet.hyperlinks().size() - links};
+  return {sheet.comments().size() - comments, sheet.hyperlinks().size() - links, ranges};
 }
 
 std::u16string hrefOf(const HyperlinkFields& link) {

@@ -26,10 +26,13 @@ struct CellNote {
 std::vector<CellNote> cellNotes(const CWorksheet& sheet);
 
 // The comments and hyperlinks the export cannot write: a second one at a cell, one outside
-// the grid, one under a merged range other than at its first cell (which has no Cell).
+// the grid, one under a merged range other than at its first cell (which has no Cell); and
+// the hyperlinks written whose range holds more than their first cell, which the format's
+// link on one cell cannot say.
 struct NotesLeftOut {
   size_t comments = 0;
   size_t links = 0;
+  size_t linkRanges = 0;
 };
 NotesLeftOut notesLeftOut(const CWorksheet& sheet);
 

@@ -199,17 +199,20 @@ std::string notWritten(const CXLSReadWrite& book) {
     const NotesLeftOut n = notesLeftOut(*sheet);
     notes.comments += n.comments;
     notes.links += n.links;
+    notes.linkRanges += n.linkRanges;
   }
   std::string text = left.summary();
   auto add = [&](size_t n, const char* one, const char* many) {
     if (n == 0) return;
     if (!text.empty()) text += ", ";
     text += n == 1 ? std::string(one) : std::to_string(n) + " " + many;
-    text += n == 1 ? " that shares a cell or lies under a merged range"
-                   : " that share a cell or lie under a merged range";
   };
-  add(notes.comments, "a comment", "comments");
-  add(notes.links, "a hyperlink", "hyperlinks");
+  add(notes.comments, "a comment that shares a cell or lies under a merged range",
+      "comments that share a cell or lie under a merged range");
+  add(notes.links, "a hyperlink that shares a cell or lies under a merged range",
+      "hyperlinks that share a cell or lie under a merged range");
+  add(notes.linkRanges, "the cells of a hyperlink's range after its first",
+      "the cells of hyperlinks' ranges after their first");
   return text;
 }
 

@@ -52,8 +52,9 @@ std::u16string writeXmlUtf16(CXLSReadWrite& book);
 
 // What the export of a workbook leaves out, joined with ", ": what the model does not keep
 // (read from the file), the pictures placed on its sheets, which the format cannot hold, and
-// comments and hyperlinks with no Cell of their own (kelda/xml/cell_notes.h): "2 pictures,
-// a hyperlink that shares a cell or lies under a merged range"; empty when nothing is.
+// comments and hyperlinks with no Cell of their own and the ranges of hyperlinks beyond their
+// first cell (kelda/xml/cell_notes.h): "2 pictures, a hyperlink that shares a cell or lies
+// under a merged range"; empty when nothing is.
 std::string notWritten(const CXLSReadWrite& book);
 // The same as the export's diagnostics: one warning "not written: 2 pictures, ..." when
 // anything is left out, none otherwise.

@@ -271,8 +271,9 @@ TEST(XmlNotesAndPrint, EachFormIsWrittenAsExcelWritesItAndReadsBack) {
   }
 }
 
-// A second comment at a cell and a hyperlink under a merged range have no Cell to go on: the
-// export says so in its diagnostics, and writes the rest.
+// A second comment at a cell and a hyperlink under a merged range have no Cell to go on, and a
+// link on a cell cannot cover a range: the export says so in its diagnostics, and writes the
+// rest.
 TEST(XmlNotesAndPrint, NotesWithoutACellOfTheirOwnAreSaid) {
   Ref<CKeldaCtrl> ctl = newWorkbook();
   CWorksheet& sheet = ctl->Worksheets()->appendNew(u"S");
@@ -281,6 +282,9 @@ TEST(XmlNotesAndPrint, NotesWithoutACellOfTheirOwnAreSaid) {
   link(sheet, xlHyperlinkURL, 0, 1, u"http://example.org/b", u"");
   comment(sheet, 2, 2, u"one", u"");
   comment(sheet, 2, 2, u"two", u"");
+  // A link over C4:D5 goes on C4 alone.
+  sheet.hyperlinks().append(make<CHyperlink>(
+      HyperlinkFields{xlHyperlinkURL, 3, 4, 2, 3, u"http://example.org/c", u"", {}, {}, {}}));
   const std::string xml = ctl->writeXml();
   EXPECT_NE(xml.find("ss:MergeAcross=\"1\" ss:HRef=\"http://example.org/\"/>"), std::string::npos)
       << xml;
@@ -289,7 +293,9 @@ TEST(XmlNotesAndPrint, NotesWithoutACellOfTheirOwnAreSaid) {
   ASSERT_EQ(ctl->Diagnostics()->Count(), 1);
   EXPECT_EQ(ctl->Diagnostics()->Item(0),
             u"not written: a comment that shares a cell or lies under a merged range, a hyperlink "
-            u"that shares a cell or lies under a merged range");
+            u"that shares a cell or lies under a merged range, the cells of a hyperlink's range "
+            u"after its first");
+  EXPECT_NE(xml.find("<Cell ss:Index=\"3\" ss:HRef=\"http://example.org/c\"/>"), std::string::npos);
 }
 
 // Every corpus workbook's comments, hyperlinks, panes, print settings and page breaks come
