@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "kelda/model/workbook.h"
 #include "kelda/model/worksheet.h"
 #include "kelda/xml/merge_map.h"
 
@@ -41,7 +42,15 @@ std::vector<CellNote> cellNotes(const CWorksheet& sheet) {
 
 NotesLeftOut notesLeftOut(const CWorksheet& sheet) {
   const std::vector<CellNote> notes = cellNotes(sheet);
-  size_t comments = 0, links = 0, ranges = 0;
+  size_t comments = 0, links = 0, ranges = 0, texts = 0, frames = 0;
+  const CSST* strings = sheet.workbook() ? &sheet.workbook()->worksheets.sharedStrings() : nullptr;
+  // Whether a link's display text is the text of its cell.
+  auto cellShows = [&](const HyperlinkFields& f) {
+    if (f.textToDisplay.empty()) return true;
+    const std::optional<StoredCellRef> cell = sheet.cells().store().find(f.firstRow, f.firstCol);
+    return strings && cell && cell->type() == xlCellTypeString &&
+           strings->Get(cell->value().ulVal) == f.textToDisplay;
+  };
   MergeMap merges(sheet.mergedCells());
   for (const CellNote& n : notes) {
     if (!merges.empty()) {
@@ -50,9 +59,13 @@ NotesLeftOut notesLeftOut(const CWorksheet& sheet) {
     }
     comments += n.comment != nullptr;
     links += n.link != nullptr;
-    ranges += n.link && (n.link->lastRow > n.link->firstRow || n.link->lastCol > n.link->firstCol);
+    if (!n.link) continue;
+    ranges += n.link->lastRow > n.link->firstRow || n.link->lastCol > n.link->firstCol;
+    texts += !cellShows(*n.link);
+    frames += !n.link->targetFrame.empty();
   }
-  return {sheet.comments().size() - comments, sheet.hyperlinks().size() - links, ranges};
+  return {sheet.comments().size() - comments, sheet.hyperlinks().size() - links, ranges, texts,
+          frames};
 }
 
 std::u16string hrefOf(const HyperlinkFields& link) {

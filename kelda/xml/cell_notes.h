@@ -27,12 +27,15 @@ std::vector<CellNote> cellNotes(const CWorksheet& sheet);
 
 // The comments and hyperlinks the export cannot write: a second one at a cell, one outside
 // the grid, one under a merged range other than at its first cell (which has no Cell); and
-// the hyperlinks written whose range holds more than their first cell, which the format's
-// link on one cell cannot say.
+// of the hyperlinks written, those whose range holds more than their first cell, those with
+// a display text other than their cell's text (the format shows the cell), and those with a
+// target frame, which the format's link on one cell cannot say.
 struct NotesLeftOut {
   size_t comments = 0;
   size_t links = 0;
   size_t linkRanges = 0;
+  size_t linkTexts = 0;
+  size_t linkFrames = 0;
 };
 NotesLeftOut notesLeftOut(const CWorksheet& sheet);
 

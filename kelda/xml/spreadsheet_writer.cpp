@@ -200,6 +200,8 @@ std::string notWritten(const CXLSReadWrite& book) {
     notes.comments += n.comments;
     notes.links += n.links;
     notes.linkRanges += n.linkRanges;
+    notes.linkTexts += n.linkTexts;
+    notes.linkFrames += n.linkFrames;
   }
   std::string text = left.summary();
   auto add = [&](size_t n, const char* one, const char* many) {
@@ -211,8 +213,11 @@ std::string notWritten(const CXLSReadWrite& book) {
       "comments that share a cell or lie under a merged range");
   add(notes.links, "a hyperlink that shares a cell or lies under a merged range",
       "hyperlinks that share a cell or lie under a merged range");
-  add(notes.linkRanges, "the cells of a hyperlink's range after its first",
-      "the cells of hyperlinks' ranges after their first");
+  add(notes.linkRanges, "a hyperlink over a range (written on its first cell)",
+      "hyperlinks over ranges (written on their first cells)");
+  add(notes.linkTexts, "a hyperlink's display text other than its cell's",
+      "hyperlinks' display texts other than their cells'");
+  add(notes.linkFrames, "a hyperlink's target frame", "hyperlinks' target frames");
   return text;
 }
 

@@ -208,8 +208,12 @@ int64_t importCell(TableState& t, uint16_t row, int64_t& nextCol, int depth) {
   if (ctx.ss("Formula")) ++t.formulas;  // kept as its cached value
   const uint8_t c = uint8_t(col);
   bool noted = false;
+  // A link shows its cell's text.
+  HyperlinkFields* link = nullptr;
   if (auto href = ctx.ss("HRef")) {
-    t.sheet.hyperlinks().append(hyperlinkOf(*href, ctx.ss("HRefScreenTip"), row, c));
+    Ref<CHyperlink> made = hyperlinkOf(*href, ctx.ss("HRefScreenTip"), row, c);
+    link = &made->fields();
+    t.sheet.hyperlinks().append(std::move(made));
     noted = true;
   }
   const bool styled = ctx.ss("StyleID").has_value();
@@ -243,7 +247,9 @@ int64_t importCell(TableState& t, uint16_t row, int64_t& nextCol, int depth) {
       t.cells.putScalar(row, c, format, xlCellTypeError, VT_UI1, errorCodeOf(text));
       stored = true;
     } else {
-      const int32_t index = ctx.book.worksheets.sharedStrings().Add(withLineFeeds(fromUtf8(text)));
+      std::u16string chars = withLineFeeds(fromUtf8(text));
+      if (link) link->textToDisplay = chars;
+      const int32_t index = ctx.book.worksheets.sharedStrings().Add(chars);
       t.cells.putScalar(row, c, format, xlCellTypeString, VT_UI4, uint32_t(index));
       stored = true;
     }

@@ -282,20 +282,42 @@ TEST(XmlNotesAndPrint, NotesWithoutACellOfTheirOwnAreSaid) {
   link(sheet, xlHyperlinkURL, 0, 1, u"http://example.org/b", u"");
   comment(sheet, 2, 2, u"one", u"");
   comment(sheet, 2, 2, u"two", u"");
-  // A link over C4:D5 goes on C4 alone.
+  // A link over C4:D5 goes on C4 alone; the cell shows a link's text, in the frame the
+  // reader's program picks.
   sheet.hyperlinks().append(make<CHyperlink>(
       HyperlinkFields{xlHyperlinkURL, 3, 4, 2, 3, u"http://example.org/c", u"", {}, {}, {}}));
+  putString(*ctl, sheet, 0, 6, u"shown");
+  sheet.hyperlinks().append(make<CHyperlink>(HyperlinkFields{
+      xlHyperlinkURL, 0, 0, 6, 6, u"http://example.org/g", u"", u"_blank", u"other", {}}));
   const std::string xml = ctl->writeXml();
   EXPECT_NE(xml.find("ss:MergeAcross=\"1\" ss:HRef=\"http://example.org/\"/>"), std::string::npos)
       << xml;
   EXPECT_NE(xml.find(">one<"), std::string::npos);
   EXPECT_EQ(xml.find(">two<"), std::string::npos);
   ASSERT_EQ(ctl->Diagnostics()->Count(), 1);
-  EXPECT_EQ(ctl->Diagnostics()->Item(0),
-            u"not written: a comment that shares a cell or lies under a merged range, a hyperlink "
-            u"that shares a cell or lies under a merged range, the cells of a hyperlink's range "
-            u"after its first");
+  EXPECT_EQ(
+      ctl->Diagnostics()->Item(0),
+      u"not written: a comment that shares a cell or lies under a merged range, a hyperlink "
+      u"that shares a cell or lies under a merged range, a hyperlink over a range (written on "
+      u"its first cell), a hyperlink's display text other than its cell's, a hyperlink's "
+      u"target frame");
   EXPECT_NE(xml.find("<Cell ss:Index=\"3\" ss:HRef=\"http://example.org/c\"/>"), std::string::npos);
+}
+
+// A link read back shows its cell's text: its display text is the cell's.
+TEST(XmlNotesAndPrint, ALinkReadBackShowsItsCellsText) {
+  Ref<CKeldaCtrl> ctl = newWorkbook();
+  CWorksheet& sheet = ctl->Worksheets()->appendNew(u"S");
+  putString(*ctl, sheet, 0, 0, u"go\nthere");
+  link(sheet, xlHyperlinkURL, 0, 0, u"http://example.org/", u"");
+  putFloat(sheet, 1, 0, 5);
+  link(sheet, xlHyperlinkURL, 1, 0, u"http://example.org/5", u"");
+  Ref<CKeldaCtrl> back = make<CKeldaCtrl>();
+  ASSERT_TRUE(xml::readXml(ctl->writeXml(), back->workbook()).read);
+  const CHyperlinks& links = back->workbook().worksheets.elements()[0]->hyperlinks();
+  ASSERT_EQ(links.size(), 2u);
+  EXPECT_EQ(links.elements()[0]->fields().textToDisplay, u"go\nthere");
+  EXPECT_EQ(links.elements()[1]->fields().textToDisplay, u"");
 }
 
 // Every corpus workbook's comments, hyperlinks, panes, print settings and page breaks come
