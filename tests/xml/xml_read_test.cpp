@@ -1,7 +1,7 @@
 // Reading XML Spreadsheet 2003: our own export reads back to a workbook that exports the same
-// text (the showcase and every corpus file), Excel's own XML files read with the cells of the
-// .xls files they were saved from, and the format's details (index gaps, merges, every Data
-// type) and faults read as a user expects.
+// text (the showcase and every corpus file), Excel's own XML files read with the cells,
+// comments and hyperlinks of the .xls files they were saved from, and the format's details (index
+// gaps, merges, every Data type) and faults read as a user expects.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -135,6 +135,22 @@ std::map<std::string, std::string> cellsOf(CKeldaCtrl& ctl) {
   return out;
 }
 
+// Each sheet's comments (author and text) and hyperlinks (address and place) by cell, beside
+// its cells.
+void addNotes(const CKeldaCtrl& ctl, std::map<std::string, std::string>& out) {
+  for (const Ref<CWorksheet>& sheet : ctl.workbook().worksheets.elements()) {
+    const std::string name = toUtf8(sheet->Name()) + "!";
+    auto at = [&](int32_t row, int32_t col) {
+      return name + std::to_string(row) + "," + std::to_string(col);
+    };
+    for (const Ref<CComment>& c : sheet->comments().elements())
+      out[at(c->Row(), c->Col()) + " comment"] = toUtf8(c->author()) + ": " + toUtf8(c->Text());
+    for (const Ref<CHyperlink>& h : sheet->hyperlinks().elements())
+      out[at(h->FirstRow(), h->FirstCol()) + " link"] =
+          toUtf8(h->Address()) + "#" + toUtf8(h->SubAddress()) + " " + toUtf8(h->ScreenTip());
+  }
+}
+
 // Files whose .xls and Excel's XML hold different cells, and why.
 const std::map<std::string, std::string> kKnownDifferences = {
     {"poi__44861.xls",
@@ -143,7 +159,7 @@ const std::map<std::string, std::string> kKnownDifferences = {
      "the .xls names its sheet with 55 characters; Excel's XML cuts the name to 31"},
 };
 
-TEST(XmlRead, ExcelsOwnXmlReadsWithTheCellsOfItsXls) {
+TEST(XmlRead, ExcelsOwnXmlReadsWithTheCellsCommentsAndLinksOfItsXls) {
   const fs::path expected = corpusDir().empty() ? fs::path() : corpusDir() / "expected";
   if (expected.empty() || !fs::is_directory(expected)) GTEST_SKIP() << "no corpus";
   size_t compared = 0;
@@ -160,7 +176,9 @@ TEST(XmlRead, ExcelsOwnXmlReadsWithTheCellsOfItsXls) {
     Ref<CKeldaCtrl> fromXml = make<CKeldaCtrl>();
     const xml::XmlReadResult r = xml::readXml(readFile(xmlFile), fromXml->workbook());
     ASSERT_TRUE(r.read) << xmlFile << ": " << r.message;
-    const auto a = cellsOf(*fromXls), b = cellsOf(*fromXml);
+    auto a = cellsOf(*fromXls), b = cellsOf(*fromXml);
+    addNotes(*fromXls, a);
+    addNotes(*fromXml, b);
     size_t differences = 0;
     std::string first;
     for (const auto& [place, text] : a) {
