@@ -39,9 +39,10 @@ void writeBreaks(RecordStream& out, uint16_t type, const Breaks& breaks, Fields 
 
 void writeSetup(RecordStream& out, const CPageSetup::Fields& p) {
   uint16_t flags = uint16_t((p.printOrder & 1) | (p.printOrientation & 1) << 1 |
-                            (p.blackAndWhite ? 1 : 0) << 3 | (p.draftQuality ? 1 : 0) << 4 |
-                            (p.printNotes ? 1 : 0) << 5 | (p.autoPageNumber ? 0 : 1) << 7 |
-                            ((p.printComments - 1) & 1) << 9 | (p.printErrors & 3) << 10);
+                            (p.printerSettingsValid ? 0 : 1) << 2 | (p.blackAndWhite ? 1 : 0) << 3 |
+                            (p.draftQuality ? 1 : 0) << 4 | (p.printNotes ? 1 : 0) << 5 |
+                            (p.autoPageNumber ? 0 : 1) << 7 | ((p.printComments - 1) & 1) << 9 |
+                            (p.printErrors & 3) << 10);
   out.record(kSetup, 34, [&](RecordWriter& r) {
     r.u16(uint16_t(p.pageSize)).u16(uint16_t(p.scalingFactor)).u16(uint16_t(p.firstPageNumber));
     r.u16(uint16_t(p.fitToPagesWide)).u16(uint16_t(p.fitToPagesTall)).u16(flags);
