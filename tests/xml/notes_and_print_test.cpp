@@ -1,108 +1,19 @@
 // Comments, hyperlinks, panes, print settings and page breaks in the XML export, in the forms
-// Excel writes them, and read back to the same model: a table of built sheets, then every
-// corpus workbook.
+// Excel writes them, and read back to the same model (tests/xml/sheet_parts.h): a table of
+// built sheets. Every corpus workbook's are read back in xml_read_test.cpp.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdio>
 #include <functional>
-#include <set>
 
 #include "kelda/platform/automation/bstr.h"
 #include "kelda/xml/page_defaults.h"
 #include "kelda/xml/spreadsheet_reader.h"
 #include "tests/support/paths.h"
+#include "tests/xml/sheet_parts.h"
 #include "tests/xml/showcase.h"
 
 namespace kelda::test {
 namespace {
-
-std::string number(double v) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.12g", v);
-  return buffer;
-}
-
-// Whether a place lies under a merged range without being its first cell.
-bool underMerge(const CWorksheet& sheet, int32_t row, int32_t col) {
-  for (const Ref<CMergedCell>& m : sheet.mergedCells().elements()) {
-    const CMergedCell::Fields& f = m->fields();
-    if (row >= f.firstRow && row <= f.lastRow && col >= f.firstCol && col <= f.lastCol &&
-        (row != f.firstRow || col != f.firstCol))
-      return true;
-  }
-  return false;
-}
-
-// What a sheet holds of the parts the export writes besides its cells, one line each: what a
-// read back must give again. Comments and hyperlinks in the order of their cells (the export
-// writes them with their cells), without those it says it leaves out (a second one at a cell,
-// one under a merged range); a pane's first row or column only beside a split across it;
-// margins to 12 digits (inches and points convert both ways); where the comments are printed
-// only when they are; a hyperlink's display text and frame, which the format does not hold,
-// are left out.
-std::string described(const CWorksheet& sheet) {
-  std::vector<std::pair<std::pair<int32_t, int32_t>, std::string>> notes;
-  for (const Ref<CComment>& c : sheet.comments().elements())
-    notes.push_back(
-        {{c->Row(), c->Col()}, "comment " + toUtf8(c->author()) + ": " + toUtf8(c->Text())});
-  for (const Ref<CHyperlink>& h : sheet.hyperlinks().elements()) {
-    const HyperlinkFields& f = h->fields();
-    notes.push_back({{f.firstRow, f.firstCol},
-                     "link type " + std::to_string(f.type) + " " + toUtf8(f.address) + " # " +
-                         toUtf8(f.subAddress) + " tip " + toUtf8(f.screenTip)});
-  }
-  std::stable_sort(notes.begin(), notes.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::string out;
-  std::set<std::string> seen;
-  for (const auto& [place, text] : notes) {
-    const std::string at = std::to_string(place.first) + "," + std::to_string(place.second);
-    if (!seen.insert(at + text.substr(0, 4)).second || underMerge(sheet, place.first, place.second))
-      continue;
-    out += at + " " + text + "\n";
-  }
-  const CPane2::Fields& p = sheet.worksheetWindow().pane().fields();
-  const bool frozen = p.type == xlPaneFrozen;
-  const int32_t across = frozen ? p.frozenRows : p.splitHorizontalY;
-  const int32_t down = frozen ? p.frozenColumns : p.splitVerticalX;
-  if ((frozen || p.type == xlPaneSplit) && (across > 0 || down > 0)) {
-    out += (frozen ? "frozen " : "split ") + std::to_string(across) + "x" + std::to_string(down);
-    if (across > 0) out += " top row " + std::to_string(p.scrollRow);
-    if (down > 0) out += " left column " + std::to_string(p.scrollColumn);
-    out += " active " + std::to_string(p.activePaneID) + "\n";
-  }
-  const CPageSetup::Fields& s = sheet.pageSetup().fields();
-  out += "margins " + number(s.leftMargin) + " " + number(s.topMargin) + " " +
-         number(s.rightMargin) + " " + number(s.bottomMargin) + " " + number(s.headerMargin) + " " +
-         number(s.footerMargin) + "\n";
-  out += "header " + toUtf8(s.leftHeader) + "|" + toUtf8(s.centerHeader) + "|" +
-         toUtf8(s.rightHeader) + " footer " + toUtf8(s.leftFooter) + "|" + toUtf8(s.centerFooter) +
-         "|" + toUtf8(s.rightFooter) + "\n";
-  out += "layout " + std::to_string(s.centerHorizontally) + std::to_string(s.centerVertically) +
-         " first page " + (s.autoPageNumber ? "auto" : std::to_string(s.firstPageNumber)) +
-         " zoom " + std::to_string(s.printZoom) + " fit " + std::to_string(s.fitToPagesWide) + "x" +
-         std::to_string(s.fitToPagesTall) + " order " + std::to_string(s.printOrder) + " errors " +
-         std::to_string(s.printErrors) + " flags " + std::to_string(s.printGridlines) +
-         std::to_string(s.printHeadings) + std::to_string(s.blackAndWhite) +
-         std::to_string(s.draftQuality) + " notes " +
-         (!s.printNotes                            ? "none"
-          : s.printComments == xlPrintWorksheetEnd ? "at the end"
-                                                   : "in place") +
-         "\n";
-  if (s.printerSettingsValid)
-    out += "printer " + std::to_string(s.pageSize) + " " + std::to_string(s.printOrientation) +
-           " scale " + std::to_string(s.scalingFactor) + " dpi " +
-           std::to_string(s.printResolution) + "x" + std::to_string(s.printVResolution) +
-           " copies " + std::to_string(s.printCopies) + "\n";
-  for (const Ref<CHPageBreak>& b : sheet.hPageBreaks().elements())
-    out += "row break " + std::to_string(b->Row()) + " " + std::to_string(b->FirstCol()) + "-" +
-           std::to_string(b->LastCol()) + "\n";
-  for (const Ref<CVPageBreak>& b : sheet.vPageBreaks().elements())
-    out += "column break " + std::to_string(b->Col()) + " " + std::to_string(b->FirstRow()) + "-" +
-           std::to_string(b->LastRow()) + "\n";
-  return out;
-}
 
 // Each sheet's description after the export is read back, against the original's.
 void expectReadsBack(CKeldaCtrl& ctl, const std::string& what) {
@@ -114,7 +25,7 @@ void expectReadsBack(CKeldaCtrl& ctl, const std::string& what) {
   const auto& read = back->workbook().worksheets;
   ASSERT_EQ(read.size(), ours.size()) << what;
   for (size_t i = 0; i < ours.size(); ++i)
-    EXPECT_EQ(described(*read.elements()[i]), described(*ours.elements()[i]))
+    EXPECT_EQ(sheetParts(*read.elements()[i]), sheetParts(*ours.elements()[i]))
         << what << " sheet " << i;
 }
 
@@ -318,30 +229,6 @@ TEST(XmlNotesAndPrint, ALinkReadBackShowsItsCellsText) {
   ASSERT_EQ(links.size(), 2u);
   EXPECT_EQ(links.elements()[0]->fields().textToDisplay, u"go\nthere");
   EXPECT_EQ(links.elements()[1]->fields().textToDisplay, u"");
-}
-
-// Every corpus workbook's comments, hyperlinks, panes, print settings and page breaks come
-// back from its export.
-TEST(XmlNotesAndPrint, EveryCorpusWorkbookReadsBack) {
-  const auto files = corpusFiles();
-  if (files.empty()) GTEST_SKIP() << "no corpus";
-  machine::ScopedUtcClock clock(fixedTime());
-  size_t withNotes = 0;
-  for (const std::filesystem::path& file : files) {
-    Ref<CKeldaCtrl> ctl = make<CKeldaCtrl>();
-    try {
-      if (!ctl->read(file.u16string())) continue;
-    } catch (const std::exception&) {
-      continue;  // the reader's own tests judge what it refuses
-    }
-    for (const Ref<CWorksheet>& s : ctl->workbook().worksheets.elements())
-      if (!s->comments().empty() || !s->hyperlinks().empty()) {
-        ++withNotes;
-        break;
-      }
-    expectReadsBack(*ctl, file.filename().string());
-  }
-  EXPECT_GT(withNotes, 5u);
 }
 
 }  // namespace

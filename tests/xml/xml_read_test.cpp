@@ -1,5 +1,6 @@
 // Reading XML Spreadsheet 2003: our own export reads back to a workbook that exports the same
-// text (the showcase and every corpus file), Excel's own XML files read with the cells,
+// text (the showcase and every corpus file, whose comments, hyperlinks, panes, print settings
+// and page breaks come back to the model), Excel's own XML files read with the cells,
 // comments and hyperlinks of the .xls files they were saved from, and the format's details (index
 // gaps, merges, every Data type) and faults read as a user expects.
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "kelda/platform/automation/bstr.h"
 #include "kelda/xml/spreadsheet_reader.h"
 #include "tests/support/paths.h"
+#include "tests/xml/sheet_parts.h"
 #include "tests/xml/showcase.h"
 
 namespace kelda::test {
@@ -81,7 +83,15 @@ TEST(XmlRead, EveryCorpusExportReadsBackToTheSameExport) {
       continue;  // the reader's own tests judge what it refuses
     }
     const std::string first = withoutFormulas(withoutExpandedCounts(ctl->writeXml()));
-    const std::string second = withoutExpandedCounts(exportedAgain(ctl->writeXml()));
+    Ref<CKeldaCtrl> back = make<CKeldaCtrl>();
+    ASSERT_TRUE(xml::readXml(ctl->writeXml(), back->workbook()).read) << file;
+    const std::string second = withoutExpandedCounts(back->writeXml());
+    // The comments, hyperlinks, panes, print settings and page breaks come back to the model.
+    const auto& ours = ctl->workbook().worksheets.elements();
+    const auto& read = back->workbook().worksheets.elements();
+    ASSERT_EQ(read.size(), ours.size()) << file;
+    for (size_t i = 0; i < ours.size(); ++i)
+      EXPECT_EQ(sheetParts(*read[i]), sheetParts(*ours[i])) << file << " sheet " << i;
     if (second != first) {
       const fs::path dir = scratchDir("xml_read_" + file.stem().string());
       std::ofstream(dir / "first.xml") << oneTagPerLine(first);
