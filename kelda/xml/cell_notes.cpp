@@ -40,6 +40,19 @@ std::vector<CellNote> cellNotes(const CWorksheet& sheet) {
   return notes;
 }
 
+NotesExtent notesExtent(const CWorksheet& sheet) {
+  NotesExtent e;
+  auto take = [&e](int32_t row, int32_t col) {
+    if (!onGrid(row, col)) return;
+    e.lastRow = std::max<int64_t>(e.lastRow, row);
+    e.lastCol = std::max<int64_t>(e.lastCol, col);
+  };
+  for (const Ref<CComment>& c : sheet.comments().elements()) take(c->Row(), c->Col());
+  for (const Ref<CHyperlink>& h : sheet.hyperlinks().elements())
+    take(h->fields().firstRow, h->fields().firstCol);
+  return e;
+}
+
 NotesLeftOut notesLeftOut(const CWorksheet& sheet) {
   const std::vector<CellNote> notes = cellNotes(sheet);
   size_t comments = 0, links = 0, ranges = 0, texts = 0, frames = 0;

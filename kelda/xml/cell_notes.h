@@ -25,6 +25,14 @@ struct CellNote {
 // Ascending by key, one entry per cell.
 std::vector<CellNote> cellNotes(const CWorksheet& sheet);
 
+// The last row and the last column holding a comment or hyperlink (-1 for none), which the
+// table's expanded counts take in.
+struct NotesExtent {
+  int64_t lastRow = -1;
+  int64_t lastCol = -1;
+};
+NotesExtent notesExtent(const CWorksheet& sheet);
+
 // The comments and hyperlinks the export cannot write: a second one at a cell, one outside
 // the grid, one under a merged range other than at its first cell (which has no Cell); and
 // of the hyperlinks written, those whose range holds more than their first cell, those with

@@ -132,7 +132,7 @@ std::string_view styleName(char (&buffer)[16], int32_t format, size_t formatCoun
 void exportColumns(ExportContext& ctx, NodeId table, const CWorksheet& sheet, int zeroWidth,
                    size_t formatCount) {
   const CColumnFormats& columns = sheet.columnFormats();
-  int64_t lastCol = sheet.UsedLastCol();
+  int64_t lastCol = std::max<int64_t>(sheet.UsedLastCol(), notesExtent(sheet).lastCol);
   for (const Ref<CColumnFormat>& c : columns.elements())
     lastCol = std::max<int64_t>(lastCol, c->LastCol());
   ctx.set(table, "ss:ExpandedColumnCount", lastCol + 1);
@@ -301,7 +301,7 @@ void exportRows(ExportContext& ctx, NodeId table, const CWorksheet& sheet,
                 const CXLSReadWrite& book, int zeroWidth) {
   const CRowFormats& rows = sheet.rowFormats();
   const CCellStorage& store = sheet.cells().store();
-  int64_t lastRow = sheet.UsedLastRow();
+  int64_t lastRow = std::max<int64_t>(sheet.UsedLastRow(), notesExtent(sheet).lastRow);
   for (const Ref<CRowFormat>& r : rows.elements()) lastRow = std::max<int64_t>(lastRow, r->Row());
   ctx.set(table, "ss:ExpandedRowCount", lastRow + 1);
   ctx.set(table, "x:FullColumns", 1);

@@ -83,6 +83,13 @@ const Form kForms[] = {
       kHtml +
       "look\nhere</ss:Data>\n</Comment>\n</Cell>\n<Cell ss:Index=\"5\">\n"
       "<Data ss:Type=\"Number\">2</Data>\n</Cell>"}},
+    {"a comment and a link beyond the cells: the table's counts take them in",
+     [](CKeldaCtrl&, CWorksheet& s) {
+       putFloat(s, 0, 0, 1);
+       comment(s, 9, 2, u"far down", u"");
+       link(s, xlHyperlinkURL, 3, 6, u"http://example.org/", u"");
+     },
+     {"<Table ss:ExpandedColumnCount=\"7\" ss:ExpandedRowCount=\"10\""}},
     {"a comment and a link on one cell with a value, in a row of their own",
      [](CKeldaCtrl&, CWorksheet& s) {
        putFloat(s, 0, 0, 1);
