@@ -2,6 +2,7 @@
 // and the subcommands on a workbook the test writes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -468,7 +469,19 @@ TEST(Command, ConvertOnThreadsAsAlone) {
                            shellQuoted(together.string()) + inputs);
     ASSERT_EQ(one.exitCode, 0) << one.err;
     ASSERT_EQ(four.exitCode, 0) << four.err;
-    EXPECT_EQ(four.err, one.err);
+    // The same lines (the demo's pictures, which XML Spreadsheet has no place for), in the
+    // order the jobs end.
+    auto lines = [](const std::string& text) {
+      std::vector<std::string> out;
+      for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        out.push_back(text.substr(at, end - at));
+        at = end == std::string::npos ? text.size() : end + 1;
+      }
+      std::sort(out.begin(), out.end());
+      return out;
+    };
+    EXPECT_EQ(lines(four.err), lines(one.err));
     for (int i = 0; i < 8; ++i) {
       auto name = "book" + std::to_string(i) + "." + to;
       ASSERT_TRUE(std::filesystem::exists(together / name)) << name;
