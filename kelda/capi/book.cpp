@@ -98,16 +98,20 @@ const CWorksheet* Book::sheet(size_t index) const {
 void Book::prepare() {
   const CXLSReadWrite& book = workbook();
   const CSST& sst = book.worksheets.sharedStrings();
-  textStart.reserve(sst.size() + 2);
+  // Where each text goes first, then the texts written there: the buffer is made once, at
+  // its size (zero-filled, which gives each text its NUL), rather than grown and copied.
+  textStart.resize(sst.size() + 2);
+  uint64_t at = 0;
   for (size_t i = 0; i < sst.size(); ++i) {
-    textStart.push_back(texts.size());
-    appendUtf8(texts, sst.Get(int64_t(i)));
-    texts += '\0';
+    textStart[i] = at;
+    at += utf8Length(sst.Get(int64_t(i))) + 1;
   }
   // One empty text more: what cells naming a string the table lacks hold.
-  textStart.push_back(texts.size());
-  texts += '\0';
-  textStart.push_back(texts.size());
+  textStart[sst.size()] = at;
+  textStart[sst.size() + 1] = at + 1;
+  texts.resize(size_t(at + 1));
+  for (size_t i = 0; i < sst.size(); ++i)
+    writeUtf8(texts.data() + textStart[i], sst.Get(int64_t(i)));
   for (size_t i = 0; i < book.worksheets.size(); ++i)
     sheetNames.push_back(toUtf8(book.worksheets.at(i)->Name()));
   for (size_t i = 0; i < book.cellFormats.size(); ++i) {

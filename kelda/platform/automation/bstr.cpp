@@ -65,21 +65,42 @@ std::string toUtf8(std::u16string_view text) {
   return out;
 }
 
-void appendUtf8(std::string& out, std::u16string_view text) {
-  // At most three bytes per UTF-16 unit (a surrogate pair makes four of two units): the bytes
-  // are written through a pointer into room made once and the rest cut off, which is several
-  // times quicker than appending them one by one.
-  const size_t start = out.size();
-  out.resize(start + 3 * text.size());
-  char* p = out.data() + start;
+namespace {
+
+bool isHighSurrogate(uint32_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLowSurrogate(uint32_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+}  // namespace
+
+size_t utf8Length(std::u16string_view text) {
+  size_t bytes = text.size();
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint32_t c = text[i];
+    if (c < 0x80) continue;
+    if (c < 0x800) {
+      bytes += 1;
+    } else if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+      bytes += 2;  // four bytes for the pair's two units
+      ++i;
+    } else {
+      bytes += 2;  // a unit of the BMP, or U+FFFD for an unpaired surrogate
+    }
+  }
+  return bytes;
+}
+
+char* writeUtf8(char* p, std::u16string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
     uint32_t c = text[i];
     if (c < 0x80) {
       *p++ = char(c);
       continue;
     }
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
+    if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -99,7 +120,15 @@ void appendUtf8(std::string& out, std::u16string_view text) {
       *p++ = char(0x80 | (c & 0x3F));
     }
   }
-  out.resize(size_t(p - out.data()));
+  return p;
+}
+
+void appendUtf8(std::string& out, std::u16string_view text) {
+  // Room for the exact length, made once, and the bytes written through a pointer: several
+  // times quicker than appending them one by one.
+  const size_t start = out.size();
+  out.resize(start + utf8Length(text));
+  writeUtf8(out.data() + start, text);
 }
 
 std::u16string fromUtf8(std::string_view text) {
