@@ -300,6 +300,29 @@ class ToExcel(unittest.TestCase):
             with self.subTest(error=error.__name__), self.assertRaises(error):
                 kelda.to_excel(frame, self.path)
 
+    def test_row_values_beside_xlrd(self):
+        """row_values as xlrd gives them, for a sheet of plain numbers (read as numbers only)
+        and one of mixed cells: every row asked for twice, whole and in slices, from the
+        front and from the end, each answer a list of the caller's own."""
+        frames = {"numbers": pd.DataFrame(np.arange(60.0).reshape(12, 5) / 4),
+                  "mixed": pd.DataFrame({"n": [1.5, 2.0, None], "t": ["x", None, "é"],
+                                         "b": [True, False, True]})}
+        asks = [dict(), dict(start_colx=1), dict(start_colx=1, end_colx=3), dict(end_colx=2)]
+        for name, frame in frames.items():
+            kelda.to_excel(frame, self.path, index=False, header=name == "mixed")
+            theirs = xlrd.open_workbook(self.path).sheet_by_index(0)
+            with kelda.open_workbook(self.path) as book:
+                mine = book.sheet_by_index(0)
+                self.assertEqual(mine.nrows, theirs.nrows)
+                for rowx in list(range(theirs.nrows)) * 2 + [-1, -theirs.nrows]:
+                    for ask in asks:
+                        with self.subTest(sheet=name, row=rowx, **ask):
+                            got = mine.row_values(rowx, **ask)
+                            self.assertEqual(got, theirs.row_values(rowx, **ask))
+                            got.append("changed by the caller")
+                with self.assertRaises(IndexError):
+                    mine.row_values(theirs.nrows)
+
     def test_open_workbook(self):
         frame = pd.DataFrame({"n": [1.5, 2.0], "d": pd.to_datetime(["2024-02-29", "2000-01-01"]),
                               "b": [True, False], "t": ["x", None]})
