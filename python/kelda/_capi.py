@@ -247,6 +247,20 @@ def read_numbers(handle, sheet, first_row, first_col, nrows, ncols, out=None):
     return out
 
 
+def read_booleans(handle, sheet, first_row, first_col, nrows, ncols, kinds=False):
+    """The booleans of a window as uint8 of shape (ncols, nrows): 1 for TRUE, 0 for FALSE
+    and for other cells; with kinds, (booleans, the cells' kinds) read at once."""
+    out = np.empty((ncols, nrows), dtype=np.uint8)
+    cols = Columns()
+    cols.first_row, cols.first_col, cols.nrows, cols.ncols = first_row, first_col, nrows, ncols
+    cols.booleans = out.ctypes.data_as(POINTER(c_uint8))
+    if kinds:
+        kind = np.empty((ncols, nrows), dtype=np.uint8)
+        cols.kinds = kind.ctypes.data_as(POINTER(c_uint8))
+    check(lib().kelda_read_columns(handle, sheet, byref(cols)))
+    return (out, kind) if kinds else out
+
+
 def read_text_indices(handle, sheet, first_row, first_col, nrows, ncols):
     """For each cell of a window its text's index in the book's TextTable, -1 for cells
     without text; int32 of shape (ncols, nrows)."""
