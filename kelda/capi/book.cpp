@@ -209,21 +209,16 @@ extern "C" kelda_status kelda_sheet_range(const kelda_book* book, size_t sheet, 
   const kelda::CWorksheet* s = book ? book->sheet(sheet) : nullptr;
   if (!s || !range || kind < KELDA_RANGE_CELLS || kind > KELDA_RANGE_GRID)
     return failWith(KELDA_ERROR_ARGUMENT, "kelda_sheet_range: no such sheet, kind or range");
-  uint32_t firstRow = UINT32_MAX, firstCol = UINT32_MAX, lastRow = 0, lastCol = 0;
-  s->cells().store().forEach([&](const kelda::StoredCellRef& cell) {
-    if (kind != KELDA_RANGE_CELLS && !kelda::capi::holdsValue(cell)) return;
-    kelda::CellPlace p = cell.place();
-    firstRow = std::min<uint32_t>(firstRow, p.row);
-    lastRow = std::max<uint32_t>(lastRow, p.row);
-    firstCol = std::min<uint32_t>(firstCol, p.col);
-    lastCol = std::max<uint32_t>(lastCol, p.col);
+  const kelda::CCellStorage::Range r = s->cells().store().scan([&](const kelda::StoredCellRef& c) {
+    return kind == KELDA_RANGE_CELLS || kelda::capi::holdsValue(c);
   });
-  if (firstRow == UINT32_MAX) {
+  if (r.firstRow > r.lastRow) {
     *range = {0, 0, 0, 0};
   } else if (kind == KELDA_RANGE_GRID) {
-    *range = {0, 0, lastRow + 1, lastCol + 1};
+    *range = {0, 0, uint32_t(r.lastRow) + 1, uint32_t(r.lastCol) + 1};
   } else {
-    *range = {firstRow, firstCol, lastRow - firstRow + 1, lastCol - firstCol + 1};
+    *range = {r.firstRow, r.firstCol, uint32_t(r.lastRow - r.firstRow) + 1,
+              uint32_t(r.lastCol - r.firstCol) + 1};
   }
   return kelda::capi::ok();
 }
