@@ -74,11 +74,25 @@ bool isLowSurrogate(uint32_t c) {
   return c >= 0xDC00 && c <= 0xDFFF;
 }
 
+// Texts are mostly ASCII: four units at a time are tested with one load and, when all are
+// below 0x80, passed as four bytes.
+constexpr size_t kBlock = 4;
+bool asciiBlockAt(std::u16string_view text, size_t i) {
+  if (text.size() - i < kBlock) return false;
+  uint64_t units;  // each 16-bit lane one unit, whatever the byte order
+  std::memcpy(&units, text.data() + i, sizeof units);
+  return (units & 0xFF80FF80FF80FF80u) == 0;
+}
+
 }  // namespace
 
 size_t utf8Length(std::u16string_view text) {
   size_t bytes = text.size();
   for (size_t i = 0; i < text.size(); ++i) {
+    if (asciiBlockAt(text, i)) {
+      i += kBlock - 1;
+      continue;
+    }
     const uint32_t c = text[i];
     if (c < 0x80) continue;
     if (c < 0x800) {
@@ -95,6 +109,11 @@ size_t utf8Length(std::u16string_view text) {
 
 char* writeUtf8(char* p, std::u16string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
+    if (asciiBlockAt(text, i)) {
+      for (size_t k = 0; k < kBlock; ++k) *p++ = char(text[i + k]);
+      i += kBlock - 1;
+      continue;
+    }
     uint32_t c = text[i];
     if (c < 0x80) {
       *p++ = char(c);
