@@ -98,16 +98,20 @@ const CWorksheet* Book::sheet(size_t index) const {
 void Book::prepare() {
   const CXLSReadWrite& book = workbook();
   const CSST& sst = book.worksheets.sharedStrings();
-  textStart.reserve(sst.size() + 2);
+  // Where each text goes first, then the texts written there: the buffer is made once, at
+  // its size (zero-filled, which gives each text its NUL), rather than grown and copied.
+  textStart.resize(sst.size() + 2);
+  uint64_t at = 0;
   for (size_t i = 0; i < sst.size(); ++i) {
-    textStart.push_back(texts.size());
-    appendUtf8(texts, sst.Get(int64_t(i)));
-    texts += '\0';
+    textStart[i] = at;
+    at += utf8Length(sst.Get(int64_t(i))) + 1;
   }
   // One empty text more: what cells naming a string the table lacks hold.
-  textStart.push_back(texts.size());
-  texts += '\0';
-  textStart.push_back(texts.size());
+  textStart[sst.size()] = at;
+  textStart[sst.size() + 1] = at + 1;
+  texts.resize(size_t(at + 1));
+  for (size_t i = 0; i < sst.size(); ++i)
+    writeUtf8(texts.data() + textStart[i], sst.Get(int64_t(i)));
   for (size_t i = 0; i < book.worksheets.size(); ++i)
     sheetNames.push_back(toUtf8(book.worksheets.at(i)->Name()));
   for (size_t i = 0; i < book.cellFormats.size(); ++i) {
@@ -205,21 +209,16 @@ extern "C" kelda_status kelda_sheet_range(const kelda_book* book, size_t sheet, 
   const kelda::CWorksheet* s = book ? book->sheet(sheet) : nullptr;
   if (!s || !range || kind < KELDA_RANGE_CELLS || kind > KELDA_RANGE_GRID)
     return failWith(KELDA_ERROR_ARGUMENT, "kelda_sheet_range: no such sheet, kind or range");
-  uint32_t firstRow = UINT32_MAX, firstCol = UINT32_MAX, lastRow = 0, lastCol = 0;
-  s->cells().store().forEach([&](const kelda::StoredCellRef& cell) {
-    if (kind != KELDA_RANGE_CELLS && !kelda::capi::holdsValue(cell)) return;
-    kelda::CellPlace p = cell.place();
-    firstRow = std::min<uint32_t>(firstRow, p.row);
-    lastRow = std::max<uint32_t>(lastRow, p.row);
-    firstCol = std::min<uint32_t>(firstCol, p.col);
-    lastCol = std::max<uint32_t>(lastCol, p.col);
+  const kelda::CCellStorage::Range r = s->cells().store().scan([&](const kelda::StoredCellRef& c) {
+    return kind == KELDA_RANGE_CELLS || kelda::capi::holdsValue(c);
   });
-  if (firstRow == UINT32_MAX) {
+  if (r.firstRow > r.lastRow) {
     *range = {0, 0, 0, 0};
   } else if (kind == KELDA_RANGE_GRID) {
-    *range = {0, 0, lastRow + 1, lastCol + 1};
+    *range = {0, 0, uint32_t(r.lastRow) + 1, uint32_t(r.lastCol) + 1};
   } else {
-    *range = {firstRow, firstCol, lastRow - firstRow + 1, lastCol - firstCol + 1};
+    *range = {r.firstRow, r.firstCol, uint32_t(r.lastRow - r.firstRow) + 1,
+              uint32_t(r.lastCol - r.firstCol) + 1};
   }
   return kelda::capi::ok();
 }

@@ -345,37 +345,7 @@ bool CCellStorage::setValue(CellPlace place, const automation::Variant& value) {
 }
 
 CCellStorage::Range CCellStorage::scan() const {
-  // Per row only the first and the last occupied cell count: groups are looked at
-  // from each end until one is found.
-  Range r{65535, 0, 255, 0};
-  auto occupied = [](const Group& group, unsigned k) { return group.cells[k].tag & kOccupied; };
-  for (unsigned h = 0; h < 256; ++h) {
-    const Level2* l2 = level1_[h];
-    if (!l2) continue;
-    for (unsigned l = 0; l < 256; ++l) {
-      const Row* block = l2->rows[l];
-      if (!block) continue;
-      int first = -1, last = -1;
-      const Group* group = block->groups();
-      for (uint64_t mask = block->mask; mask && first < 0; mask &= mask - 1, ++group)
-        for (unsigned k = 0; k < 4 && first < 0; ++k)
-          if (occupied(*group, k)) first = std::countr_zero(mask) * 4 + int(k);
-      if (first < 0) continue;
-      group = block->groups() + block->used - 1;
-      for (uint64_t mask = block->mask; last < 0; --group) {
-        const int g = 63 - std::countl_zero(mask);
-        mask &= ~(uint64_t(1) << g);
-        for (int k = 3; k >= 0 && last < 0; --k)
-          if (occupied(*group, unsigned(k))) last = g * 4 + k;
-      }
-      const uint16_t row = uint16_t(h << 8 | l);
-      r.firstRow = std::min(r.firstRow, row);
-      r.lastRow = std::max(r.lastRow, row);
-      r.firstCol = std::min(r.firstCol, uint16_t(first));
-      r.lastCol = std::max(r.lastCol, uint16_t(last));
-    }
-  }
-  return r;
+  return scan([](const StoredCellRef&) { return true; });
 }
 
 size_t CCellStorage::memoryBytes() const {

@@ -14,6 +14,7 @@
 // Automation objects for cells are made only when a host asks for one (CCell views);
 // the store tracks the live views so that a replaced or removed cell's view is
 // detached with a copy of its fields.
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -133,6 +134,11 @@ class CCellStorage {
     uint16_t firstRow, lastRow, firstCol, lastCol;
   };
   Range scan() const;
+  // The same of the cells `counts` is true for (called as counts(StoredCellRef)), the others
+  // taken for empty places: per row only the cells from each end to the first counted one
+  // are looked at.
+  template <class F>
+  Range scan(F&& counts) const;
 
   size_t cellCount() const { return count_; }
   // The formulas of the cells (a cell replaced or removed loses its formula).
@@ -316,6 +322,44 @@ template <class F>
 void CCellStorage::forEachInRow(uint16_t row, F&& visit) const {
   if (const Level2* l2 = level1_[row >> 8])
     if (const Row* block = l2->rows[row & 0xFF]) visitRow(*block, row, visit);
+}
+
+template <class F>
+CCellStorage::Range CCellStorage::scan(F&& counts) const {
+  Range r{65535, 0, 255, 0};
+  for (unsigned h = 0; h < 256; ++h) {
+    const Level2* l2 = level1_[h];
+    if (!l2) continue;
+    for (unsigned l = 0; l < 256; ++l) {
+      const Row* block = l2->rows[l];
+      if (!block) continue;
+      const uint16_t row = uint16_t(h << 8 | l);
+      auto counted = [&](const Group& group, unsigned g, unsigned k) {
+        const Compact& c = group.cells[k];
+        return (c.tag & kOccupied) && counts(StoredCellRef(&c, CellPlace{row, uint8_t(g * 4 + k)}));
+      };
+      int first = -1, last = -1;
+      const Group* group = block->groups();
+      for (uint64_t mask = block->mask; mask && first < 0; mask &= mask - 1, ++group) {
+        const unsigned g = unsigned(std::countr_zero(mask));
+        for (unsigned k = 0; k < 4 && first < 0; ++k)
+          if (counted(*group, g, k)) first = int(g * 4 + k);
+      }
+      if (first < 0) continue;
+      group = block->groups() + block->used - 1;
+      for (uint64_t mask = block->mask; last < 0; --group) {
+        const unsigned g = unsigned(63 - std::countl_zero(mask));
+        mask &= ~(uint64_t(1) << g);
+        for (int k = 3; k >= 0 && last < 0; --k)
+          if (counted(*group, g, unsigned(k))) last = int(g * 4 + unsigned(k));
+      }
+      r.firstRow = std::min(r.firstRow, row);
+      r.lastRow = std::max(r.lastRow, row);
+      r.firstCol = std::min(r.firstCol, uint16_t(first));
+      r.lastCol = std::max(r.lastCol, uint16_t(last));
+    }
+  }
+  return r;
 }
 
 }  // namespace kelda

@@ -247,6 +247,20 @@ def read_numbers(handle, sheet, first_row, first_col, nrows, ncols, out=None):
     return out
 
 
+def read_booleans(handle, sheet, first_row, first_col, nrows, ncols, kinds=False):
+    """The booleans of a window as uint8 of shape (ncols, nrows): 1 for TRUE, 0 for FALSE
+    and for other cells; with kinds, (booleans, the cells' kinds) read at once."""
+    out = np.empty((ncols, nrows), dtype=np.uint8)
+    cols = Columns()
+    cols.first_row, cols.first_col, cols.nrows, cols.ncols = first_row, first_col, nrows, ncols
+    cols.booleans = out.ctypes.data_as(POINTER(c_uint8))
+    if kinds:
+        kind = np.empty((ncols, nrows), dtype=np.uint8)
+        cols.kinds = kind.ctypes.data_as(POINTER(c_uint8))
+    check(lib().kelda_read_columns(handle, sheet, byref(cols)))
+    return (out, kind) if kinds else out
+
+
 def read_text_indices(handle, sheet, first_row, first_col, nrows, ncols):
     """For each cell of a window its text's index in the book's TextTable, -1 for cells
     without text; int32 of shape (ncols, nrows)."""
@@ -262,31 +276,48 @@ class TextTable:
     read_text_indices gives `missing` for cells without text; `first_bytes` the first
     UTF-8 byte of each text (0 for an empty one)."""
 
-    # Texts decoded per piece of the table: a piece's decoded copy stays small (in cache,
-    # no fresh pages), and a split of it gives its texts.
+    # Texts decoded per piece of the table: a piece's decoded copy stays small (in cache, in
+    # memory already the process's), where one of the whole table would take fresh pages.
     PIECE = 4096
 
     def __init__(self, handle, missing):
-        import codecs
         data, starts, count = c_void_p(), POINTER(c_uint64)(), c_size_t()
         check(lib().kelda_text_table(handle, byref(data), byref(starts), byref(count)))
         n = count.value
         start = np.ctypeslib.as_array(starts, shape=(n + 1,))
         size = int(start[n])
         raw = (ctypes.c_uint8 * max(size, 1)).from_address(data.value)
-        view = memoryview(raw).cast("B")
-        decode = codecs.utf_8_decode
-        self.texts = np.empty(n + 1, dtype=object)
-        bounds = start[::self.PIECE].tolist() + [size]
-        for first, (a, b) in enumerate(zip(bounds[:-1], bounds[1:])):
-            parts = decode(view[a:b])[0].split("\0")
-            parts.pop()  # after the piece's last NUL
-            i = first * self.PIECE
-            wanted = min(self.PIECE, n - i)
-            if len(parts) != wanted:  # a text holding a NUL of its own
-                parts = [decode(view[x:y - 1])[0] for x, y in
-                         zip(start[i:i + wanted].tolist(), start[i + 1:i + wanted + 1].tolist())]
-            self.texts[i:i + wanted] = parts
-        self.texts[n] = missing
+        blob = memoryview(raw).cast("B")[:size]
+        texts = _split_texts(blob, start, n, self.PIECE)
+        texts.append(missing)
+        self.texts = np.fromiter(texts, dtype=object, count=n + 1)
         self.first_bytes = np.frombuffer(raw, dtype=np.uint8)[start[:-1]] if n else \
             np.zeros(0, dtype=np.uint8)
+
+
+def _split_texts(blob, start, n, piece):
+    """The n texts of a table's bytes (each UTF-8 text followed by a NUL, text i at start[i])
+    as a list of str. The bytes are decoded as Latin-1, `piece` texts at a time, and split at
+    the NULs: each byte one character, so that the pure-ASCII texts, nearly all in most
+    workbooks, come out right at the cost of making their str and no more. Only the texts
+    holding a byte of 0x80 or above are decoded again, from their bytes, as UTF-8; a text
+    holding a NUL of its own (a split then gives too many parts) has every text decoded one
+    by one."""
+    import codecs
+    decode, latin = codecs.utf_8_decode, codecs.latin_1_decode
+    texts = []
+    bounds = start[::piece].tolist() + [int(start[n])]
+    for a, b in zip(bounds[:-1], bounds[1:]):
+        texts += latin(blob[a:b])[0].split("\0")
+        texts.pop()  # after the piece's last NUL
+    if len(texts) != n:
+        bounds = start.tolist()
+        return [decode(blob[a:b - 1])[0] for a, b in zip(bounds[:-1], bounds[1:])]
+    high = np.flatnonzero(np.frombuffer(blob, dtype=np.uint8) >= 0x80)
+    if high.size:
+        wide = np.unique(np.searchsorted(start.view(np.int64), high, side="right") - 1).tolist()
+        # Their Latin-1 forms joined, back to their bytes, and decoded as UTF-8 at once.
+        fixed = decode("\0".join([texts[i] for i in wide]).encode("latin-1"))[0].split("\0")
+        for i, t in zip(wide, fixed):
+            texts[i] = t
+    return texts

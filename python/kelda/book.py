@@ -183,7 +183,7 @@ class Sheet:
     _ROWS_PER_READ = 4096
 
     def _plain_number_rows(self):
-        """The rows as tuples of floats when every cell of the grid holds a number in a
+        """The rows as lists of floats when every cell of the grid holds a number in a
         number format that is no date or time, else None; only the numbers are read."""
         if self.nrows == 0 or self.ncols == 0:
             return None
@@ -198,8 +198,17 @@ class Sheet:
             n = min(self._ROWS_PER_READ, self.nrows - first)
             part = buffer[:n * self.ncols].reshape(self.ncols, n)
             _capi.read_numbers(handle, self.index, first, 0, n, self.ncols, out=part)
-            rows.extend(zip(*part.tolist()))
+            rows += part.T.tolist()
         return rows
+
+    def _row(self, rowx):
+        """Row rowx made anew, as _rows held it."""
+        if rowx < 0:
+            rowx += self.nrows
+        if self._values is not None:
+            return self._values[:, rowx].tolist()
+        one = _capi.read_numbers(self.book._handle, self.index, rowx, 0, 1, self.ncols)
+        return one[:, 0].tolist()
 
     def _grid(self):
         if self._values is None:
@@ -211,17 +220,23 @@ class Sheet:
         return self._grid()[colx, rowx]
 
     def row_values(self, rowx, start_colx=0, end_colx=None):
-        if self._rows is None:
-            # Rows kept as tuples: tuples of floats and strings drop out of the cycle
-            # collector's sight, so a caller's loop over the rows does not rescan them. A
-            # sheet of plain numbers needs neither the other arrays nor objects for them.
+        rows = self._rows
+        if rows is None:
+            # Every row made at once, in one call per block of rows; a sheet of plain numbers
+            # needs neither the other arrays nor objects for them.
             with no_collection():
                 rows = self._plain_number_rows() if self._values is None else None
-                self._rows = rows if rows is not None else \
-                    list(zip(*self._grid().tolist()))
-        row = self._rows[rowx]
-        return list(row) if start_colx == 0 and end_colx is None else \
-            list(row[start_colx:end_colx])
+                self._rows = rows = rows if rows is not None else self._grid().T.tolist()
+        if start_colx == 0 and end_colx is None:
+            # The row's list is handed to the caller, whose it is from then on (the same
+            # row asked for again is made anew): no copy, and no list kept twice.
+            row = rows[rowx]
+            if row is None:
+                return self._row(rowx)
+            rows[rowx] = None
+            return row
+        row = rows[rowx]
+        return (row if row is not None else self._row(rowx))[start_colx:end_colx]
 
     def col_values(self, colx, start_rowx=0, end_rowx=None):
         return self._grid()[colx, start_rowx:end_rowx].tolist()

@@ -3,8 +3,8 @@
 read_excel gives the frame pandas.read_excel(path, engine="xlrd") gives for the same
 arguments: the cells are read by Kelda, typed as xlrd types them (numbers, texts, booleans,
 errors as NaN, numbers in a date format as datetimes), and handed to pandas' own text
-parser; a sheet whose every column is plain numbers or plain texts is built straight from
-the column arrays instead, with the dtypes that parser would infer.
+parser; a sheet whose every column is plain numbers, dates, booleans or plain texts is built
+straight from the column arrays instead, with the dtypes that parser would infer.
 
 to_excel writes what DataFrame.to_excel wrote through xlwt: a bold header row, the index as
 bold first columns, dates in number formats, widths from the content.
@@ -108,13 +108,41 @@ def _unplain_texts(holder, table, first_bytes, na_texts):
 # Columns of kelda_column_info (kelda._capi.column_infos).
 _CATEGORIES, _WHOLE = 6, 7
 
+_DAY_ZERO_NS = {False: np.datetime64("1899-12-30", "ns").astype(np.int64),
+                True: np.datetime64("1904-01-01", "ns").astype(np.int64)}
+_EARLY_DAY_ZERO_NS = np.datetime64("1899-12-31", "ns").astype(np.int64)
+# Serials read as datetime64 straight from the numbers: from the first day after the epoch's
+# (a serial below 1 is a time of day to xlrd, which pandas keeps as an object) to well inside
+# datetime64[ns]'s range (to the year 2173); the sheets with others take pandas' parser.
+_FIRST_DAY_SERIAL, _LAST_DAY_SERIAL = 1.0, 100000.0
+
+
+def _datetimes(serials, system1904):
+    """Date serials (float64, NaN for empty cells) as datetime64[ns] (NaT for empty cells),
+    as pandas' xlrd reader makes them: whole days from the epoch (the day before it below
+    serial 60 in the 1900 system) and the fraction rounded to the millisecond; None when a
+    serial lies outside the days read so."""
+    given = ~np.isnan(serials)
+    v = serials[given]
+    if v.size and not ((v >= _FIRST_DAY_SERIAL) & (v < _LAST_DAY_SERIAL)).all():
+        return None
+    days = np.trunc(v)
+    ms = np.round((v - days) * 86400000.0).astype(np.int64)
+    epoch = _DAY_ZERO_NS[True] if system1904 else \
+        np.where(v < 60, _EARLY_DAY_ZERO_NS, _DAY_ZERO_NS[False])
+    ns = np.full(serials.shape, np.iinfo(np.int64).min, dtype=np.int64)  # NaT
+    ns[given] = epoch + days.astype(np.int64) * _DAY_NS + ms * 10 ** 6
+    return ns.view("datetime64[ns]")
+
 
 def _fast_frame(book, sheet, header):
-    """The frame of a sheet whose columns below the header each hold only plain numbers or
-    only plain texts besides empty cells (the dtypes pandas' parser infers for those: int64
-    for whole numbers without gaps, float64 with NaN otherwise, object texts with NaN), or
-    None for any other sheet. Only the arrays those columns need are read: numbers straight
-    into float64, texts as indices into the workbook's table, each text decoded once."""
+    """The frame of a sheet whose columns below the header each hold only plain numbers,
+    only dates, only booleans or only plain texts besides empty cells (the dtypes pandas'
+    parser infers for those: int64 for whole numbers without gaps, float64 with NaN
+    otherwise; datetime64[ns] with NaT for dates; bool for booleans without gaps, float64
+    (1.0, 0.0, NaN) with; object texts with NaN), or None for any other sheet. Only the
+    arrays those columns need are read: numbers straight into float64, texts as indices into
+    the workbook's table, each text decoded once."""
     import pandas as pd
     from pandas._libs.parsers import STR_NA_VALUES
     from pandas.io.parsers import TextParser
@@ -126,12 +154,16 @@ def _fast_frame(book, sheet, header):
     info = _capi.column_infos(handle, sheet.index, first, 0, nrows, ncols)
     counts = info[:, :6].astype(np.int64)
     empty = counts[:, EMPTY] + counts[:, BLANK]
-    numbers, texts = counts[:, NUMBER], counts[:, TEXT]
+    numbers, texts, booleans = counts[:, NUMBER], counts[:, TEXT], counts[:, BOOLEAN]
     plain = (info[:, _CATEGORIES] & ~np.uint32(1 << FORMAT_NUMBER)) == 0
-    numeric = plain & (numbers > 0) & (numbers + empty == nrows)
+    dated_format = (info[:, _CATEGORIES] & np.uint32(1 << FORMAT_NUMBER)) == 0
+    only_numbers = (numbers > 0) & (numbers + empty == nrows)
+    numeric = plain & only_numbers
+    dated = dated_format & only_numbers
     textual = (texts > 0) & (texts + empty == nrows)
-    if not (numeric | textual).all():
-        return None  # an empty column, booleans, errors, dates or mixed kinds
+    boolean = (booleans > 0) & (booleans + empty == nrows)
+    if not (numeric | dated | textual | boolean).all():
+        return None  # an empty column, errors, numbers in both kinds of format, mixed kinds
     table = None
     if textual.any():
         table = book._text_table(np.nan)
@@ -141,10 +173,15 @@ def _fast_frame(book, sheet, header):
                 used[used >= 0]].any():
             return None
     values = _capi.read_numbers(handle, sheet.index, first, 0, nrows, ncols) \
-        if numeric.any() else None
-    integral = (info[:, _WHOLE].astype(np.int64) == numbers) & (empty == 0) & ~textual
+        if (numeric | dated).any() else None
+    stamps = None
+    if dated.any():
+        stamps = _datetimes(values[dated], book._system1904)
+        if stamps is None:
+            return None
+    integral = numeric & (info[:, _WHOLE].astype(np.int64) == numbers) & (empty == 0)
+    rest = numeric & ~integral
     # One 2-D array per dtype, (columns, rows) being the layout pandas keeps its blocks in.
-    rest = ~textual & ~integral
     blocks = []
     if textual.any():
         blocks.append((textual, table.texts[indices if textual.all() else indices[textual]]))
@@ -153,6 +190,20 @@ def _fast_frame(book, sheet, header):
                        .astype(np.int64)))
     if rest.any():
         blocks.append((rest, values if rest.all() else values[rest]))
+    if dated.any():
+        blocks.append((dated, stamps))
+    if boolean.any():
+        whole = boolean & (empty == 0)
+        gaps = boolean & ~whole
+        truth, kinds = _capi.read_booleans(handle, sheet.index, first, 0, nrows, ncols,
+                                           kinds=True)
+        if whole.any():
+            blocks.append((whole, truth[whole] != 0))
+        if gaps.any():
+            # 1.0 and 0.0 with NaN for the empty cells, as pandas gives such a column.
+            flags = truth[gaps].astype(np.float64)
+            flags[kinds[gaps] != BOOLEAN] = np.nan
+            blocks.append((gaps, flags))
     if header is None:
         names = pd.RangeIndex(ncols)
     else:

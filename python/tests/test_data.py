@@ -279,6 +279,35 @@ class ToExcel(unittest.TestCase):
         finally:
             _capi.TextTable.PIECE = piece
 
+    def test_dates_and_booleans_beside_pandas(self):
+        """Columns of dates and of booleans, with and without empty cells, read straight from
+        the numbers and booleans (the typed read takes them) give pandas' frame; so do the
+        sheets it leaves to pandas' parser: times of day, dates beside plain numbers."""
+        from kelda import frames
+        stamps = pd.to_datetime(["2024-02-29 23:59:59.9996", "1900-01-05", "1900-02-28 06:00",
+                                 "1900-03-01", "2100-12-31 00:00:00.0005"])
+        cases = [
+            ("dates", {"d": stamps}, True),
+            ("dates with gaps", {"d": stamps.where([True, False, True, True, False])}, True),
+            ("booleans", {"b": [True, False, True, True, False]}, True),
+            ("booleans with gaps", {"b": [True, None, False, None, True]}, True),
+            ("all kinds", {"d": stamps, "b": [False] * 5, "n": [1.5, 2, 3, 4, 5],
+                           "i": [1, 2, 3, 4, 5], "t": list("abcde")}, True),
+            ("times of day", {"d": [datetime.time(6, 30)] * 5}, False),
+            ("dates beside numbers", {"d": list(stamps[:4]) + [2.5]}, False),
+        ]
+        pandas_xlrd()
+        for name, columns, typed in cases:
+            kelda.to_excel(pd.DataFrame(columns), self.path, index=False)
+            with kelda.open_workbook(self.path) as book:
+                self.assertEqual(frames._fast_frame(book, book.sheet_by_index(0), 0) is not None,
+                                 typed, name)
+            for header in (0, None):
+                with self.subTest(case=name, header=header):
+                    pd.testing.assert_frame_equal(
+                        kelda.read_excel(self.path, header=header),
+                        pd.read_excel(self.path, engine="xlrd", header=header))
+
     def test_round_trip_through_read_excel(self):
         frame = every_dtype_frame()[["int", "float", "text", "when"]]
         kelda.to_excel({"A": frame, "B": frame.head(2)}, self.path, index=False)
@@ -299,6 +328,29 @@ class ToExcel(unittest.TestCase):
         for frame, error in cases:
             with self.subTest(error=error.__name__), self.assertRaises(error):
                 kelda.to_excel(frame, self.path)
+
+    def test_row_values_beside_xlrd(self):
+        """row_values as xlrd gives them, for a sheet of plain numbers (read as numbers only)
+        and one of mixed cells: every row asked for twice, whole and in slices, from the
+        front and from the end, each answer a list of the caller's own."""
+        frames = {"numbers": pd.DataFrame(np.arange(60.0).reshape(12, 5) / 4),
+                  "mixed": pd.DataFrame({"n": [1.5, 2.0, None], "t": ["x", None, "é"],
+                                         "b": [True, False, True]})}
+        asks = [dict(), dict(start_colx=1), dict(start_colx=1, end_colx=3), dict(end_colx=2)]
+        for name, frame in frames.items():
+            kelda.to_excel(frame, self.path, index=False, header=name == "mixed")
+            theirs = xlrd.open_workbook(self.path).sheet_by_index(0)
+            with kelda.open_workbook(self.path) as book:
+                mine = book.sheet_by_index(0)
+                self.assertEqual(mine.nrows, theirs.nrows)
+                for rowx in list(range(theirs.nrows)) * 2 + [-1, -theirs.nrows]:
+                    for ask in asks:
+                        with self.subTest(sheet=name, row=rowx, **ask):
+                            got = mine.row_values(rowx, **ask)
+                            self.assertEqual(got, theirs.row_values(rowx, **ask))
+                            got.append("changed by the caller")
+                with self.assertRaises(IndexError):
+                    mine.row_values(theirs.nrows)
 
     def test_open_workbook(self):
         frame = pd.DataFrame({"n": [1.5, 2.0], "d": pd.to_datetime(["2024-02-29", "2000-01-01"]),

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <string>
 
 #include "kelda/platform/automation/bstr.h"
 #include "kelda/platform/automation/error.h"
@@ -102,6 +104,43 @@ TEST(Bstr, LengthPrefixTerminatorAndUtf8) {
   EXPECT_EQ(fromUtf8("a\xff"
                      "b\xe4\xb8"),
             u"a\uFFFDb\uFFFD");
+}
+
+// Texts of pieces whose UTF-8 forms are known, at every alignment to the four units the
+// encoder tests at once: runs of ASCII around wider characters, surrogate pairs across the
+// blocks, unpaired surrogates before ASCII and at the end.
+TEST(Utf8, PiecesAtEveryAlignmentEncodeAsEachAlone) {
+  struct Piece {
+    std::u16string units;
+    std::string bytes;
+  };
+  const Piece pieces[] = {{u"a", "a"},
+                          {u"\u007f", "\x7f"},
+                          {u"\u0080", "\xc2\x80"},
+                          {u"\u00e9", "\xc3\xa9"},
+                          {u"\u07ff", "\xdf\xbf"},
+                          {u"\u4e2d", "\xe4\xb8\xad"},
+                          {u"\uffff", "\xef\xbf\xbf"},
+                          {u"\U0001F600", "\xf0\x9f\x98\x80"},
+                          {std::u16string(1, char16_t(0xD800)), "\xef\xbf\xbd"}};
+  const size_t n = std::size(pieces);
+  for (size_t seed = 0; seed < 400; ++seed) {
+    std::u16string text;
+    std::string want;
+    // A run of ASCII whose length moves the next piece through the block's places.
+    for (size_t k = 0, x = seed; k < 12; ++k, x = x * 2654435761u % 4294967291u) {
+      const Piece& p = pieces[x % n];
+      const size_t run = (x >> 8) % 7;
+      text += std::u16string(run, u'z') + p.units;
+      want += std::string(run, 'z') + p.bytes;
+    }
+    SCOPED_TRACE(seed);
+    EXPECT_EQ(utf8Length(text), want.size());
+    EXPECT_EQ(toUtf8(text), want);
+    std::string appended = "x";
+    appendUtf8(appended, text);
+    EXPECT_EQ(appended, "x" + want);
+  }
 }
 
 }  // namespace

@@ -155,6 +155,23 @@ TEST(CellStore, AgreesWithAMapUnderRandomPutsRemovesAndHints) {
     EXPECT_EQ(r.lastRow, want.rbegin()->first.first);
     EXPECT_EQ(r.firstCol, firstCol);
     EXPECT_EQ(r.lastCol, lastCol);
+    // The range of the cells a test counts (here the odd steps' values), the others taken
+    // for empty places.
+    auto counted = [](double value) { return int(value) % 2 == 1; };
+    auto c = store.scan([&](const StoredCellRef& cell) { return counted(cell.value().dblVal); });
+    int firstRow = 65535, lastRow = 0;
+    firstCol = 255, lastCol = 0;
+    for (auto& [place, value] : want) {
+      if (!counted(value)) continue;
+      firstRow = std::min(firstRow, place.first);
+      lastRow = std::max(lastRow, place.first);
+      firstCol = std::min(firstCol, place.second);
+      lastCol = std::max(lastCol, place.second);
+    }
+    EXPECT_EQ(c.firstRow, firstRow);
+    EXPECT_EQ(c.lastRow, lastRow);
+    EXPECT_EQ(c.firstCol, firstCol);
+    EXPECT_EQ(c.lastCol, lastCol);
   };
   for (int round = 0; round < 40; ++round) {
     const int rows = 1 + int(random() % 40);

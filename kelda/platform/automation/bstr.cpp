@@ -65,21 +65,61 @@ std::string toUtf8(std::u16string_view text) {
   return out;
 }
 
-void appendUtf8(std::string& out, std::u16string_view text) {
-  // At most three bytes per UTF-16 unit (a surrogate pair makes four of two units): the bytes
-  // are written through a pointer into room made once and the rest cut off, which is several
-  // times quicker than appending them one by one.
-  const size_t start = out.size();
-  out.resize(start + 3 * text.size());
-  char* p = out.data() + start;
+namespace {
+
+bool isHighSurrogate(uint32_t c) {
+  return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLowSurrogate(uint32_t c) {
+  return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// Texts are mostly ASCII: four units at a time are tested with one load and, when all are
+// below 0x80, passed as four bytes.
+constexpr size_t kBlock = 4;
+bool asciiBlockAt(std::u16string_view text, size_t i) {
+  if (text.size() - i < kBlock) return false;
+  uint64_t units;  // each 16-bit lane one unit, whatever the byte order
+  std::memcpy(&units, text.data() + i, sizeof units);
+  return (units & 0xFF80FF80FF80FF80u) == 0;
+}
+
+}  // namespace
+
+size_t utf8Length(std::u16string_view text) {
+  size_t bytes = text.size();
   for (size_t i = 0; i < text.size(); ++i) {
+    if (asciiBlockAt(text, i)) {
+      i += kBlock - 1;
+      continue;
+    }
+    const uint32_t c = text[i];
+    if (c < 0x80) continue;
+    if (c < 0x800) {
+      bytes += 1;
+    } else if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+      bytes += 2;  // four bytes for the pair's two units
+      ++i;
+    } else {
+      bytes += 2;  // a unit of the BMP, or U+FFFD for an unpaired surrogate
+    }
+  }
+  return bytes;
+}
+
+char* writeUtf8(char* p, std::u16string_view text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (asciiBlockAt(text, i)) {
+      for (size_t k = 0; k < kBlock; ++k) *p++ = char(text[i + k]);
+      i += kBlock - 1;
+      continue;
+    }
     uint32_t c = text[i];
     if (c < 0x80) {
       *p++ = char(c);
       continue;
     }
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
-        text[i + 1] <= 0xDFFF) {
+    if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
       c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     } else if (c >= 0xD800 && c <= 0xDFFF) {
@@ -99,7 +139,15 @@ void appendUtf8(std::string& out, std::u16string_view text) {
       *p++ = char(0x80 | (c & 0x3F));
     }
   }
-  out.resize(size_t(p - out.data()));
+  return p;
+}
+
+void appendUtf8(std::string& out, std::u16string_view text) {
+  // Room for the exact length, made once, and the bytes written through a pointer: several
+  // times quicker than appending them one by one.
+  const size_t start = out.size();
+  out.resize(start + utf8Length(text));
+  writeUtf8(out.data() + start, text);
 }
 
 std::u16string fromUtf8(std::string_view text) {

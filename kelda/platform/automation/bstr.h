@@ -47,6 +47,10 @@ namespace kelda {
 std::string toUtf8(std::u16string_view text);
 // Appends the UTF-8 form of text to out (unpaired surrogates as U+FFFD).
 void appendUtf8(std::string& out, std::u16string_view text);
+// The bytes of text's UTF-8 form, as appendUtf8 and writeUtf8 make it.
+size_t utf8Length(std::u16string_view text);
+// Writes text's UTF-8 form (utf8Length(text) bytes) at p; returns the end of what it wrote.
+char* writeUtf8(char* p, std::u16string_view text);
 // UTF-8 to UTF-16; malformed bytes become U+FFFD.
 std::u16string fromUtf8(std::string_view text);
 

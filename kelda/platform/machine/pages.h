@@ -1,7 +1,8 @@
 #pragma once
 // Fresh memory straight from the system, for blocks of many megabytes: it comes zero-filled,
 // and its aligned 2 MiB stretches are advised to be huge pages, so filling a block costs a
-// page fault per 2 MiB rather than per 4 KiB.
+// page fault per 2 MiB rather than per 4 KiB; except on a virtual machine whose host takes
+// back freed memory, where a fresh huge page costs more than its 512 small pages.
 #include <cstddef>
 
 namespace kelda::machine {
@@ -10,7 +11,14 @@ namespace kelda::machine {
 void* allocatePages(size_t bytes);
 // Gives back a block of allocatePages (the same size).
 void freePages(void* block, size_t bytes);
-// Advises huge pages for the aligned 2 MiB stretches of memory not yet touched.
+// Advises huge pages for the aligned 2 MiB stretches of memory not yet touched (where they
+// make it cheaper).
 void adviseHugePages(void* block, size_t bytes);
+
+// The first `bytes` of the open file `fd` mapped privately, its cached pages entered into the
+// mapping at once: reading them costs neither fresh memory nor a copy. The bytes may be
+// written; a written page becomes the process's own and the file is never changed. Null when
+// the file cannot be mapped. The block is given back with freePages.
+void* mapFile(int fd, size_t bytes);
 
 }  // namespace kelda::machine

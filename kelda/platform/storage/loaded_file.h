@@ -1,8 +1,9 @@
 #pragma once
-// A regular file read whole into memory of its own. Reading it front to back into fresh
-// (huge-page advised) memory costs less than mapping its cached pages one by one, and a file
-// that another process shortens afterwards cannot fault the reader. The bytes may be changed
-// in place (a compound file gathers a stream's pieces there).
+// A regular file held whole in memory. A large one is mapped privately with its cached pages
+// entered at once (fresh memory costs more than the mapping: on a virtual machine that hands
+// freed memory back to its host, several milliseconds per MiB); a small one, a pipe or a
+// device is read into memory of its own. The bytes may be changed in place (a compound file
+// gathers a stream's pieces there) without changing the file.
 //
 // Example:
 //   kelda::storage::LoadedFile file;
@@ -35,7 +36,9 @@ class LoadedFile {
 
   // Reads the file at `path` in place of what was held before. Returns 0, or an errno value
   // (EISDIR for a folder); nothing is held after a failure. A regular file that grows while it
-  // is read is read to the size it had when opened; one that shrinks, to its new end. Anything
+  // is read is read to the size it had when opened; one that shrinks, to its new end (a large
+  // one shortened by another process after it was mapped faults the reader on the lost
+  // pages, as any mapped file does). Anything
   // else that can be opened for reading (a pipe, a device) is read to its end within `bounds`.
   int open(const std::string& path, const StreamBounds& bounds = {});
   // Frees the bytes.
