@@ -1,5 +1,5 @@
-// A file held whole in memory, small (read into memory of its own) and large (mapped): the
-// bytes are the file's, may be changed in place and lengthened, and the file stays as it was.
+// A file held whole in memory, small and large (huge-page memory): the bytes are the file's,
+// may be changed in place and lengthened, and the file stays as it was.
 #include "kelda/platform/storage/loaded_file.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +27,7 @@ std::string contentsOf(const std::filesystem::path& path) {
 
 TEST(LoadedFileTest, BytesChangedInPlaceLeaveTheFileAsItWas) {
   auto dir = test::scratchDir("loaded_file");
-  // Below and above the size from which files are mapped, and one not a whole page long.
+  // Below and above a huge page, and one not a whole page long.
   for (size_t size : {size_t(1000), size_t(3) << 20, (size_t(2) << 20) + 123}) {
     SCOPED_TRACE(size);
     const std::string data = patterned(size);

@@ -63,16 +63,4 @@ void adviseHugePages(void* block, size_t bytes) {
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-void* mapFile(int fd, size_t bytes) {
-  // Populated while read-only: a writable private mapping would be populated by copying
-  // every page. Write access is added afterwards, each page copied only when written.
-  void* at = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-  if (at == MAP_FAILED) return nullptr;
-  if (::mprotect(at, bytes, PROT_READ | PROT_WRITE) != 0) {
-    ::munmap(at, bytes);
-    return nullptr;
-  }
-  return at;
-}
-
 }  // namespace kelda::machine

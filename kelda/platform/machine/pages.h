@@ -15,10 +15,4 @@ void freePages(void* block, size_t bytes);
 // make it cheaper).
 void adviseHugePages(void* block, size_t bytes);
 
-// The first `bytes` of the open file `fd` mapped privately, its cached pages entered into the
-// mapping at once: reading them costs neither fresh memory nor a copy. The bytes may be
-// written; a written page becomes the process's own and the file is never changed. Null when
-// the file cannot be mapped. The block is given back with freePages.
-void* mapFile(int fd, size_t bytes);
-
 }  // namespace kelda::machine

@@ -16,9 +16,6 @@ namespace kelda::storage {
 
 namespace {
 
-// Files from this size on are mapped; smaller ones cost little to read.
-constexpr size_t kMappedFrom = size_t(1) << 20;
-
 // Reads up to `size` bytes; the count read, or -1 with errno set.
 ssize_t readAll(int fd, char* out, size_t size) {
   size_t done = 0;
@@ -120,21 +117,8 @@ int LoadedFile::open(const std::string& path, const StreamBounds& bounds) {
     }
   } else if (error == 0 && info.st_size > 0) {
     const size_t bytes = size_t(info.st_size);
-    if (bytes >= kMappedFrom) {
-      // The file's cached pages are mapped: no fresh memory, no copy. A file shortened
-      // before the mapping was made is read into memory of its own instead.
-      if (void* mapped = machine::mapFile(fd, bytes)) {
-        struct stat after;
-        if (::fstat(fd, &after) == 0 && after.st_size >= info.st_size) {
-          data_ = static_cast<char*>(mapped);
-          size_ = reserved_ = bytes;
-          ::close(fd);
-          return 0;
-        }
-        machine::freePages(mapped, bytes);
-      }
-    }
-    // Fresh pages are read into once.
+    // Read into memory of its own, never mapped: a mapped file that another process
+    // shortens would fault the reader on the lost pages.
     char* block = static_cast<char*>(machine::allocatePages(bytes));
     ssize_t got = block ? readAll(fd, block, bytes) : -1;
     if (got < 0) {

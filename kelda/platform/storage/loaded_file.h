@@ -1,9 +1,8 @@
 #pragma once
-// A regular file held whole in memory. A large one is mapped privately with its cached pages
-// entered at once (fresh memory costs more than the mapping: on a virtual machine that hands
-// freed memory back to its host, several milliseconds per MiB); a small one, a pipe or a
-// device is read into memory of its own. The bytes may be changed in place (a compound file
-// gathers a stream's pieces there) without changing the file.
+// A regular file read whole into memory of its own, never mapped: a mapped file that another
+// process shortens would fault the reader on the lost pages (a mapping would save W2's read
+// about 20 ms of fresh memory). The bytes may be changed in place (a compound file gathers a
+// stream's pieces there).
 //
 // Example:
 //   kelda::storage::LoadedFile file;
@@ -36,9 +35,7 @@ class LoadedFile {
 
   // Reads the file at `path` in place of what was held before. Returns 0, or an errno value
   // (EISDIR for a folder); nothing is held after a failure. A regular file that grows while it
-  // is read is read to the size it had when opened; one that shrinks, to its new end (a large
-  // one shortened by another process after it was mapped faults the reader on the lost
-  // pages, as any mapped file does). Anything
+  // is read is read to the size it had when opened; one that shrinks, to its new end. Anything
   // else that can be opened for reading (a pipe, a device) is read to its end within `bounds`.
   int open(const std::string& path, const StreamBounds& bounds = {});
   // Frees the bytes.
