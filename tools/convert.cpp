@@ -253,9 +253,10 @@ const Command kConvertCommand{
     "faithfully goes out as its cached value, and one line says how many and why (\"written\n"
     "as values: ...\"). The XML Spreadsheet file keeps the formulas, CSV has the cached\n"
     "values. The BIFF8 file has no comments; the XML Spreadsheet file keeps them, but\n"
-    "has no pictures. What the input holds that is not read (charts,\n"
-    "data validation, conditional formats, a VBA project ...) is said on one line: \"not\n"
-    "written: 2 charts, 14 data-validation rules, a VBA project\". Cells of a damaged file\n"
+    "has no pictures. What the input holds that is not read (charts, data validation,\n"
+    "conditional formats, a VBA project ...) and what the output cannot hold is said on\n"
+    "one line: \"not written: 2 charts, 14 data-validation rules, a VBA project, 3\n"
+    "comments\". Cells of a damaged file\n"
     "that name a cell format the file does not hold are written with the default cell\n"
     "format, and said so.",
     kOptions,

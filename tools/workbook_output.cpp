@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 
+#include "kelda/biff/writer/xls_write.h"
 #include "kelda/model/worksheet.h"
 #include "kelda/platform/automation/bstr.h"
 #include "kelda/platform/storage/atomic_file.h"
@@ -183,9 +184,10 @@ std::string xmlText(CKeldaCtrl& ctl, const std::string& in) {
 }
 
 void sayWhatIsNotWritten(const CKeldaCtrl& ctl, const std::string& in, OutputKind kind) {
-  // The XML export also leaves out what its format cannot hold.
-  const std::string left =
-      kind == OutputKind::Xml ? xml::notWritten(ctl.workbook()) : ctl.workbook().unkept.summary();
+  // Each kind of file leaves out what it cannot hold besides what the model does not keep.
+  const std::string left = kind == OutputKind::Xml   ? xml::notWritten(ctl.workbook())
+                           : kind == OutputKind::Xls ? CXLSWrite::notWritten(ctl.workbook())
+                                                     : ctl.workbook().unkept.summary();
   if (!left.empty()) std::fprintf(stderr, "kelda: %s: not written: %s\n", in.c_str(), left.c_str());
 }
 

@@ -42,13 +42,16 @@ bool UnkeptFeatures::empty() const {
   return true;
 }
 
+void appendCounted(std::string& list, uint64_t n, const char* one, const char* many) {
+  if (n == 0) return;
+  if (!list.empty()) list += ", ";
+  list += n == 1 ? std::string(one) : std::to_string(n) + " " + many;
+}
+
 std::string UnkeptFeatures::summary() const {
   std::string text;
-  for (size_t i = 0; i < kUnkeptFeatureCount; ++i) {
-    if (!counts_[i]) continue;
-    if (!text.empty()) text += ", ";
-    text += counts_[i] == 1 ? kNames[i].one : std::to_string(counts_[i]) + " " + kNames[i].many;
-  }
+  for (size_t i = 0; i < kUnkeptFeatureCount; ++i)
+    appendCounted(text, counts_[i], kNames[i].one, kNames[i].many);
   return text;
 }
 

@@ -50,6 +50,10 @@ struct UnkeptFeatureName {
 
 const UnkeptFeatureName& unkeptFeatureName(UnkeptFeature kind);
 
+// Appends `n` things to a list of what is left out: "a comment" for one, "3 comments" for
+// several, after ", " when the list has text; nothing for none.
+void appendCounted(std::string& list, uint64_t n, const char* one, const char* many);
+
 class UnkeptFeatures {
  public:
   void add(UnkeptFeature kind, uint64_t n = 1) { counts_[size_t(kind)] += n; }

@@ -205,9 +205,7 @@ std::string notWritten(const CXLSReadWrite& book) {
   }
   std::string text = left.summary();
   auto add = [&](size_t n, const char* one, const char* many) {
-    if (n == 0) return;
-    if (!text.empty()) text += ", ";
-    text += n == 1 ? std::string(one) : std::to_string(n) + " " + many;
+    appendCounted(text, n, one, many);
   };
   add(notes.comments, "a comment that shares a cell or lies under a merged range",
       "comments that share a cell or lie under a merged range");

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "kelda/control/control.h"
+#include "kelda/drawing/comment.h"
 #include "kelda/model/worksheet.h"
 #include "kelda/platform/automation/bstr.h"
 #include "tests/support/paths.h"
@@ -125,6 +126,40 @@ TEST(UnkeptCommand, XmlExportSaysItHasNoPictures) {
     ToolRun run = runTool(c.command);
     ASSERT_EQ(run.exitCode, 0) << c.command << "\n" << run.err;
     EXPECT_EQ(run.err, c.err) << c.command;
+  }
+}
+
+// Comments are kept by the model and the XML export but not written to BIFF8: the write says
+// so, in its Diagnostics and on convert's line, and the XML export says nothing of them.
+TEST(UnkeptCommand, Biff8WriteSaysItHasNoComments) {
+  auto dir = scratchDir("unkept_comments");
+  auto ctl = make<CKeldaCtrl>();
+  CWorksheet& sheet = ctl->workbook().worksheets.appendNew(u"Notes");
+  sheet.cells().store().putDouble(0, 0, 15, xlCellTypeFloat, 1);
+  sheet.comments().append(make<CComment>(u"checked", 0, 0));
+  sheet.comments().append(make<CComment>(u"on nothing", 4, 3));
+  const std::string input = (dir / "notes.xml").string();
+  {
+    std::ofstream out(input, std::ios::binary);
+    ctl->writeXml([&](std::string_view piece) { out << piece; });
+  }
+  EXPECT_EQ(ctl->Diagnostics()->Count(), 0);
+  ASSERT_TRUE(ctl->write(fromUtf8((dir / "notes.xls").string())));
+  ASSERT_EQ(ctl->Diagnostics()->Count(), 1);
+  EXPECT_EQ(ctl->Diagnostics()->Item(0), u"not written: 2 comments");
+
+  const struct {
+    const char* output;
+    std::string err;
+  } cases[] = {
+      {"again.xls", "kelda: " + input + ": not written: 2 comments\n"},
+      {"again.xml", ""},
+  };
+  for (const auto& c : cases) {
+    ToolRun run =
+        runTool("convert " + shellQuoted(input) + " -o " + shellQuoted((dir / c.output).string()));
+    ASSERT_EQ(run.exitCode, 0) << c.output << "\n" << run.err;
+    EXPECT_EQ(run.err, c.err) << c.output;
   }
 }
 

@@ -59,6 +59,15 @@ bool CXLSWrite::write(const std::string& path, const biff::crypto::Password* pas
   return true;
 }
 
+std::string CXLSWrite::notWritten(const CXLSReadWrite& book) {
+  std::string left = book.unkept.summary();
+  size_t comments = 0;
+  for (const Ref<CWorksheet>& sheet : book.worksheets.elements())
+    comments += sheet->comments().size();
+  appendCounted(left, comments, "a comment", "comments");
+  return left;
+}
+
 std::string CXLSWrite::buildStream() {
   biff::RecordStream out;
   buildStream(out);
@@ -69,9 +78,8 @@ void CXLSWrite::buildStream(biff::RecordStream& out) {
   // The BOUNDSHEET offsets are places in `out`: they count from its start.
   if (out.tell() != 0) throwInvalidArg("the workbook stream is built into an empty stream only");
   diagnostics_.clear();
-  if (!book_.unkept.empty())
-    diagnostics_.add(
-        {Severity::Warning, "", -1, "", -1, "not written: " + book_.unkept.summary(), ""});
+  if (const std::string left = notWritten(book_); !left.empty())
+    diagnostics_.add({Severity::Warning, "", -1, "", -1, "not written: " + left, ""});
   // Room for the largest cell record (NUMBER, 18 bytes) per cell, the shared strings as
   // written (3 bytes before each text's UTF-16 units, a CONTINUE header and option byte for
   // every record's worth) and the rest: the stream never moves while it grows, and room that
