@@ -2,6 +2,7 @@
 
 #include "kelda/ids.h"
 #include "kelda/model/formula_renderer.h"
+#include "kelda/model/sheet_tabs.h"
 #include "kelda/model/workbook.h"
 
 namespace kelda {
@@ -28,6 +29,15 @@ std::u16string CName::RefersTo() const {
   return book_->formulaLinks.renderer->nameFormula(*book_, *source_).text;
 }
 
+std::u16string CName::Sheet() const {
+  if (!book_ || f_.sheetIndex < 0) return f_.sheet;
+  const std::vector<std::u16string>& tabs = book_->formulaLinks.tabs;
+  const size_t tab = size_t(f_.sheetIndex);
+  if (tab >= tabs.size() || f_.sheet != tabs[tab]) return f_.sheet;
+  const std::vector<int32_t> now = sheetsByTab(*book_);
+  return now[tab] < 0 ? f_.sheet : book_->worksheets.at(size_t(now[tab]))->Name();
+}
+
 Ref<CName> CName::clone() const {
   Ref<CName> copy = make<CName>();
   copy->f_ = f_;
@@ -44,7 +54,7 @@ const automation::DispatchTable& CName::dispatchTable() const {
                                        field<&C::f_, &F::name>(1, u"Name"),
                                        prop<&C::RefersTo, &C::SetRefersTo>(2, u"RefersTo"),
                                        field<&C::f_, &F::visible>(3, u"Visible"),
-                                       field<&C::f_, &F::sheet>(4, u"Sheet"),
+                                       prop<&C::Sheet, &C::SetSheet>(4, u"Sheet"),
                                    });
   return table;
 }

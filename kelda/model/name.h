@@ -56,7 +56,10 @@ class CName final : public automation::SafeObject {
     book_ = nullptr;
   }
   KELDA_FIELD(Visible, f_.visible);
-  KELDA_FIELD(Sheet, f_.sheet);
+  // The sheet of a sheet-local name as it is named now: a name read with its sheet follows
+  // the sheet's renames, as RefersTo and the written file do; one a host set is kept as given.
+  std::u16string Sheet() const;
+  void SetSheet(const std::u16string& sheet) { f_.sheet = sheet; }
 
   // ---- C++ API ----
   std::u16string Key() const { return f_.name; }

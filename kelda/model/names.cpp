@@ -57,7 +57,7 @@ CNames::~CNames() {
 bool CNames::matchesKey(const CName& n, std::u16string_view key) const {
   if (sameName(n.Key(), key)) return true;
   const QualifiedName q = split(key);
-  return !q.sheet.empty() && sameName(n.Key(), q.name) && sameName(n.fields().sheet, q.sheet);
+  return !q.sheet.empty() && sameName(n.Key(), q.name) && sameName(n.Sheet(), q.sheet);
 }
 
 int32_t CNames::Add(const Variant& name, const Variant& refersTo, const Variant& visible) {
@@ -95,8 +95,8 @@ int32_t CNames::define(std::u16string_view text, std::u16string_view refersTo, b
   // A name already defined with this scope gets the new formula.
   int32_t at = -1;
   for (size_t i = 0; i < items_.size() && at < 0; ++i) {
-    const CName::Fields& f = items_[i]->fields();
-    if (sameName(f.name, q.name) && sameName(f.sheet, q.sheet)) at = int32_t(i);
+    const CName& n = *items_[i];
+    if (sameName(n.fields().name, q.name) && sameName(n.Sheet(), q.sheet)) at = int32_t(i);
   }
   if (at < 0) {
     Ref<CName> n = make<CName>();

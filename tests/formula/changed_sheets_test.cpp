@@ -14,6 +14,8 @@
 namespace kelda::test {
 namespace {
 
+using automation::Variant;
+
 // linkedGlobals(), then on Data: D1 ='My Sheet'!A1+Tax and, set by the host after the read,
 // E1 =SUM('Data:My Sheet'!A1); on My Sheet: A1 =Data!A1+Data!Local.
 Ref<CKeldaCtrl> book() {
@@ -154,6 +156,27 @@ TEST(ChangedSheets, ThroughAutomation) {
   EXPECT_EQ(invoke(tax.get(), u"RefersTo").asString(), u"=Mine!$A$1");
   ASSERT_TRUE(put(tax.get(), u"RefersTo", Variant::fromString(u"=Given")).ok());
   EXPECT_EQ(invoke(tax.get(), u"RefersTo").asString(), u"=Given");
+}
+
+// A sheet-local name read with its sheet is named with the sheet as it is now: its Sheet, a
+// lookup by "Sheet!Name", a host formula on the sheet and a redefinition all find it.
+TEST(ChangedSheets, LocalNamesGoByTheirSheetsNameNow) {
+  auto ctl = book();
+  ctl->workbook().worksheets.at(0)->SetName(u"Renamed");
+  CNames& names = ctl->workbook().names;
+  CName* local = names.Item(Variant::fromString(u"Renamed!Local"));
+  ASSERT_NE(local, nullptr);
+  EXPECT_EQ(toUtf8(local->Sheet()), "Renamed");
+  EXPECT_EQ(names.Item(Variant::fromString(u"Data!Local")), nullptr);
+  ctl->Worksheets()->at(0)->Cells()->setFormula(5, 0, u"=Local*2");
+  EXPECT_EQ(formulaOf(sheetNamed(*ctl, u"Renamed"), 5, 0), "=Local*2");
+  const int32_t count = names.Count();
+  names.define(u"Renamed!Local", u"=Renamed!$B$2");
+  EXPECT_EQ(names.Count(), count);
+  EXPECT_EQ(toUtf8(local->RefersTo()), "=Renamed!$B$2");
+  // A sheet a host gives the name is kept as given.
+  local->SetSheet(u"Elsewhere");
+  EXPECT_EQ(toUtf8(local->Sheet()), "Elsewhere");
 }
 
 }  // namespace

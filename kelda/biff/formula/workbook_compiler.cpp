@@ -56,7 +56,7 @@ class LinksContext final : public CompileContext {
       if (!sameName(f.name, name)) continue;
       if (f.sheet.empty() && f.sheetIndex < 0) {
         if (!found) found = n.get();
-      } else if (!sheet_.empty() && sameName(f.sheet, sheet_)) {
+      } else if (!sheet_.empty() && sameName(n->Sheet(), sheet_)) {
         found = n.get();
         break;
       }
@@ -68,7 +68,7 @@ class LinksContext final : public CompileContext {
   std::optional<uint16_t> sheetName(std::u16string_view sheet, std::u16string_view name) override {
     for (const auto& n : book_.names.elements()) {
       const CName::Fields& f = n->fields();
-      if (!f.sheet.empty() && sameName(f.sheet, sheet) && sameName(f.name, name))
+      if (!f.sheet.empty() && sameName(f.name, name) && sameName(n->Sheet(), sheet))
         return nameIndex(f);
     }
     return std::nullopt;
