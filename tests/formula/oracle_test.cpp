@@ -258,11 +258,7 @@ TEST(FormulaOracle, PoiOverEveryBiff8CorpusFormula) {
   if (!fs::exists(poi) ||
       std::system("command -v javac >/dev/null && command -v java >/dev/null") != 0)
     GTEST_SKIP() << "POI or a JDK absent";
-  const std::string cp =
-      poi +
-      ":/usr/share/java/commons-collections4.jar:/usr/share/java/commons-math3.jar:"
-      "/usr/share/java/commons-codec.jar:/usr/share/java/commons-io.jar:"
-      "/usr/share/java/log4j-api.jar";
+  const std::string cp = poiClassPath();
   const auto books = booksWithFormulas(6, 6);
   ASSERT_FALSE(books.empty());
   const fs::path dir = scratchDir("formula_poi");
@@ -335,11 +331,7 @@ TEST(FormulaOracle, GnumericImportsTheXmlExportWithTheSameFormulas) {
   if (!fs::exists(poi) || std::system("command -v ssconvert >/dev/null") != 0 ||
       std::system("command -v javac >/dev/null && command -v java >/dev/null") != 0)
     GTEST_SKIP() << "Gnumeric, POI or a JDK absent";
-  const std::string cp =
-      poi +
-      ":/usr/share/java/commons-collections4.jar:/usr/share/java/commons-math3.jar:"
-      "/usr/share/java/commons-codec.jar:/usr/share/java/commons-io.jar:"
-      "/usr/share/java/log4j-api.jar";
+  const std::string cp = poiClassPath();
   // Gnumeric's own ways with the same formulas, made alike on both sides.
   const std::pair<std::regex, std::string> kAlike[] = {
       // It drops the _xlfn. prefix, and the sheet of a deleted reference.
@@ -447,11 +439,7 @@ TEST(FormulaOracle, PoiReadsTheFormulasWeWrite) {
   if (!fs::exists(poi) ||
       std::system("command -v javac >/dev/null && command -v java >/dev/null") != 0)
     GTEST_SKIP() << "POI or a JDK absent";
-  const std::string cp =
-      poi +
-      ":/usr/share/java/commons-collections4.jar:/usr/share/java/commons-math3.jar:"
-      "/usr/share/java/commons-codec.jar:/usr/share/java/commons-io.jar:"
-      "/usr/share/java/log4j-api.jar";
+  const std::string cp = poiClassPath();
   const fs::path dir = scratchDir("formula_poi_written");
   // Written files by original, and the originals' models by written file.
   std::map<std::string, std::string> written;

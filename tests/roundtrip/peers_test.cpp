@@ -391,11 +391,7 @@ TEST(RoundTripPeers, PoiReadsWhatWasWrittenWithAPassword) {
   const std::string poi = "/usr/share/java/poi.jar";
   if (!fs::exists(poi) || !haveProgram("javac") || !haveProgram("java"))
     GTEST_SKIP() << "POI or a JDK absent";
-  const std::string cp =
-      poi +
-      ":/usr/share/java/commons-collections4.jar:/usr/share/java/commons-math3.jar:"
-      "/usr/share/java/commons-codec.jar:/usr/share/java/commons-io.jar:"
-      "/usr/share/java/log4j-api.jar";
+  const std::string cp = poiClassPath();
   const fs::path dir = scratchDir("roundtrip_poi_password");
   const std::u16string password = u"round trip";
   std::vector<WrittenFile> encrypted;

@@ -44,4 +44,10 @@ std::string readFile(const std::filesystem::path& path) {
   return out.str();
 }
 
+std::string poiClassPath() {
+  return "/usr/share/java/poi.jar:/usr/share/java/commons-collections4.jar:"
+         "/usr/share/java/commons-math3.jar:/usr/share/java/commons-codec.jar:"
+         "/usr/share/java/commons-io.jar:/usr/share/java/log4j-api.jar";
+}
+
 }  // namespace kelda::test

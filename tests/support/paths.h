@@ -19,6 +19,9 @@ std::vector<std::filesystem::path> corpusFiles();
 // A fresh, empty folder for one test, below the build folder.
 std::filesystem::path scratchDir(const std::string& name);
 
+// The Java class path of Debian's POI (/usr/share/java/poi.jar) and the libraries it needs.
+std::string poiClassPath();
+
 // The whole content of a file.
 std::string readFile(const std::filesystem::path& path);
 

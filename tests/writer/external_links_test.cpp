@@ -305,11 +305,7 @@ TEST_F(ExternalLinkPeers, PoiReadsTheSameReferences) {
   if (kSanitized) GTEST_SKIP() << "checked in the plain build";
   const std::string poi = "/usr/share/java/poi.jar";
   if (!fs::exists(poi) || !have("javac") || !have("java")) GTEST_SKIP() << "POI or a JDK absent";
-  const std::string cp =
-      poi +
-      ":/usr/share/java/commons-collections4.jar:/usr/share/java/commons-math3.jar:"
-      "/usr/share/java/commons-codec.jar:/usr/share/java/commons-io.jar:"
-      "/usr/share/java/log4j-api.jar";
+  const std::string cp = poiClassPath();
   const fs::path classes = dir_ / "poi";
   fs::create_directories(classes);
   std::string out;
