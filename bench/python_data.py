@@ -68,10 +68,13 @@ def main():
     env = dict(os.environ, KELDA_LIBRARY=os.path.join(build, "libkelda.so"),
                PYTHONPATH=os.path.join(ROOT, "python"), PYTHONDONTWRITEBYTECODE="1")
     files = {}
+    peer = os.path.join(build, "bench", "kelda_peer")
     for w in ("w1", "w2"):
         files[w] = os.path.join(out, w + ".xls")
-        if not os.path.exists(files[w]):
-            subprocess.run([os.path.join(build, "bench", "kelda_peer"), "write", w, files[w], "1"],
+        # Made again when the writer is newer than the file, so that the file is what it
+        # writes now.
+        if not os.path.exists(files[w]) or os.path.getmtime(files[w]) < os.path.getmtime(peer):
+            subprocess.run([peer, "write", w, files[w], "1"],
                            check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     frame = os.path.join(out, "w1-frame.pkl")
     subprocess.run([PY, "-c", PRELUDE + "sys.path.insert(0, %r)\nimport workloads\n"

@@ -37,8 +37,9 @@ extern "C" {
 /* The version of this interface. It grows when functions or fields are added; a program
  * built against version N runs with a library whose kelda_abi_version() is N or more.
  * Version 2 added KELDA_ERROR_PASSWORD, decryption in kelda_open_file and kelda_open_memory,
- * kelda_column_infos, kelda_text_table and kelda_read_text_indices. */
-#define KELDA_ABI_VERSION 2
+ * kelda_column_infos, kelda_text_table and kelda_read_text_indices. Version 3 added
+ * kelda_text_table_utf16. */
+#define KELDA_ABI_VERSION 3
 
 /* The interface version of the loaded library (KELDA_ABI_VERSION it was built with). */
 int kelda_abi_version(void);
@@ -237,6 +238,16 @@ kelda_status kelda_column_infos(const kelda_book* book, size_t sheet, const keld
  * table holds more than 2^31 - 1 texts (no index below fits in an int32_t then). */
 kelda_status kelda_text_table(const kelda_book* book, const char** texts, const uint64_t** starts,
                               size_t* count);
+
+/* The same texts as UTF-16 units, for hosts whose strings are UTF-16 (or that decode it
+ * fastest), without the UTF-8 copy kelda_text_table makes on its first call: every text of
+ * the file's table followed by a NUL unit, text i running from units + (i == 0 ? 0 :
+ * ends[i - 1] + 1) to units + ends[i]. *count is the number of the file's texts, one less
+ * than kelda_text_table's: the empty text standing for strings the file lacks (index *count
+ * of kelda_read_text_indices) is not among them. Units are as the file holds them (a lone
+ * surrogate stays one). Valid while the book is open; KELDA_ERROR_LIMIT as kelda_text_table. */
+kelda_status kelda_text_table_utf16(const kelda_book* book, const uint16_t** units,
+                                    const uint32_t** ends, size_t* count);
 
 /* For each cell of the window, column after column as in kelda_columns (entry c * nrows + r),
  * the index of its text in kelda_text_table, or -1 for a cell holding no text. */

@@ -95,9 +95,9 @@ const CWorksheet* Book::sheet(size_t index) const {
   return index < workbook().worksheets.size() ? workbook().worksheets.at(index) : nullptr;
 }
 
-void Book::prepare() {
-  const CXLSReadWrite& book = workbook();
-  const CSST& sst = book.worksheets.sharedStrings();
+void Book::utf8() const {
+  if (!textStart.empty()) return;
+  const CSST& sst = workbook().worksheets.sharedStrings();
   // Where each text goes first, then the texts written there: the buffer is made once, at
   // its size (zero-filled, which gives each text its NUL), rather than grown and copied.
   textStart.resize(sst.size() + 2);
@@ -112,6 +112,11 @@ void Book::prepare() {
   texts.resize(size_t(at + 1));
   for (size_t i = 0; i < sst.size(); ++i)
     writeUtf8(texts.data() + textStart[i], sst.Get(int64_t(i)));
+}
+
+void Book::prepare() {
+  const CXLSReadWrite& book = workbook();
+  sstSize = book.worksheets.sharedStrings().size();
   for (size_t i = 0; i < book.worksheets.size(); ++i)
     sheetNames.push_back(toUtf8(book.worksheets.at(i)->Name()));
   for (size_t i = 0; i < book.cellFormats.size(); ++i) {

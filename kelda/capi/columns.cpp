@@ -34,12 +34,12 @@ std::vector<Placed> fillColumns(const Book& book, const CWorksheet& sheet, kelda
   // the table (made once per book) mark what this call placed with a new stamp; a window of
   // few cells beside a large table keeps a map of its own instead, so that reading a header
   // row does not make those arrays.
-  const bool fewCells = n < book.textStart.size() / 8;
+  const bool fewCells = n < (book.textCount() + 1) / 8;
   std::unordered_map<uint32_t, uint64_t> placedHere;
   if (!fewCells) {
-    if (book.placedStamp.size() != book.textStart.size()) {
-      book.placedStamp.assign(book.textStart.size(), 0);
-      book.placedAt.assign(book.textStart.size(), 0);
+    if (book.placedStamp.size() != book.textCount() + 1) {
+      book.placedStamp.assign(book.textCount() + 1, 0);
+      book.placedAt.assign(book.textCount() + 1, 0);
     }
     if (++book.stamp == 0) {
       std::fill(book.placedStamp.begin(), book.placedStamp.end(), 0);

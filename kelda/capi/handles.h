@@ -21,15 +21,17 @@ inline kelda_status ok() {
   return KELDA_OK;
 }
 
-// A read workbook with the UTF-8 forms of what the interface hands out, made once at open:
-// the texts of the shared string table end to end (each followed by a NUL), the sheet names,
-// and each cell format's number format and category.
+// A read workbook with the UTF-8 forms of what the interface hands out: the sheet names and
+// each cell format's number format and category, made at open, and the texts of the shared
+// string table end to end (each followed by a NUL), made by the first call that hands a text
+// out in UTF-8 (a host taking them in UTF-16 never pays for the copy).
 struct Book {
   Ref<CKeldaCtrl> ctl;
-  std::string texts;
-  // Per shared string, then per the empty text standing for strings the table lacks, then
-  // the end of the last.
-  std::vector<uint64_t> textStart;
+  size_t sstSize = 0;  // texts in the shared string table
+  // Made by utf8(): the texts, and the start of each, then of the empty text standing for
+  // strings the table lacks, then the end of the last.
+  mutable std::string texts;
+  mutable std::vector<uint64_t> textStart;
   std::vector<std::string> sheetNames;
   std::vector<std::string> numberFormats;  // per cell format
   std::vector<uint8_t> categories;         // per cell format
@@ -43,28 +45,30 @@ struct Book {
 
   const CXLSReadWrite& workbook() const { return ctl->workbook(); }
   const CWorksheet* sheet(size_t index) const;
-  // Whether the shared string table has that index (texts of cells naming one it has not
-  // are empty).
-  bool hasText(uint32_t sst) const { return size_t(sst) + 1 < textStart.size(); }
+  // Whether the texts have that index: the shared strings and the empty one after them
+  // (texts of cells naming a string the table lacks are empty).
+  bool hasText(uint32_t sst) const { return size_t(sst) <= sstSize; }
   // The number of texts: the shared strings and the empty one after them.
-  size_t textCount() const { return textStart.size() - 1; }
+  size_t textCount() const { return sstSize + 1; }
   // The text a cell naming shared string `sst` holds: that string, or the empty one after
   // the table's for an index the table lacks.
-  uint32_t textKey(uint32_t sst) const {
-    return size_t(sst) + 2 < textStart.size() ? sst : uint32_t(textStart.size() - 2);
-  }
+  uint32_t textKey(uint32_t sst) const { return size_t(sst) < sstSize ? sst : uint32_t(sstSize); }
   std::string_view text(uint32_t sst) const {
-    return hasText(sst) ? std::string_view(texts).substr(textStart[sst],
-                                                         textStart[sst + 1] - textStart[sst] - 1)
-                        : std::string_view();
+    if (!hasText(sst)) return {};
+    utf8();
+    return std::string_view(texts).substr(textStart[sst], textStart[sst + 1] - textStart[sst] - 1);
   }
   const char* textPointer(uint32_t sst) const {
-    return hasText(sst) ? texts.data() + textStart[sst] : "";
+    if (!hasText(sst)) return "";
+    utf8();
+    return texts.data() + textStart[sst];
   }
+  // Makes the UTF-8 texts when they are not made yet.
+  void utf8() const;
   uint8_t category(int32_t format) const {
     return format >= 0 && size_t(format) < categories.size() ? categories[size_t(format)] : 0;
   }
-  // Fills the UTF-8 forms from the workbook just read.
+  // Fills the sheet names and formats from the workbook just read.
   void prepare();
 };
 

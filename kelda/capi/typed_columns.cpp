@@ -66,9 +66,24 @@ extern "C" kelda_status kelda_text_table(const kelda_book* book, const char** te
     return failWith(KELDA_ERROR_ARGUMENT, "kelda_text_table: no book or no place");
   if (book->textCount() > size_t(std::numeric_limits<int32_t>::max()))
     return failWith(KELDA_ERROR_LIMIT, "kelda_text_table: more texts than an int32_t counts");
+  book->utf8();
   *texts = book->texts.data();
   *starts = book->textStart.data();
   *count = book->textCount();
+  return kelda::capi::ok();
+}
+
+extern "C" kelda_status kelda_text_table_utf16(const kelda_book* book, const uint16_t** units,
+                                               const uint32_t** ends, size_t* count) {
+  if (!book || !units || !ends || !count)
+    return failWith(KELDA_ERROR_ARGUMENT, "kelda_text_table_utf16: no book or no place");
+  if (book->textCount() > size_t(std::numeric_limits<int32_t>::max()))
+    return failWith(KELDA_ERROR_LIMIT, "kelda_text_table_utf16: more texts than an int32_t counts");
+  const kelda::CSST& sst = book->workbook().worksheets.sharedStrings();
+  static_assert(sizeof(char16_t) == sizeof(uint16_t));
+  *units = reinterpret_cast<const uint16_t*>(sst.units().data());
+  *ends = sst.ends().data();
+  *count = sst.size();
   return kelda::capi::ok();
 }
 

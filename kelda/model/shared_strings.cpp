@@ -60,16 +60,17 @@ int32_t CSST::Add(std::u16string_view text) {
 }
 
 uint32_t CSST::Append(std::u16string_view text) {
-  if (chars_.size() + text.size() > UINT32_MAX)
+  if (chars_.size() + text.size() + 1 > UINT32_MAX)
     throw Error(E_OUTOFMEMORY, "the shared strings exceed 2^32 characters");
   chars_.append(text);
   ends_.push_back(uint32_t(chars_.size()));
+  chars_.push_back(u'\0');
   return uint32_t(ends_.size() - 1);
 }
 
 std::u16string_view CSST::Get(int64_t index) const {
   if (index < 0 || uint64_t(index) >= ends_.size()) return {};
-  const uint32_t begin = index == 0 ? 0 : ends_[size_t(index) - 1];
+  const uint32_t begin = index == 0 ? 0 : ends_[size_t(index) - 1] + 1;
   return std::u16string_view(chars_).substr(begin, ends_[size_t(index)] - begin);
 }
 
@@ -84,7 +85,7 @@ void CSST::Clear() {
 
 void CSST::reserve(size_t entries, size_t chars) {
   ends_.reserve(ends_.size() + entries);
-  chars_.reserve(chars_.size() + chars);
+  chars_.reserve(chars_.size() + chars + entries);
 }
 
 }  // namespace kelda

@@ -4,10 +4,11 @@
 // (duplicates included, so that the file's indexes stay valid); Add finds the first
 // equal entry through a hash index instead of a scan.
 //
-// Storage: the characters of all entries lie end to end in one array, with the end of
-// each entry in another, so an entry costs its characters and four bytes. The hash index
-// is built on the first Add and brought up to date by each later one, so a table that is
-// only read and appended to never pays for it.
+// Storage: the characters of all entries lie end to end in one array, each followed by a
+// NUL unit, with the end of each entry in another, so an entry costs its characters, one
+// unit and four bytes; hosts that take texts in UTF-16 get the whole table in one piece. The hash
+// index is built on the first Add and brought up to date by each later one, so a table that is only
+// read and appended to never pays for it.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -29,6 +30,10 @@ class CSST {
   void Clear();
 
   size_t size() const { return ends_.size(); }
+  // Every entry's units end to end, each followed by a NUL unit: entry i runs from one past
+  // the end of entry i - 1 (0 for the first) to ends()[i].
+  std::u16string_view units() const { return chars_; }
+  const std::vector<uint32_t>& ends() const { return ends_; }
   uint32_t totalReferences() const { return total_; }
   void setTotalReferences(uint32_t total) { total_ = total; }
   // Room for `entries` more entries holding `chars` more characters in all.

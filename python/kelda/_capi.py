@@ -100,8 +100,8 @@ def lib():
             "kelda_columns_free": (None, [POINTER(Columns)]),
             "kelda_read_columns": (c_int, [B, c_size_t, POINTER(Columns)]),
             "kelda_column_infos": (c_int, [B, c_size_t, POINTER(Range), c_void_p]),
-            "kelda_text_table": (c_int, [B, POINTER(c_void_p), POINTER(POINTER(c_uint64)),
-                                         POINTER(c_size_t)]),
+            "kelda_text_table_utf16": (c_int, [B, POINTER(c_void_p), POINTER(POINTER(c_uint32)),
+                                               POINTER(c_size_t)]),
             "kelda_read_text_indices": (c_int, [B, c_size_t, POINTER(Range), c_void_p]),
             "kelda_writer_new": (c_int, [POINTER(c_void_p)]),
             "kelda_writer_free": (None, [W]),
@@ -274,50 +274,51 @@ class TextTable:
     """The workbook's texts, each decoded once: `texts` an object array of str whose entry
     -1 (one past the last text) is `missing`, so that indexing it with the indices of
     read_text_indices gives `missing` for cells without text; `first_bytes` the first
-    UTF-8 byte of each text (0 for an empty one)."""
+    character of each text as a byte (0 for an empty one, 0xFF for one above it)."""
 
     # Texts decoded per piece of the table: a piece's decoded copy stays small (in cache, in
     # memory already the process's), where one of the whole table would take fresh pages.
     PIECE = 4096
 
     def __init__(self, handle, missing):
-        data, starts, count = c_void_p(), POINTER(c_uint64)(), c_size_t()
-        check(lib().kelda_text_table(handle, byref(data), byref(starts), byref(count)))
+        units, ends, count = c_void_p(), POINTER(c_uint32)(), c_size_t()
+        check(lib().kelda_text_table_utf16(handle, byref(units), byref(ends), byref(count)))
         n = count.value
-        start = np.ctypeslib.as_array(starts, shape=(n + 1,))
+        start = np.zeros(n + 1, dtype=np.int64)
+        if n:
+            start[1:] = np.ctypeslib.as_array(ends, shape=(n,))
+            start[1:] += 1  # past each text's NUL
         size = int(start[n])
-        raw = (ctypes.c_uint8 * max(size, 1)).from_address(data.value)
-        blob = memoryview(raw).cast("B")[:size]
-        texts = _split_texts(blob, start, n, self.PIECE)
-        texts.append(missing)
-        self.texts = np.fromiter(texts, dtype=object, count=n + 1)
-        self.first_bytes = np.frombuffer(raw, dtype=np.uint8)[start[:-1]] if n else \
-            np.zeros(0, dtype=np.uint8)
+        raw = (ctypes.c_uint16 * size).from_address(units.value) if size else \
+            (ctypes.c_uint16 * 1)()
+        # The file's texts, then the empty text of cells naming a string the file lacks,
+        # then `missing`.
+        self.texts = np.empty(n + 2, dtype=object)
+        _split_texts(memoryview(raw).cast("B")[:2 * size], start, n, self.PIECE, self.texts)
+        self.texts[n] = ""
+        self.texts[n + 1] = missing
+        self.first_bytes = np.zeros(n + 1, dtype=np.uint8)
+        if n:
+            np.minimum(np.frombuffer(raw, dtype=np.uint16)[start[:-1]], 0xFF,
+                       out=self.first_bytes[:n], casting="unsafe")
 
 
-def _split_texts(blob, start, n, piece):
-    """The n texts of a table's bytes (each UTF-8 text followed by a NUL, text i at start[i])
-    as a list of str. The bytes are decoded as Latin-1, `piece` texts at a time, and split at
-    the NULs: each byte one character, so that the pure-ASCII texts, nearly all in most
-    workbooks, come out right at the cost of making their str and no more. Only the texts
-    holding a byte of 0x80 or above are decoded again, from their bytes, as UTF-8; a text
-    holding a NUL of its own (a split then gives too many parts) has every text decoded one
-    by one."""
+def _split_texts(blob, start, n, piece, out):
+    """Puts the n texts of a table's UTF-16 units (each text followed by a NUL unit, text i
+    at unit start[i]) into out[:n] as str, decoding `piece` texts at a time and splitting
+    them at the NULs: the texts' str are made by the decoder and the split, at the cost of
+    making them and no more. A piece holding a text with a NUL of its own (the split then
+    gives too many parts) has its texts decoded one by one. A lone surrogate becomes
+    U+FFFD, as in the interface's UTF-8 texts."""
     import codecs
-    decode, latin = codecs.utf_8_decode, codecs.latin_1_decode
-    texts = []
-    bounds = start[::piece].tolist() + [int(start[n])]
-    for a, b in zip(bounds[:-1], bounds[1:]):
-        texts += latin(blob[a:b])[0].split("\0")
-        texts.pop()  # after the piece's last NUL
-    if len(texts) != n:
-        bounds = start.tolist()
-        return [decode(blob[a:b - 1])[0] for a, b in zip(bounds[:-1], bounds[1:])]
-    high = np.flatnonzero(np.frombuffer(blob, dtype=np.uint8) >= 0x80)
-    if high.size:
-        wide = np.unique(np.searchsorted(start.view(np.int64), high, side="right") - 1).tolist()
-        # Their Latin-1 forms joined, back to their bytes, and decoded as UTF-8 at once.
-        fixed = decode("\0".join([texts[i] for i in wide]).encode("latin-1"))[0].split("\0")
-        for i, t in zip(wide, fixed):
-            texts[i] = t
-    return texts
+    decode = codecs.utf_16_le_decode
+    for first in range(0, n, piece):
+        last = min(first + piece, n)
+        parts = decode(blob[2 * int(start[first]):2 * int(start[last])], "replace")[0] \
+            .split("\0")
+        parts.pop()  # after the piece's last NUL
+        if len(parts) != last - first:
+            bounds = start[first:last + 1].tolist()
+            parts = [decode(blob[2 * a:2 * (b - 1)], "replace")[0]
+                     for a, b in zip(bounds[:-1], bounds[1:])]
+        out[first:last] = parts

@@ -51,31 +51,34 @@ std::vector<Record> records(std::string_view bytes) {
   return all;
 }
 
-// Walks written (uncompressed, plain) strings record by record and counts the string headers,
-// failing when a header is split or a continued run of characters lacks its option byte.
+// Walks written plain strings record by record and counts the string headers, failing when
+// a header is split or a continued run of characters lacks the option byte of its string.
 size_t headersInWholeRecords(const std::vector<Record>& all) {
   size_t headers = 0;
   size_t remaining = 0;  // characters of the current string still to come
+  char option = 0;       // its option byte: 1 for UTF-16, 0 for a byte a character
   for (size_t i = 0; i < all.size(); ++i) {
     std::string_view data = all[i].data;
     size_t p = i == 0 ? 8 : 0;
     while (p < data.size()) {
       if (remaining > 0) {
         if (p == 0) {
-          EXPECT_EQ(data[0], '\x01') << "record " << i;
+          EXPECT_EQ(data[0], option) << "record " << i;
           ++p;
         }
       } else {
         EXPECT_GE(data.size() - p, 3u) << "header split at the end of record " << i;
         if (data.size() - p < 3) return headers;
         remaining = size_t(uint8_t(data[p]) | uint8_t(data[p + 1]) << 8);
-        EXPECT_EQ(data[p + 2], '\x01');
+        option = data[p + 2];
+        EXPECT_TRUE(option == 0 || option == 1);
         p += 3;
         ++headers;
       }
-      size_t n = std::min(remaining, (data.size() - p) / 2);
+      const size_t width = option == 1 ? 2 : 1;
+      size_t n = std::min(remaining, (data.size() - p) / width);
       remaining -= n;
-      p += 2 * n;
+      p += width * n;
       if (remaining > 0) break;
     }
   }
@@ -284,29 +287,64 @@ TEST(SSTReadTest, EndsTheTableWhereTheRecordsEnd) {
 }
 
 TEST(SSTWriteTest, WritesRecordsByteForByte) {
-  CSST sst;
-  sst.Add(u"ab");
-  sst.Add(u"cdefgh");
-  std::string expected = RecordBuilder()
-                             .begin(rec::kSst)
-                             .u32(2)
-                             .u32(2)
-                             .u16(2)
-                             .u8(1)
-                             .end()
-                             .begin(rec::kContinue)
-                             .u8(1)
-                             .utf16(u"ab")
-                             .u16(6)
-                             .u8(1)
-                             .utf16(u"cd")
-                             .end()
-                             .begin(rec::kContinue)
-                             .u8(1)
-                             .utf16(u"efgh")
-                             .end()
-                             .str();
-  EXPECT_EQ(writtenBytes(sst, 12), expected);
+  // Texts with a unit above 0xFF go as UTF-16 (option 1), the others one byte a character
+  // (option 0) as Excel writes them; a CONTINUE that takes a text over repeats its option.
+  struct Case {
+    const char* name;
+    std::u16string first, second;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"UTF-16", u"a\u4E00", u"cd\u0100fgh",
+       RecordBuilder()
+           .begin(rec::kSst)
+           .u32(2)
+           .u32(2)
+           .u16(2)
+           .u8(1)
+           .end()
+           .begin(rec::kContinue)
+           .u8(1)
+           .utf16(u"a\u4E00")
+           .u16(6)
+           .u8(1)
+           .utf16(u"cd")
+           .end()
+           .begin(rec::kContinue)
+           .u8(1)
+           .utf16(u"\u0100fgh")
+           .end()
+           .str()},
+      {"one byte a character", u"ab", u"cd\u00E9fghijk",
+       RecordBuilder()
+           .begin(rec::kSst)
+           .u32(2)
+           .u32(2)
+           .u16(2)
+           .u8(0)
+           .end()
+           .begin(rec::kContinue)
+           .u8(0)
+           .bytes("ab")
+           .u16(9)
+           .u8(0)
+           .bytes("cd\xE9"
+                  "fgh")
+           .end()
+           .begin(rec::kContinue)
+           .u8(0)
+           .bytes("ijk")
+           .end()
+           .str()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CSST sst;
+    sst.Add(c.first);
+    sst.Add(c.second);
+    EXPECT_EQ(writtenBytes(sst, 12), c.expected);
+    EXPECT_EQ(entries(readFrom(c.expected).first), entries(sst));
+  }
 }
 
 TEST(SSTWriteTest, SplitsThreeThousandShortStringsWithoutSplittingAHeader) {

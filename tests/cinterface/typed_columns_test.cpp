@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kelda/kelda.h"
+#include "kelda/platform/automation/bstr.h"
 #include "tests/support/paths.h"
 #include "tests/support/record_builder.h"
 
@@ -17,10 +18,10 @@ namespace {
 
 // Four columns of five rows, written by the C writer:
 //   A: 1, 2.5, (empty), 4, -7          numbers, one not whole, one gap
-//   B: "x", "y", "x", "", (empty)       texts, one repeated, one empty
+//   B: "x", "yé€😀", "x", "", (empty)   texts, one repeated, one empty, one beyond Latin-1
 //   C: 2024-03-01 as a date, TRUE, #N/A, 1e300, (blank cell)
 //   D: nothing
-const char* const kTexts[] = {"x", "y", "x", ""};
+const char* const kTexts[] = {"x", "y\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "x", ""};
 
 std::string writeFixture() {
   const std::string path = (scratchDir("typed_columns") / "typed.xls").string();
@@ -126,6 +127,21 @@ TEST_F(CInterfaceTypedColumns, TextIndicesNameTheTextsOfTheTable) {
     EXPECT_EQ(textAt(indices[i]), kTexts[i - 5]) << i;
   }
   EXPECT_EQ(indices[5], indices[7]);  // one shared string, one index
+
+  // The same texts in UTF-16, each followed by a NUL unit, without the one for strings the
+  // file lacks.
+  const uint16_t* units = nullptr;
+  const uint32_t* ends = nullptr;
+  size_t count16 = 0;
+  ASSERT_EQ(kelda_text_table_utf16(book, &units, &ends, &count16), KELDA_OK);
+  ASSERT_EQ(count16, count - 1);
+  for (size_t i = 0; i < count16; ++i) {
+    const uint32_t begin = i == 0 ? 0 : ends[i - 1] + 1;
+    EXPECT_EQ(units[ends[i]], 0u) << i;
+    std::u16string text(ends[i] - begin, u'\0');
+    std::memcpy(text.data(), units + begin, text.size() * 2);
+    EXPECT_EQ(toUtf8(text), textAt(int32_t(i))) << i;
+  }
 }
 
 TEST_F(CInterfaceTypedColumns, NumbersAloneLeaveNaNWhereNoNumberIs) {
@@ -162,6 +178,10 @@ TEST_F(CInterfaceTypedColumns, RefusesWindowsOutsideTheSheetAndMissingPlaces) {
   const uint64_t* starts;
   size_t count;
   EXPECT_EQ(kelda_text_table(nullptr, &texts, &starts, &count), KELDA_ERROR_ARGUMENT);
+  const uint16_t* units;
+  const uint32_t* ends;
+  EXPECT_EQ(kelda_text_table_utf16(nullptr, &units, &ends, &count), KELDA_ERROR_ARGUMENT);
+  EXPECT_EQ(kelda_text_table_utf16(book, &units, nullptr, &count), KELDA_ERROR_ARGUMENT);
   // An empty window needs no place.
   const kelda_range none{0, 0, 0, 0};
   EXPECT_EQ(kelda_column_infos(book, 0, &none, nullptr), KELDA_OK);

@@ -1,5 +1,6 @@
-// A file held whole in memory, small and large (huge-page memory): the bytes are the file's,
-// may be changed in place and lengthened, and the file stays as it was.
+// A file held whole in memory, small, large (huge-page memory) and read in parts on several
+// threads: the bytes are the file's, may be changed in place and lengthened, and the file
+// stays as it was.
 #include "kelda/platform/storage/loaded_file.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +28,10 @@ std::string contentsOf(const std::filesystem::path& path) {
 
 TEST(LoadedFileTest, BytesChangedInPlaceLeaveTheFileAsItWas) {
   auto dir = test::scratchDir("loaded_file");
-  // Below and above a huge page, and one not a whole page long.
-  for (size_t size : {size_t(1000), size_t(3) << 20, (size_t(2) << 20) + 123}) {
+  // Below and above a huge page, one not a whole page long, and one large enough to be read
+  // in parts whose ends fall inside pages.
+  for (size_t size :
+       {size_t(1000), size_t(3) << 20, (size_t(2) << 20) + 123, (size_t(17) << 20) + 4097}) {
     SCOPED_TRACE(size);
     const std::string data = patterned(size);
     const auto path = dir / "file.bin";

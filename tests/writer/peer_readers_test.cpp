@@ -375,7 +375,8 @@ TEST(PeerReadersLarge, XlrdAndOlefileReadAWorkbookLargerThanTheWriteWindow) {
   auto ctl = make<CKeldaCtrl>();
   ctl->InitContent();
   auto text = [](int i) {
-    return u"text " + fromUtf8(std::to_string(i)) + std::u16string(60, u'x');
+    // Not Latin-1, so written in UTF-16: 8 MiB of shared strings.
+    return u"text " + fromUtf8(std::to_string(i)) + std::u16string(60, u'\u0436');
   };
   CWorksheet& texts = ctl->Worksheets()->appendNew(u"Texts");
   for (int r = 0; r < 30000; ++r)

@@ -42,6 +42,21 @@ void ContinuedRecord::chars(std::u16string_view text) {
   }
 }
 
+void ContinuedRecord::latin1(std::u16string_view text) {
+  char bytes[512];
+  while (!text.empty()) {
+    if (room() <= 1) {
+      next();
+      u8(0);
+    }
+    const size_t n = std::min({text.size(), room(), sizeof bytes});
+    for (size_t i = 0; i < n; ++i) bytes[i] = char(text[i]);
+    out_.append(bytes, n);
+    used_ += n;
+    text.remove_prefix(n);
+  }
+}
+
 void ContinuedRecord::close() {
   out_.patch16(lengthAt_, uint16_t(used_));
 }

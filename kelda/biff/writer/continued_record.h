@@ -8,8 +8,9 @@
 //   group.bytes(p, n);                    // cut anywhere
 //   group.close();                        // patches the last length
 //
-// Text goes through chars(): it is cut between UTF-16 units only, and each CONTINUE
-// that carries the rest of a text starts with the string option byte (1: UTF-16).
+// Text goes through chars() or latin1(): cut between characters only, and each CONTINUE
+// that carries the rest of a text starts with the string option byte (1: UTF-16 units,
+// 0: one byte a character).
 #include <cstdint>
 #include <string_view>
 
@@ -40,6 +41,9 @@ class ContinuedRecord {
   // UTF-16 units, cut between units; a CONTINUE that takes over starts with the
   // option byte 1.
   void chars(std::u16string_view text);
+  // Units all below 0x100, one byte each (the compressed form Excel writes such texts
+  // in); a CONTINUE that takes over starts with the option byte 0.
+  void latin1(std::u16string_view text);
   // Writes the length of the last record; nothing may be written after it.
   void close();
 

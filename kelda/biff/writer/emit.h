@@ -55,8 +55,10 @@ size_t activeSheet(const CXLSReadWrite& book);
 // The BOF that opens a substream: 0x0005 the globals, 0x0010 a worksheet.
 void writeBof(RecordStream& out, uint16_t substreamType);
 // SST and its CONTINUE records, none longer than `maxRecordLength`: the counts, then
-// every string in UTF-16 (count, option byte 1, units), its 3-byte header never cut; a
-// text that goes on in a CONTINUE starts there with the option byte 1. Throws
+// every string (count, option byte, characters), its 3-byte header never cut: as Excel
+// writes them, one byte a character (option 0) when every unit is below 0x100, else
+// UTF-16 (option 1); a text that goes on in a CONTINUE starts there with its option
+// byte again. Throws
 // E_INVALIDARG before writing anything when a string is longer than 65,535 units or
 // the record length is below 8.
 void writeSST(RecordStream& out, const CSST& sst, size_t maxRecordLength = kMaxRecordData);

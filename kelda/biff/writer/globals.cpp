@@ -96,10 +96,14 @@ void writeSST(RecordStream& out, const CSST& sst, size_t limit) {
   r.u32(uint32_t(sst.size()));
   for (size_t i = 0; i < sst.size(); ++i) {
     std::u16string_view text = sst.Get(int64_t(i));
+    const bool wide = std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 0xFF; });
     r.keepTogether(3);
     r.u16(uint16_t(text.size()));
-    r.u8(1);
-    r.chars(text);
+    r.u8(wide ? 1 : 0);
+    if (wide)
+      r.chars(text);
+    else
+      r.latin1(text);
   }
   r.close();
 }

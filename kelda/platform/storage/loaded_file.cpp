@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "kelda/platform/machine/pages.h"
 
@@ -27,6 +30,57 @@ ssize_t readAll(int fd, char* out, size_t size) {
     done += size_t(n);
   }
   return ssize_t(done);
+}
+
+// Reads up to `size` bytes from `offset` on; the count read, or -1 with errno set.
+ssize_t readAt(int fd, char* out, size_t size, off_t offset) {
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pread(fd, out + done, size - done, offset + off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    if (n == 0) break;
+    done += size_t(n);
+  }
+  return ssize_t(done);
+}
+
+// Reads a regular file of `size` bytes as readAll does. A large one is read in parts on a
+// few threads: most of a large read is the kernel filling fresh pages of the block, which
+// goes about as many times faster as there are threads (W2's 28 MB: 25 ms alone, 10 ms on
+// four). The file ends at the first part that comes back short.
+ssize_t readWhole(int fd, char* out, size_t size) {
+  constexpr size_t kPart = size_t(4) << 20;
+  const size_t parts = std::min<size_t>({size / kPart, 4, std::thread::hardware_concurrency()});
+  if (parts < 2) return readAll(fd, out, size);
+  const size_t each = (size + parts - 1) / parts;
+  std::vector<ssize_t> got(parts, 0);
+  std::vector<int> errors(parts, 0);
+  auto readPart = [&](size_t i) {
+    const size_t from = i * each, length = std::min(each, size - from);
+    got[i] = readAt(fd, out + from, length, off_t(from));
+    if (got[i] < 0) errors[i] = errno;
+  };
+  std::vector<std::thread> threads;
+  for (size_t i = 1; i < parts; ++i) {
+    try {
+      threads.emplace_back(readPart, i);
+    } catch (const std::system_error&) {
+      readPart(i);  // no thread to be had: this one reads the part itself
+    }
+  }
+  readPart(0);
+  for (std::thread& t : threads) t.join();
+  size_t total = 0;
+  for (size_t i = 0; i < parts; ++i) {
+    if (got[i] < 0) {
+      errno = errors[i];
+      return -1;
+    }
+    total += size_t(got[i]);
+    if (size_t(got[i]) < std::min(each, size - i * each)) break;
+  }
+  return ssize_t(total);
 }
 
 // Reads what a pipe or a device gives, to its end or to what `bounds` allow; -1 with errno
@@ -120,7 +174,7 @@ int LoadedFile::open(const std::string& path, const StreamBounds& bounds) {
     // Read into memory of its own, never mapped: a mapped file that another process
     // shortens would fault the reader on the lost pages.
     char* block = static_cast<char*>(machine::allocatePages(bytes));
-    ssize_t got = block ? readAll(fd, block, bytes) : -1;
+    ssize_t got = block ? readWhole(fd, block, bytes) : -1;
     if (got < 0) {
       error = block ? errno : ENOMEM;
       machine::freePages(block, bytes);
