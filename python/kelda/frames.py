@@ -151,7 +151,8 @@ def _fast_frame(book, sheet, header):
     if nrows < 2:
         return None
     handle = book._handle
-    info = _capi.column_infos(handle, sheet.index, first, 0, nrows, ncols)
+    window = (handle, sheet.index, first, 0, nrows, ncols)
+    info = _capi.column_infos(*window)
     counts = info[:, :6].astype(np.int64)
     empty = counts[:, EMPTY] + counts[:, BLANK]
     numbers, texts, booleans = counts[:, NUMBER], counts[:, TEXT], counts[:, BOOLEAN]
@@ -167,13 +168,12 @@ def _fast_frame(book, sheet, header):
     table = None
     if textual.any():
         table = book._text_table(np.nan)
-        indices = _capi.read_text_indices(handle, sheet.index, first, 0, nrows, ncols)
+        indices = _capi.read_text_indices(*window)
         used = indices[textual]
         if _unplain_texts(table, table.texts, table.first_bytes, STR_NA_VALUES)[
                 used[used >= 0]].any():
             return None
-    values = _capi.read_numbers(handle, sheet.index, first, 0, nrows, ncols) \
-        if (numeric | dated).any() else None
+    values = _capi.read_numbers(*window) if (numeric | dated).any() else None
     stamps = None
     if dated.any():
         stamps = _datetimes(values[dated], book._system1904)
