@@ -38,13 +38,18 @@ extern "C" {
  * built against version N runs with a library whose kelda_abi_version() is N or more.
  * Version 2 added KELDA_ERROR_PASSWORD, decryption in kelda_open_file and kelda_open_memory,
  * kelda_column_infos, kelda_text_table and kelda_read_text_indices. Version 3 added
- * kelda_text_table_utf16. */
+ * kelda_text_table_utf16 and kelda_huge_pages_advised. */
 #define KELDA_ABI_VERSION 3
 
 /* The interface version of the loaded library (KELDA_ABI_VERSION it was built with). */
 int kelda_abi_version(void);
 /* The library's release as text, e.g. "0.1.0". */
 const char* kelda_version(void);
+/* 1 when the library advises transparent huge pages for its large blocks of memory on this
+ * machine, 0 where it does not: on a virtual machine whose memory balloon hands freed memory
+ * back to the host, a fresh huge page costs several times what its small pages do. A host
+ * that makes large buffers for the library's calls may follow the same rule. */
+int kelda_huge_pages_advised(void);
 
 /* ---- Status codes ---- */
 typedef enum kelda_status {

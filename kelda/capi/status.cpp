@@ -1,5 +1,7 @@
-// The interface's version, its status texts and the per-thread message of the last failure.
+// The interface's version, its status texts, the per-thread message of the last failure and
+// the machine's page rule.
 #include "kelda/capi/handles.h"
+#include "kelda/platform/machine/pages.h"
 
 namespace kelda::capi {
 namespace {
@@ -36,6 +38,10 @@ extern "C" int kelda_abi_version(void) {
 
 extern "C" const char* kelda_version(void) {
   return KELDA_VERSION_TEXT;
+}
+
+extern "C" int kelda_huge_pages_advised(void) {
+  return kelda::machine::hugePagesPay() ? 1 : 0;
 }
 
 extern "C" const char* kelda_status_text(int status) {

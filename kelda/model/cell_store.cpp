@@ -129,7 +129,7 @@ CCellStorage::Row*& CCellStorage::rowSlot(uint16_t row) {
   if (!l2) l2 = static_cast<Level2*>(allocateTable(sizeof(Level2)));
   Row*& block = l2->rows[row & 0xFF];
   if (!block) {
-    unsigned capacity = 1;
+    unsigned capacity = lastRowGroups_;
     if (Hint& hint = hints_[row % hints_.size()]; hint.groups && hint.row == row)
       capacity = std::exchange(hint.groups, uint8_t(0));
     block = allocateRow(capacity);
@@ -168,6 +168,7 @@ void CCellStorage::trimLastRow() {
   lastGroup_ = nullptr;
   if (!lastRow_) return;
   const unsigned used = (*lastRow_)->used;
+  lastRowGroups_ = uint8_t(std::max(1u, used));
   if ((*lastRow_)->capacity > 2 * used) resize(*lastRow_, std::max(1u, used));
 }
 
@@ -286,6 +287,7 @@ void CCellStorage::clear() {
   lastRow_ = nullptr;
   lastGroup_ = nullptr;
   hints_ = {};
+  lastRowGroups_ = 1;
 }
 
 CCellStorage::Full& CCellStorage::widen(Compact& cell, CellPlace place) {

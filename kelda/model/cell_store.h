@@ -261,6 +261,10 @@ class CCellStorage {
     uint8_t groups;  // 0: none
   };
   std::array<Hint, 64> hints_{};
+  // The groups the row filled last held: a row without a hint starts that size, as rows of
+  // one sheet mostly look alike (a row of 20 cells is made at its size once, not grown from
+  // one group to eight).
+  uint8_t lastRowGroups_ = 1;
   std::unordered_map<uint32_t, CCell*> views_;
   SheetFormulas formulas_;
 };

@@ -1,6 +1,7 @@
 """ctypes declarations of the plain C interface (kelda/kelda.h) and the exceptions its
 status codes become. Column buffers come back as numpy arrays (copied, so that the C
 buffers are freed at once)."""
+import contextlib
 import ctypes
 from ctypes import (POINTER, Structure, byref, c_char_p, c_double, c_int, c_long, c_size_t,
                     c_uint8, c_uint16, c_uint32, c_uint64, c_void_p)
@@ -77,6 +78,7 @@ def lib():
         sigs = {
             "kelda_abi_version": (c_int, []),
             "kelda_version": (c_char_p, []),
+            "kelda_huge_pages_advised": (c_int, []),
             "kelda_last_error": (c_char_p, []),
             "kelda_open_file": (c_int, [c_char_p, c_char_p, POINTER(c_void_p)]),
             "kelda_open_memory": (c_int, [c_char_p, c_size_t, c_char_p, POINTER(c_void_p)]),
@@ -119,6 +121,33 @@ def lib():
             f.argtypes = argtypes
         _lib = L
     return _lib
+
+
+_numpy_huge_pages = None  # numpy's switch for its huge-page advice, where it has one
+
+
+@contextlib.contextmanager
+def small_pages():
+    """Inside, numpy gives its large arrays no huge-page advice where the library gives its
+    own blocks none (kelda_huge_pages_advised): on a machine whose memory balloon takes
+    freed memory back, a fresh huge page costs several times its small pages, which for the
+    arrays of a large sheet is much of the read (W1's numbers: 26-38 ms, 12-14 ms without)."""
+    global _numpy_huge_pages
+    if _numpy_huge_pages is None:
+        try:
+            from numpy.core.multiarray import _set_madvise_hugepage
+        except ImportError:
+            _set_madvise_hugepage = False
+        _numpy_huge_pages = _set_madvise_hugepage if not lib().kelda_huge_pages_advised() \
+            else False
+    if not _numpy_huge_pages:
+        yield
+        return
+    before = _numpy_huge_pages(False)
+    try:
+        yield
+    finally:
+        _numpy_huge_pages(before)
 
 
 def check(status):

@@ -168,8 +168,9 @@ class Sheet:
     def columns(self):
         """The sheet's grid as column arrays (kelda._capi.ColumnData)."""
         if self._columns is None:
-            self._columns = _capi.ColumnData(self.book._handle, self.index, 0, 0, self.nrows,
-                                             self.ncols)
+            with _capi.small_pages():
+                self._columns = _capi.ColumnData(self.book._handle, self.index, 0, 0,
+                                                 self.nrows, self.ncols)
         return self._columns
 
     def window(self, first_row, end_row):
@@ -212,7 +213,7 @@ class Sheet:
 
     def _grid(self):
         if self._values is None:
-            with no_collection():
+            with no_collection(), _capi.small_pages():
                 self._values = _values(self.columns(), self.book._system1904)
         return self._values
 

@@ -267,7 +267,7 @@ def read_excel(io, sheet_name=0, header=0, names=None, usecols=None, skiprows=No
     pandas.read_excel(io, engine="xlrd", ...) reads it. sheet_name: a sheet's index or name,
     a list of them, or None for all; a list or None gives a dict of frames. `password`
     opens an encrypted workbook, as open_workbook's does."""
-    with open_workbook(io, password=password) as book:
+    with open_workbook(io, password=password) as book, _capi.small_pages():
         if sheet_name is None:
             keys, as_dict = book.sheet_names(), True
         elif isinstance(sheet_name, list):

@@ -474,6 +474,7 @@ int main(int argc, char** argv) {
   }
   CHECK(kelda_abi_version() == KELDA_ABI_VERSION);
   CHECK(strlen(kelda_version()) > 0);
+  CHECK(kelda_huge_pages_advised() == 0 || kelda_huge_pages_advised() == 1);
   snprintf(path, sizeof path, "%s/capi.xls", argv[1]);
   writeBook(path);
   readBook(path);

@@ -208,6 +208,20 @@ TEST(CellStore, AgreesWithAMapUnderRandomPutsRemovesAndHints) {
     for (uint8_t col = 0; col < 20; ++col) store.putDouble(row, col, 15, xlCellTypeFloat, col);
   }
   EXPECT_LT(store.memoryBytes(), 256u * 20 * 24);
+  // Without hints (a file without ROW records), rows like the one before are made at its
+  // size: a sheet of them as small as with the hints, but for one chunk (blocks grown to
+  // eight groups would take half as much again).
+  auto fill = [&](bool hinted) {
+    store.clear();
+    for (uint32_t row = 0; row < 65536; ++row) {
+      if (hinted) store.reserveRow(uint16_t(row), 0, 19);
+      for (uint8_t col = 0; col < 20; ++col)
+        store.putDouble(uint16_t(row), col, 15, xlCellTypeFloat, col);
+    }
+    return store.memoryBytes();
+  };
+  const size_t hinted = fill(true);
+  EXPECT_LE(fill(false), hinted + (size_t(2) << 20));
 }
 
 }  // namespace

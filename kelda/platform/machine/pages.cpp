@@ -28,13 +28,12 @@ bool hostTakesFreedMemory() {
   return false;
 }
 
-// Whether huge pages make fresh memory cheaper here (decided once).
+}  // namespace
+
 bool hugePagesPay() {
   static const bool pay = !hostTakesFreedMemory();
   return pay;
 }
-
-}  // namespace
 
 void* allocatePages(size_t bytes) {
   // A block of 2 MiB or more starts on a 2 MiB boundary, so that all of it can be huge

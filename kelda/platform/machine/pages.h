@@ -14,5 +14,8 @@ void freePages(void* block, size_t bytes);
 // Advises huge pages for the aligned 2 MiB stretches of memory not yet touched (where they
 // make it cheaper).
 void adviseHugePages(void* block, size_t bytes);
+// Whether huge pages make fresh memory cheaper on this machine (decided once): not where a
+// memory balloon reports freed memory to the host.
+bool hugePagesPay();
 
 }  // namespace kelda::machine
