@@ -38,7 +38,8 @@ extern "C" {
  * built against version N runs with a library whose kelda_abi_version() is N or more.
  * Version 2 added KELDA_ERROR_PASSWORD, decryption in kelda_open_file and kelda_open_memory,
  * kelda_column_infos, kelda_text_table and kelda_read_text_indices. Version 3 added
- * kelda_text_table_utf16 and kelda_huge_pages_advised. */
+ * kelda_text_table_utf16, kelda_huge_pages_advised, kelda_open_options, kelda_open_file_with
+ * and kelda_open_memory_with. */
 #define KELDA_ABI_VERSION 3
 
 /* The interface version of the loaded library (KELDA_ABI_VERSION it was built with). */
@@ -88,6 +89,23 @@ kelda_status kelda_open_file(const char* path, const char* password, kelda_book*
  * a BIFF2-BIFF4 worksheet file, which is named after its file, is named "Sheet1" here. */
 kelda_status kelda_open_memory(const void* data, size_t size, const char* password,
                                kelda_book** book);
+/* The choices of one open. Fields are only ever added at the end: set `size` to
+ * sizeof(kelda_open_options) (the library reads no field beyond it) and zero what is not
+ * chosen. */
+typedef struct kelda_open_options {
+  size_t size;
+  const char* password; /* as kelda_open_file's (NULL or "" for none) */
+  /* The Windows code page of 8-bit text in a BIFF2-BIFF7 file without a CODEPAGE record,
+   * for this open only (e.g. 1251 for Cyrillic); 0 for the process-wide page (1252 unless
+   * the host set another). A page the library does not support is KELDA_ERROR_ARGUMENT. */
+  uint32_t code_page;
+} kelda_open_options;
+
+/* As kelda_open_file and kelda_open_memory, with the options (NULL for none). */
+kelda_status kelda_open_file_with(const char* path, const kelda_open_options* options,
+                                  kelda_book** book);
+kelda_status kelda_open_memory_with(const void* data, size_t size,
+                                    const kelda_open_options* options, kelda_book** book);
 /* Frees the workbook and everything handed out from it (null is ignored). */
 void kelda_close(kelda_book* book);
 

@@ -1,5 +1,6 @@
 // Opening a workbook, and what the interface tells of its sheets and cell formats.
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -12,6 +13,7 @@
 #include "kelda/model/cell_value.h"
 #include "kelda/platform/automation/bstr.h"
 #include "kelda/platform/automation/error.h"
+#include "kelda/platform/codepage/codepage.h"
 
 namespace kelda::capi {
 namespace {
@@ -89,6 +91,31 @@ std::optional<biff::crypto::Password> passwordOf(const char* utf8) {
   return password;
 }
 
+// What a kelda_open_*_with call chose: the fields its options have (by their size), checked.
+struct OpenChoices {
+  const char* password = nullptr;
+  biff::ReadOptions read;
+  std::string refusal;  // why the options cannot be used; empty when they can
+};
+
+OpenChoices choicesOf(const kelda_open_options* options) {
+  OpenChoices c;
+  if (!options) return c;
+  auto has = [&](size_t offset, size_t bytes) { return options->size >= offset + bytes; };
+  if (!has(offsetof(kelda_open_options, password), sizeof options->password)) {
+    c.refusal = "the options' size (" + std::to_string(options->size) + ") holds no field";
+    return c;
+  }
+  c.password = options->password;
+  if (has(offsetof(kelda_open_options, code_page), sizeof options->code_page)) {
+    c.read.codePage = options->code_page;
+    if (c.read.codePage != 0 && !codepage::isSupported(c.read.codePage))
+      c.refusal =
+          "code page " + std::to_string(c.read.codePage) + " is not one the reader supports";
+  }
+  return c;
+}
+
 }  // namespace
 
 const CWorksheet* Book::sheet(size_t index) const {
@@ -154,25 +181,48 @@ CellView cellView(const StoredCellRef& cell) {
 
 using kelda::capi::failWith;
 
-extern "C" kelda_status kelda_open_file(const char* path, const char* password, kelda_book** book) {
+extern "C" kelda_status kelda_open_file_with(const char* path, const kelda_open_options* options,
+                                             kelda_book** book) {
+  if (book) *book = nullptr;
   if (!path) return failWith(KELDA_ERROR_ARGUMENT, "no path was given");
+  const kelda::capi::OpenChoices choices = kelda::capi::choicesOf(options);
+  if (!choices.refusal.empty()) return failWith(KELDA_ERROR_ARGUMENT, choices.refusal);
   std::string source(path);
   return kelda::capi::open(book, source, [&](kelda::CXLSReadWrite& workbook) {
     workbook.fileName = kelda::fromUtf8(source);
-    const auto secret = kelda::capi::passwordOf(password);
-    return kelda::biff::CXLSRead(workbook).read(workbook.fileName, secret ? &*secret : nullptr);
+    const auto secret = kelda::capi::passwordOf(choices.password);
+    kelda::biff::CXLSRead reader(workbook);
+    reader.setOptions(choices.read);
+    return reader.read(workbook.fileName, secret ? &*secret : nullptr);
   });
+}
+
+extern "C" kelda_status kelda_open_memory_with(const void* data, size_t size,
+                                               const kelda_open_options* options,
+                                               kelda_book** book) {
+  if (book) *book = nullptr;
+  if (!data && size) return failWith(KELDA_ERROR_ARGUMENT, "no bytes were given");
+  const kelda::capi::OpenChoices choices = kelda::capi::choicesOf(options);
+  if (!choices.refusal.empty()) return failWith(KELDA_ERROR_ARGUMENT, choices.refusal);
+  return kelda::capi::open(book, "the buffer", [&](kelda::CXLSReadWrite& workbook) {
+    // A single-sheet file (BIFF2-BIFF4) names its sheet after the file.
+    const auto secret = kelda::capi::passwordOf(choices.password);
+    kelda::biff::CXLSRead reader(workbook);
+    reader.setOptions(choices.read);
+    return reader.readFileBytes(std::string(static_cast<const char*>(data), size), u"Sheet1",
+                                secret ? &*secret : nullptr);
+  });
+}
+
+extern "C" kelda_status kelda_open_file(const char* path, const char* password, kelda_book** book) {
+  const kelda_open_options options{sizeof options, password, 0};
+  return kelda_open_file_with(path, &options, book);
 }
 
 extern "C" kelda_status kelda_open_memory(const void* data, size_t size, const char* password,
                                           kelda_book** book) {
-  if (!data && size) return failWith(KELDA_ERROR_ARGUMENT, "no bytes were given");
-  return kelda::capi::open(book, "the buffer", [&](kelda::CXLSReadWrite& workbook) {
-    // A single-sheet file (BIFF2-BIFF4) names its sheet after the file.
-    const auto secret = kelda::capi::passwordOf(password);
-    return kelda::biff::CXLSRead(workbook).readFileBytes(
-        std::string(static_cast<const char*>(data), size), u"Sheet1", secret ? &*secret : nullptr);
-  });
+  const kelda_open_options options{sizeof options, password, 0};
+  return kelda_open_memory_with(data, size, &options, book);
 }
 
 extern "C" void kelda_close(kelda_book* book) {

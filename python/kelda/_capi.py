@@ -65,6 +65,10 @@ class Columns(Structure):
                 ("text", c_void_p), ("text_capacity", c_size_t), ("text_size", c_size_t)]
 
 
+class OpenOptions(Structure):
+    _fields_ = [("size", c_size_t), ("password", c_char_p), ("code_page", c_uint32)]
+
+
 _lib = None
 
 
@@ -82,6 +86,9 @@ def lib():
             "kelda_last_error": (c_char_p, []),
             "kelda_open_file": (c_int, [c_char_p, c_char_p, POINTER(c_void_p)]),
             "kelda_open_memory": (c_int, [c_char_p, c_size_t, c_char_p, POINTER(c_void_p)]),
+            "kelda_open_file_with": (c_int, [c_char_p, POINTER(OpenOptions), POINTER(c_void_p)]),
+            "kelda_open_memory_with": (c_int, [c_char_p, c_size_t, POINTER(OpenOptions),
+                                               POINTER(c_void_p)]),
             "kelda_close": (None, [B]),
             "kelda_date_system": (c_int, [B]),
             "kelda_biff_version": (c_int, [B]),

@@ -376,17 +376,21 @@ class Book:
         return text
 
 
-def open_workbook(path_or_bytes, password=None):
+def open_workbook(path_or_bytes, password=None, codepage=None):
     """Reads a workbook from a path (str or os.PathLike) or from the bytes of a whole file.
     Raises NoSuchFileError, NotAWorkbookError, EncryptedError or KeldaError. An encrypted
     workbook opens with `password` (or without one when Excel's default password was used);
     it raises EncryptedError when none opens it, WrongPasswordError (an EncryptedError) when
-    the password given is wrong."""
-    secret = password.encode("utf-8") if password is not None else None
+    the password given is wrong. `codepage` is the Windows code page of 8-bit text in a
+    BIFF2-BIFF7 file without a CODEPAGE record (e.g. 1251), for this workbook only; a page
+    the library does not support raises KeldaError."""
+    options = _capi.OpenOptions(ctypes.sizeof(_capi.OpenOptions),
+                                password.encode("utf-8") if password is not None else None,
+                                int(codepage or 0))
     handle = ctypes.c_void_p()
     if isinstance(path_or_bytes, (bytes, bytearray, memoryview)):
         data = bytes(path_or_bytes)
-        check(lib().kelda_open_memory(data, len(data), secret, handle))
+        check(lib().kelda_open_memory_with(data, len(data), options, handle))
     else:
-        check(lib().kelda_open_file(os.fsencode(path_or_bytes), secret, handle))
+        check(lib().kelda_open_file_with(os.fsencode(path_or_bytes), options, handle))
     return Book(handle.value)

@@ -262,12 +262,14 @@ def _sheet_frame(book, sheet, header, names, usecols, skiprows, nrows, dtype, na
 
 
 def read_excel(io, sheet_name=0, header=0, names=None, usecols=None, skiprows=None,
-               nrows=None, dtype=None, na_values=None, parse_dates=True, password=None):
+               nrows=None, dtype=None, na_values=None, parse_dates=True, password=None,
+               codepage=None):
     """A sheet of a workbook (a path or the bytes of a file) as a DataFrame, as
     pandas.read_excel(io, engine="xlrd", ...) reads it. sheet_name: a sheet's index or name,
-    a list of them, or None for all; a list or None gives a dict of frames. `password`
-    opens an encrypted workbook, as open_workbook's does."""
-    with open_workbook(io, password=password) as book, _capi.small_pages():
+    a list of them, or None for all; a list or None gives a dict of frames. `password` and
+    `codepage` are open_workbook's."""
+    with open_workbook(io, password=password, codepage=codepage) as book, \
+            _capi.small_pages():
         if sheet_name is None:
             keys, as_dict = book.sheet_names(), True
         elif isinstance(sheet_name, list):

@@ -6,6 +6,7 @@ import importlib
 import math
 import os
 import shutil
+import struct
 import subprocess
 import tempfile
 import unittest
@@ -383,6 +384,29 @@ class ToExcel(unittest.TestCase):
                 kelda.open_workbook(source)
             self.assertTrue(caught.exception.reason)
             self.assertIsInstance(caught.exception, kelda.KeldaError)
+
+    def test_code_page_of_one_workbook(self):
+        """An old file that names no code page reads its 8-bit text in the page given for it,
+        from a path and from bytes, by open_workbook and read_excel."""
+        def record(number, data):
+            return struct.pack("<HH", number, len(data)) + data
+        bof = struct.pack("<HHHH", 0x0500, 0x0005, 3500, 1995)
+        data = (record(0x0809, bof) + record(0x0085, struct.pack("<IBBB", 0, 0, 0, 1) + b"S") +
+                record(0x000A, b"") + record(0x0809, bof[:2] + b"\x10\x00" + bof[4:]) +
+                record(0x0204, struct.pack("<HHHH", 0, 0, 15, 2) + b"\xE4\xE5") +
+                record(0x000A, b""))
+        with open(self.path, "wb") as f:
+            f.write(data)
+        for page, text in ((1251, "\u0434\u0435"), (1253, "\u03b4\u03b5"), (None, "\xe4\xe5")):
+            for source in (self.path, data):
+                with self.subTest(page=page, source=type(source).__name__):
+                    with kelda.open_workbook(source, codepage=page) as book:
+                        self.assertEqual(book.sheet_by_index(0).cell_value(0, 0), text)
+                    self.assertEqual(list(kelda.read_excel(source, header=None, codepage=page)
+                                          .iloc[0]), [text])
+        with self.assertRaises(kelda.KeldaError) as caught:
+            kelda.open_workbook(data, codepage=77)
+        self.assertIn("code page 77", caught.exception.reason)
 
 
 # Encrypted corpus files and their passwords; "" for those Excel's default password opens.
