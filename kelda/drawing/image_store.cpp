@@ -28,6 +28,17 @@ ImageEntry* CImageStore::add(const std::u16string& fileName) {
   return &entries_.emplace_back(int32_t(entries_.size() + 1), fileName, std::move(*file), type);
 }
 
+void CImageStore::dropHeldPictures() {
+  // Entries move but are not assigned (their file is not), so the kept ones go to a new list.
+  std::vector<ImageEntry> kept;
+  for (ImageEntry& e : entries_)
+    if (!e.memory()) {
+      kept.push_back(std::move(e));
+      kept.back().renumber(int32_t(kept.size()));
+    }
+  entries_ = std::move(kept);
+}
+
 ImageEntry& CImageStore::add(ImageBytes bytes, BlipType pictureType) {
   return entries_.emplace_back(int32_t(entries_.size() + 1), std::move(bytes), pictureType);
 }

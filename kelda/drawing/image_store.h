@@ -1,8 +1,11 @@
 #pragma once
 // The workbook's image store: the pictures used by the pictures of every sheet, in
 // the order they were first added: picture files, each held open until the store
-// goes, and the pictures of a read workbook, held in memory. Entries are only ever
-// added; neither clearing the worksheets nor resetting the workbook empties the store.
+// goes, and the pictures of a read workbook, held in memory. Picture files are only
+// ever added; neither clearing the worksheets nor resetting the workbook removes them.
+// The pictures of a read workbook go when its sheets go (the worksheets cleared, which
+// every read does first): nothing can use them then, and a later write would otherwise
+// carry one workbook's pictures into another's file.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -28,6 +31,7 @@ class ImageEntry {
   BlipType pictureType() const { return pictureType_; }
   // The 1-based number of the entry in the store.
   int32_t index() const { return index_; }
+  void renumber(int32_t index) { index_ = index; }
   // How many pictures use the entry.
   uint32_t referenceCount() const { return referenceCount_; }
   void addReference() { ++referenceCount_; }
@@ -61,6 +65,10 @@ class CImageStore {
   // A new entry for a picture held in memory (never found again by add). The
   // reference is valid until the next add.
   ImageEntry& add(ImageBytes bytes, BlipType pictureType);
+
+  // Removes the pictures held in memory; the picture files stay, numbered anew in their
+  // order (only when no picture is left that could name an entry by its number).
+  void dropHeldPictures();
 
   // The entry of a 1-based index, or null.
   ImageEntry* at(int32_t index) {

@@ -26,6 +26,7 @@ void CWorksheets::SetCount(int32_t n) {
 void CWorksheets::Clear() {
   KeyedCollection::Clear();
   sst_.Clear();
+  images_.dropHeldPictures();
 }
 
 CWorksheet& CWorksheets::appendNew(std::u16string name) {

@@ -3,8 +3,8 @@
 // string table that the cells of every sheet index into and the image store that
 // the pictures of every sheet share. Item and Remove match a string against the
 // sheet's Name; Add always appends a copy; Count can be assigned; Clear also
-// empties the shared string table (but not the image store); the enumerator does
-// not clone.
+// empties the shared string table and drops the read pictures of the image store (its
+// picture files stay); the enumerator does not clone.
 #include "kelda/drawing/image_store.h"
 #include "kelda/model/shared_strings.h"
 #include "kelda/model/worksheet.h"

@@ -4,6 +4,7 @@
 // bound on inflating.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -404,6 +405,44 @@ TEST(PictureRecords, ADrawingGroupSplitOverRecordsIsJoined) {
   ASSERT_EQ(r.book().worksheets.images().entries().size(), 1u);
   EXPECT_EQ(r.book().worksheets.images().entries()[0].contents(), big);
   EXPECT_EQ(r.sheet().pictures().size(), 1u);
+}
+
+// A workbook's read pictures go with its sheets: a second read into the same control holds
+// only its own, and what it writes carries no picture of the first; a picture file a host
+// added stays in the store (renumbered) and is found again by its path.
+TEST(PictureRecords, ANewReadLeavesTheLastWorkbooksPicturesBehind) {
+  const fs::path dir = scratchDir("pictures_reread");
+  const fs::path first = dir / "first.xls", second = dir / "second.xls", added = dir / "a.png";
+  std::ofstream(first, std::ios::binary)
+      << art::pictureWorkbook({art::bitmapBlip(0xF01D, 0x46A, kJpeg)});
+  std::ofstream(second, std::ios::binary)
+      << art::pictureWorkbook({art::bitmapBlip(0xF01E, 0x6E0, kPng)});
+  std::ofstream(added, std::ios::binary) << kPng;
+  Ref<CKeldaCtrl> ctl = make<CKeldaCtrl>();
+  ASSERT_TRUE(ctl->read(first.u16string()));
+  const CImageStore& store = ctl->workbook().worksheets.images();
+  ASSERT_EQ(store.entries().size(), 1u);
+  ASSERT_EQ(ctl->workbook().worksheets.at(0)->AddImage(added.u16string(), 0, 0, 1, 1, 0, 0, 0, 0),
+            1);  // the sheet's second picture
+  ASSERT_EQ(store.entries().size(), 2u);
+  ASSERT_TRUE(ctl->read(second.u16string()));
+  ASSERT_EQ(store.entries().size(), 2u);
+  EXPECT_EQ(store.entries()[0].fileName(), added.u16string());
+  EXPECT_EQ(store.entries()[0].index(), 1);
+  EXPECT_EQ(store.entries()[1].contents(), kPng);
+  EXPECT_EQ(store.entries()[1].index(), 2);
+  ASSERT_EQ(ctl->workbook().worksheets.at(0)->pictures().size(), 1u);
+  EXPECT_EQ(ctl->workbook().worksheets.at(0)->pictures()[0].storeIndex, 2);
+  // Written and read back: the second workbook's picture and the host's file, not the JPEG.
+  const fs::path written = dir / "written.xls";
+  ASSERT_TRUE(ctl->write(written.u16string()));
+  Ref<CKeldaCtrl> back = make<CKeldaCtrl>();
+  ASSERT_TRUE(back->read(written.u16string()));
+  for (const ImageEntry& e : back->workbook().worksheets.images().entries())
+    EXPECT_NE(e.contents(), kJpeg);
+  EXPECT_EQ(ctl->workbook().worksheets.at(0)->AddImage(added.u16string(), 0, 0, 1, 1, 0, 0, 0, 0),
+            1);
+  EXPECT_EQ(store.entries().size(), 2u);  // the path found its entry again
 }
 
 }  // namespace
