@@ -216,6 +216,7 @@ extern "C" kelda_status kelda_rows_open(const kelda_book* book, size_t sheet, ke
   const kelda::CWorksheet* s = book ? book->sheet(sheet) : nullptr;
   if (!s) return failWith(KELDA_ERROR_ARGUMENT, "kelda_rows_open: no such sheet");
   try {
+    book->utf8();  // the texts the walk hands out, made here where running out can be said
     const kelda::CCellStorage& store = s->cells().store();
     kelda::CCellStorage::Range used = store.scan();
     uint32_t end = store.cellCount() ? uint32_t(used.lastRow) + 1 : 0;

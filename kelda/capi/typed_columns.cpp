@@ -66,7 +66,11 @@ extern "C" kelda_status kelda_text_table(const kelda_book* book, const char** te
     return failWith(KELDA_ERROR_ARGUMENT, "kelda_text_table: no book or no place");
   if (book->textCount() > size_t(std::numeric_limits<int32_t>::max()))
     return failWith(KELDA_ERROR_LIMIT, "kelda_text_table: more texts than an int32_t counts");
-  book->utf8();
+  try {
+    book->utf8();
+  } catch (const std::bad_alloc&) {
+    return failWith(KELDA_ERROR_MEMORY, "kelda_text_table: out of memory");
+  }
   *texts = book->texts.data();
   *starts = book->textStart.data();
   *count = book->textCount();
