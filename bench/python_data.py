@@ -47,6 +47,24 @@ TASKS = {
 }
 FINISH = "print('in-process %.4f s' % (time.perf_counter() - t), file=sys.stderr)\n"
 
+# The least any reader can take to hand over W2's frame: its distinct texts made into str
+# (from their bytes already in memory, a piece at a time and split at NULs, the fastest way
+# measured) and its object block gathered from them, with nothing read from a file.
+W2_OBJECTS = """import codecs
+blob = open(path + '.texts', 'rb').read()
+indices = np.fromfile(path + '.indices', dtype=np.int32).reshape(10, -1)
+t = time.perf_counter()
+texts, view, at = [], memoryview(blob), 0
+while at < len(blob):
+    end = blob.find(b'\\0', min(at + 100000, len(blob) - 1)) + 1
+    texts += codecs.latin_1_decode(view[at:end])[0].split('\\0')
+    texts.pop()
+    at = end
+table = np.empty(len(texts), dtype=object)
+table[:] = texts
+f = pd.DataFrame(table[indices].T, copy=False)
+"""
+
 
 def measure(cmd, env):
     with tempfile.NamedTemporaryFile("r") as usage:
@@ -81,6 +99,14 @@ def main():
                     "v=np.fromiter((x for *_, x in workloads.w1()), float).reshape(65536, 20)\n"
                     "pd.DataFrame(v, columns=['c%%d' %% i for i in range(20)]).to_pickle(path)\n"
                     % os.path.join(HERE, "peers"), frame], check=True, env=env)
+    # W2's distinct texts and the cells' indices into them, for the objects-alone reference.
+    subprocess.run([PY, "-c", PRELUDE + "sys.path.insert(0, %r)\nimport workloads\n"
+                    "seen = {}\n"
+                    "idx = [seen.setdefault(t, len(seen)) for *_, t in workloads.w2()]\n"
+                    "open(path + '.texts', 'wb').write(''.join(t + '\\0' for t in seen)"
+                    ".encode('latin-1', 'replace'))\n"
+                    "np.array(idx, np.int32).reshape(-1, 10).T.tofile(path + '.indices')\n"
+                    % os.path.join(HERE, "peers"), files["w2"]], check=True, env=env)
     jobs = []
     for w in ("w1", "w2"):
         for (task, name), code in TASKS.items():
@@ -89,6 +115,8 @@ def main():
         jobs.append(("read into a DataFrame", w, "kelda cat > /dev/null (reference)",
                      ["sh", "-c", '"$0" cat "$1" > /dev/null',
                       os.path.join(build, "tools", "kelda"), files[w]]))
+    jobs.append(("read into a DataFrame", "w2", "the frame's objects alone (reference)",
+                 [PY, "-c", PRELUDE + W2_OBJECTS + FINISH, files["w2"]]))
     for (task, name), code in TASKS.items():
         if task.startswith("row_values"):
             jobs.append((task, "w1", name, [PY, "-c", PRELUDE + code + FINISH, files["w1"]]))
@@ -116,7 +144,7 @@ def main():
         kelda = [v for (t, ww, n), v in results.items() if t == task and ww == w and
                  n.startswith("kelda.")]
         ratio = ""
-        if kelda and not name.startswith("kelda"):
+        if kelda and not name.startswith("kelda") and not name.endswith("(reference)"):
             ratio = "%.1f" % (inner / statistics.median(r[2] for r in kelda[0]))
         lines.append("| %s | %s | %s | %.3f | %.3f | %.0f | %s |" % (
             task, w.upper(), name, inner, statistics.median(r[0] for r in runs),
