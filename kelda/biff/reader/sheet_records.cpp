@@ -1,6 +1,8 @@
 // Sheet settings and layout: used range, default sizes, zoom, row and column
 // formats, outline settings, the sheet options of WSBOOL, merged ranges.
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 
 #include "kelda/biff/reader/handlers.h"
 #include "kelda/biff/reader/xls_read.h"
@@ -62,7 +64,12 @@ void onRow(CXLSRead& rd, const Record& r) {
   }
   // Several ROW records for one row make one row format: the last one's, where the first
   // one stood (as other readers take them).
-  CRowFormat*& kept = rd.sheetMemory().rowFormats[r.u16(0)];
+  auto& seen = rd.sheetMemory().rowFormats;
+  if (!seen) {
+    seen.reset(static_cast<CRowFormat**>(std::calloc(65536, sizeof(CRowFormat*))));
+    if (!seen) throw std::bad_alloc();
+  }
+  CRowFormat*& kept = seen[r.u16(0)];
   if (kept) {
     kept->fields() = row->fields();
   } else {

@@ -18,6 +18,7 @@
 // kelda::Error with E_INVALIDARG) naming the record and its stream offset; what was read
 // before stays in the workbook, and diagnostics() holds what the read met until then.
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -163,7 +164,13 @@ class CXLSRead {
   // What the sheet handlers remember within one sheet's substream (emptied when a sheet
   // begins): the row format of each row so far, and the first comment of each object id.
   struct SheetMemory {
-    std::unordered_map<uint16_t, CRowFormat*> rowFormats;
+    // By row number, made at the first ROW record: zero pages from the system, so only
+    // those of the rows there are touched (a map's node per row cost a sheet of 65,536
+    // rows some 3 MB).
+    struct FreeBlock {
+      void operator()(void* p) const { std::free(p); }
+    };
+    std::unique_ptr<CRowFormat*[], FreeBlock> rowFormats;
     std::unordered_map<uint16_t, CComment*> commentsByObjectId;
     // The data of the sheet's drawing records so far, and the first of them.
     std::vector<uint8_t> drawing;
