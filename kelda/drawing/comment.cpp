@@ -6,12 +6,14 @@ namespace kelda {
 
 bool CComment::operator==(const CComment& other) const {
   return text_ == other.text_ && author_ == other.author_ && row_ == other.row_ &&
-         col_ == other.col_ && static_cast<const CAnchorObject&>(*this) == other;
+         col_ == other.col_ && visible_ == other.visible_ &&
+         static_cast<const CAnchorObject&>(*this) == other;
 }
 
 Ref<CComment> CComment::clone() const {
   Ref<CComment> copy = make<CComment>(text_, row_, col_);
   copy->author_ = author_;
+  copy->visible_ = visible_;
   static_cast<CAnchorObject&>(*copy) = *this;
   return copy;
 }

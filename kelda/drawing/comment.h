@@ -1,8 +1,9 @@
 #pragma once
-// One cell comment ("Kelda.Comment"): a text attached to a cell, and the name of its
-// author (a BIFF8 note's, kept for the XML export; empty when unknown). Text, Row and Col
-// are plain stored values with no check and no side effect. At once an automation
-// object and the stored element of a worksheet's Comments.
+// One cell comment ("Kelda.Comment"): a text attached to a cell, the name of its author
+// (a BIFF8 note's or an XML comment's; empty when unknown) and whether it is shown at all
+// times rather than only while the pointer rests on its cell. Text, Row and Col are plain
+// stored values with no check and no side effect. At once an automation object and the
+// stored element of a worksheet's Comments.
 #include <cstdint>
 #include <string>
 
@@ -18,6 +19,7 @@ class CComment final : public automation::SafeObject, public CAnchorObject {
   std::u16string author_;
   int32_t row_ = 0;
   int32_t col_ = 0;
+  bool visible_ = false;
 
  public:
   CComment() = default;
@@ -30,8 +32,12 @@ class CComment final : public automation::SafeObject, public CAnchorObject {
 
   const std::u16string& author() const { return author_; }
   void setAuthor(std::u16string author) { author_ = std::move(author); }
+  // Shown at all times (a note's "show comment"); hidden until pointed at by default.
+  bool visible() const { return visible_; }
+  void setVisible(bool visible) { visible_ = visible; }
 
-  // Equal when the text and author (exactly), the cell and the anchor object are equal.
+  // Equal when the text and author (exactly), the cell, the visibility and the anchor
+  // object are equal.
   bool operator==(const CComment& other) const;
   Ref<CComment> clone() const;
 

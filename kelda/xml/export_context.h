@@ -71,7 +71,7 @@ class ExportContext {
   const Name row, cell, data, index, styleId, type, mergeAcross, mergeDown, formula, arrayRange,
       autoFitHeight, height, hidden;
   // Names of a cell's link and comment.
-  const Name href, hrefScreenTip, comment, author, commentData, xmlns;
+  const Name href, hrefScreenTip, comment, author, showAlways, commentData, xmlns;
 };
 
 // The font that stands for font 0 (the Default style's font and the unit of column

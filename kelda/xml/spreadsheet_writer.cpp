@@ -147,6 +147,7 @@ ExportContext::ExportContext()
       hrefScreenTip(doc.name("ss:HRefScreenTip")),
       comment(doc.name("Comment")),
       author(doc.name("ss:Author")),
+      showAlways(doc.name("ss:ShowAlways")),
       commentData(doc.name("ss:Data")),
       xmlns(doc.name("xmlns")) {}
 

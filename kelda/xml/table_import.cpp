@@ -164,10 +164,12 @@ Ref<CHyperlink> hyperlinkOf(const std::string& href, const std::optional<std::st
   return make<CHyperlink>(std::move(f));
 }
 
-// A cell's Comment: its author and the text of its Data (whatever fonts it is written in).
+// A cell's Comment: its author, whether it is always shown, and the text of its Data
+// (whatever fonts it is written in).
 void importComment(ImportContext& ctx, CWorksheet& sheet, uint16_t row, uint8_t col) {
   auto comment = make<CComment>(std::u16string(), row, col);
   if (auto author = ctx.ss("Author")) comment->setAuthor(fromUtf8(*author));
+  if (auto shown = ctx.ss("ShowAlways")) comment->setVisible(*shown == "1");
   for (const int depth = ctx.in.depth(); ctx.in.nextChild(depth);)
     if (ctx.in.name() == "Data") comment->SetText(withLineFeeds(fromUtf8(ctx.in.text())));
   sheet.comments().append(std::move(comment));

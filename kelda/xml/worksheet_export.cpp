@@ -159,11 +159,12 @@ void linkAttributes(const ExportContext& ctx, xmldom::Document::Run& run, const 
   if (!note.link->screenTip.empty()) run.attribute(ctx.hrefScreenTip, note.link->screenTip);
 }
 
-// The Comment of a cell, after its Data: the author and the text.
+// The Comment of a cell, after its Data: the author, whether it is always shown, and the text.
 void commentElement(const ExportContext& ctx, xmldom::Document::Run& run, const CellNote& note) {
   if (!note.comment) return;
   run.start(ctx.comment);
   if (!note.comment->author().empty()) run.attribute(ctx.author, note.comment->author());
+  if (note.comment->visible()) run.attribute(ctx.showAlways, 1);
   run.start(ctx.commentData);
   run.attribute(ctx.xmlns, "http://www.w3.org/TR/REC-html40");
   run.text(note.comment->Text());

@@ -19,6 +19,8 @@ namespace {
 // OBJ subrecords.
 constexpr uint16_t kCommonObjectData = 0x0015;
 constexpr uint16_t kNoteStructure = 0x000D;
+// NOTE flags: the comment is shown at all times.
+constexpr uint16_t kNoteShown = 0x0002;
 
 // Consumes the next record when it has the number expected; a record of another
 // number is left for the driver.
@@ -86,6 +88,7 @@ void onNote(CXLSRead& rd, const Record& r) {
     if (auto it = byObjectId.find(r.u16(6)); it != byObjectId.end()) {
       it->second->SetRow(r.u16(0));
       it->second->SetCol(r.u16(2) & 0xFF);
+      it->second->setVisible(r.u16(4) & kNoteShown);
       if (r.size() >= 11) it->second->setAuthor(decodeUnicode(r, 10, r.u16(8)));
     }
     return;

@@ -1,11 +1,14 @@
 // The drawing group of the globals and the sheet drawings with their picture OBJ
-// records. Sheet drawing n (counting the sheets that have pictures) has drawing id n
-// and its own shape-id clusters; the group lists every cluster with its drawing.
+// records and comment text boxes. Sheet drawing n (counting the sheets that have
+// pictures or comments) has drawing id n and its own shape-id clusters; the group lists
+// every cluster with its drawing.
 #include <algorithm>
 
+#include "kelda/biff/writer/comment_records.h"
 #include "kelda/biff/writer/continued_record.h"
 #include "kelda/biff/writer/emit.h"
 #include "kelda/biff/writer/office_art.h"
+#include "kelda/model/worksheet.h"
 #include "kelda/model/worksheets.h"
 
 namespace kelda::biff {
@@ -102,16 +105,17 @@ std::vector<SheetDrawingIds> planDrawings(const CWorksheets& sheets) {
   std::vector<SheetDrawingIds> plan(sheets.size());
   uint32_t drawingId = 0, nextCluster = 1;
   for (size_t i = 0; i < sheets.size(); ++i) {
-    size_t pictures = sheets.at(i)->pictures().size();
-    if (pictures == 0) continue;
-    plan[i] = {++drawingId, nextCluster, uint32_t(pictures + 1)};
+    const CWorksheet& sheet = *sheets.at(i);
+    size_t objects = sheet.pictures().size() + notesOf(sheet).written.size();
+    if (objects == 0) continue;
+    plan[i] = {++drawingId, nextCluster, uint32_t(objects + 1)};
     nextCluster += plan[i].clusters();
   }
   return plan;
 }
 
-void writeDrawingGroup(RecordStream& out, const CWorksheets& sheets) {
-  auto plan = planDrawings(sheets);
+void writeDrawingGroup(RecordStream& out, const CWorksheets& sheets,
+                       const std::vector<SheetDrawingIds>& plan) {
   if (std::none_of(plan.begin(), plan.end(), [](const auto& d) { return d.drawingId != 0; }))
     return;
   std::string group = drawingGroup(sheets, plan);
@@ -120,18 +124,24 @@ void writeDrawingGroup(RecordStream& out, const CWorksheets& sheets) {
   r.close();
 }
 
-void writeSheetDrawing(RecordStream& out, const CWorksheets& sheets, size_t position) {
-  const auto& pictures = sheets.at(position)->pictures();
-  if (pictures.empty()) return;
-  SheetDrawingIds ids = planDrawings(sheets)[position];
+void writeSheetDrawing(RecordStream& out, const CWorksheet& sheet, size_t position,
+                       const SheetDrawingIds& ids) {
+  if (ids.drawingId == 0) return;
+  const auto& pictures = sheet.pictures();
+  const SheetNotes notes = notesOf(sheet);
+  // Shape n (1-based) is object n: the pictures, then the comments.
   std::vector<std::string> shapes;
   size_t shapeBytes = 0;
   for (uint32_t i = 0; i < pictures.size(); ++i) {
     shapes.push_back(pictureShape(pictures[i], ids.shapeId(i + 1)));
     shapeBytes += shapes.back().size();
   }
-  // The drawing and the group shape; its containers also count the picture shapes,
-  // which follow in MSODRAWING records of their own.
+  for (uint32_t i = 0; i < notes.written.size(); ++i) {
+    shapes.push_back(noteShape(*notes.written[i], ids.shapeId(uint32_t(pictures.size()) + i + 1)));
+    shapeBytes += shapes.back().size() + 8;  // and the client text box after the OBJ
+  }
+  // The drawing and the group shape; its containers also count the shapes, which follow
+  // in MSODRAWING records of their own.
   constexpr size_t kGroupShapeContainer = 8 + 24 + 16;
   ArtBytes head;
   head.header(0xF, 0, kDgContainer, uint32_t(16 + 8 + kGroupShapeContainer + shapeBytes));
@@ -145,8 +155,14 @@ void writeSheetDrawing(RecordStream& out, const CWorksheets& sheets, size_t posi
     std::string data = i == 0 ? head.bytes() + shapes[0] : shapes[i];
     out.record(kMsoDrawing, data.size(),
                [&](RecordWriter& r) { r.bytes(data.data(), data.size()); });
-    writePictureObj(out, uint16_t(i + 1));
+    const auto objectId = uint16_t(i + 1);
+    if (i < pictures.size())
+      writePictureObj(out, objectId);
+    else
+      writeNoteObject(out, *notes.written[i - pictures.size()], objectId,
+                      noteGuid(position, objectId));
   }
+  writeNotes(out, notes, uint16_t(pictures.size() + 1));
 }
 
 }  // namespace kelda::biff

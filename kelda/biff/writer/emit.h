@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kelda/biff/writer/formulas_as_values.h"
+#include "kelda/biff/writer/office_art.h"
 #include "kelda/biff/writer/record_stream.h"
 
 namespace kelda {
@@ -39,6 +40,8 @@ struct WriteContext {
   // By sheet position: the sheet has a formula a host set, never calculated; the file is
   // then marked for recalculation (RECALCID with no engine, UNCALCED in the sheet).
   std::vector<bool> uncalculated;
+  // By sheet position: the drawing ids and shape ids of the sheet's drawing (planDrawings).
+  std::vector<SheetDrawingIds> drawings;
 };
 
 // Throws E_INVALIDARG naming `what` when a string of `units` UTF-16 units does not fit
@@ -88,11 +91,15 @@ void writeHyperlinks(RecordStream& out, const CWorksheet& sheet);
 
 // ---- drawing.cpp ----
 // MSODRAWINGGROUP and its CONTINUE records: the blip store with every image store
-// entry and one shape-id cluster per sheet drawing. Nothing when no sheet has a picture.
-void writeDrawingGroup(RecordStream& out, const CWorksheets& sheets);
-// The sheet drawing of the sheet at `position`: one MSODRAWING and one OBJ per
-// picture. Nothing when the sheet has no picture.
-void writeSheetDrawing(RecordStream& out, const CWorksheets& sheets, size_t position);
+// entry and the shape-id clusters of the sheet drawings in `plan` (planDrawings).
+// Nothing when no sheet has a picture or a comment.
+void writeDrawingGroup(RecordStream& out, const CWorksheets& sheets,
+                       const std::vector<SheetDrawingIds>& plan);
+// The drawing of the sheet at `position`, with the ids `ids` of its plan: per picture one
+// MSODRAWING and its OBJ, per comment the MSODRAWING, OBJ, text box and TXO records
+// (comment_records.h), then the comments' NOTE records. Nothing when the sheet has neither.
+void writeSheetDrawing(RecordStream& out, const CWorksheet& sheet, size_t position,
+                       const SheetDrawingIds& ids);
 
 // ---- sheet.cpp ----
 void writeDefaultRowHeight(RecordStream& out, double points);

@@ -141,7 +141,7 @@ void writeGlobals(WriteContext& ctx) {
       std::find(ctx.uncalculated.begin(), ctx.uncalculated.end(), true) != ctx.uncalculated.end();
   const uint32_t engine = recalculate ? 0 : 0x16960;
   out.record(kRecalcId, 8, [&](RecordWriter& r) { r.u16(kRecalcId).u16(0).u32(engine); });
-  writeDrawingGroup(out, book.worksheets);
+  writeDrawingGroup(out, book.worksheets, ctx.drawings);
   writeSST(out, book.worksheets.sharedStrings(), ctx.sstRecordLength);
   out.emptyRecord(kEof);
 }

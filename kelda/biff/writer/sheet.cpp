@@ -73,7 +73,7 @@ void writeSheetHead(WriteContext& ctx, const CWorksheet& sheet, size_t position)
 
 void writeSheetTail(WriteContext& ctx, const CWorksheet& sheet, size_t position) {
   RecordStream& out = ctx.out;
-  writeSheetDrawing(out, ctx.book.worksheets, position);
+  writeSheetDrawing(out, sheet, position, ctx.drawings.at(position));
   writeSheetWindow(out, sheet, position, activeSheet(ctx.book));
   writeSelection(out);
   writeMergedCells(out, sheet);

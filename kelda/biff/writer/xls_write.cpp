@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "kelda/biff/crypto/workbook_encryption.h"
+#include "kelda/biff/writer/comment_records.h"
 #include "kelda/biff/writer/emit.h"
 #include "kelda/biff/writer/formula_cells.h"
 #include "kelda/biff/writer/link_table.h"
@@ -61,10 +62,25 @@ bool CXLSWrite::write(const std::string& path, const biff::crypto::Password* pas
 
 std::string CXLSWrite::notWritten(const CXLSReadWrite& book) {
   std::string left = book.unkept.summary();
-  size_t comments = 0;
-  for (const Ref<CWorksheet>& sheet : book.worksheets.elements())
-    comments += sheet->comments().size();
-  appendCounted(left, comments, "a comment", "comments");
+  biff::SheetNotes all;
+  for (const Ref<CWorksheet>& sheet : book.worksheets.elements()) {
+    const biff::SheetNotes notes = biff::notesOf(*sheet);
+    all.offGrid += notes.offGrid;
+    all.sharedCell += notes.sharedCell;
+    all.pastObjects += notes.pastObjects;
+    all.authorsCut += notes.authorsCut;
+    all.textsCut += notes.textsCut;
+  }
+  appendCounted(left, all.offGrid, "a comment outside the 65,536 x 256 grid",
+                "comments outside the 65,536 x 256 grid");
+  appendCounted(left, all.sharedCell, "a second comment on a cell",
+                "comments on a cell that has one already");
+  appendCounted(left, all.pastObjects, "a comment past 65,535 objects on its sheet",
+                "comments past 65,535 objects on their sheet");
+  appendCounted(left, all.authorsCut, "the end of a comment author over 54 characters",
+                "the ends of comment authors over 54 characters");
+  appendCounted(left, all.textsCut, "the end of a comment over 65,535 characters",
+                "the ends of comments over 65,535 characters");
   return left;
 }
 
@@ -99,8 +115,15 @@ void CXLSWrite::buildStream(biff::RecordStream& out) {
   for (size_t i = 0; i < book_.worksheets.size(); ++i)
     uncalculated.push_back(
         biff::hasUncalculated(book_.worksheets.at(i)->cells().store().formulas()));
-  biff::WriteContext ctx{out,    book_,  book_.cellFormats.size(), biff::kMaxRecordData, {},
-                         &links, &lost_, std::move(uncalculated)};
+  biff::WriteContext ctx{out,
+                         book_,
+                         book_.cellFormats.size(),
+                         biff::kMaxRecordData,
+                         {},
+                         &links,
+                         &lost_,
+                         std::move(uncalculated),
+                         biff::planDrawings(book_.worksheets)};
   biff::writeGlobals(ctx);
   for (size_t i = 0; i < book_.worksheets.size(); ++i) {
     CWorksheet& sheet = *book_.worksheets.at(i);

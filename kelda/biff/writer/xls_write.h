@@ -11,7 +11,8 @@
 // a shared string over 65535), end the write with E_INVALIDARG naming the object;
 // a user name over 54 characters is cut to 54 (WRITEACCESS has a fixed size).
 // What a workbook read from a file held and the model does not keep (charts, data
-// validation, a VBA project ...) is not written, nor are comments; diagnostics() says so.
+// validation, a VBA project ...) is not written, nor are the comments a file cannot hold
+// (off the grid, a second one on a cell); diagnostics() says so.
 #include <string>
 
 #include "kelda/biff/crypto/password.h"
@@ -41,14 +42,14 @@ class CXLSWrite {
   // Why the last write returned false: a sentence naming the path and the cause.
   const std::string& error() const { return error_; }
   // What the last stream built leaves out: one warning, "not written: 2 charts, a VBA
-  // project, 3 comments" (notWritten), and one for each reason formulas were written as their
-  // cached values (formulasAsValues).
+  // project, 3 comments on a cell that has one already" (notWritten), and one for each reason
+  // formulas were written as their cached values (formulasAsValues).
   const Diagnostics& diagnostics() const { return diagnostics_; }
   // The formulas the last write wrote as their cached values, by why, and the names it
   // wrote without their formula.
   const biff::FormulasAsValues& formulasAsValues() const { return lost_; }
   // What a write of `book` leaves out: the features the model does not keep, and the
-  // comments, which the file gets none of; empty when nothing is left out.
+  // comments or the parts of them the file cannot hold; empty when nothing is left out.
   static std::string notWritten(const CXLSReadWrite& book);
 
   // The workbook stream: the globals substream, then one substream per worksheet.
