@@ -129,35 +129,53 @@ TEST(UnkeptCommand, XmlExportSaysItHasNoPictures) {
   }
 }
 
-// Comments are kept by the model and the XML export but not written to BIFF8: the write says
-// so, in its Diagnostics and on convert's line, and the XML export says nothing of them.
-TEST(UnkeptCommand, Biff8WriteSaysItHasNoComments) {
+// The BIFF8 write keeps every comment a file can hold and says which it cannot (one below the
+// 65,536 rows, a second on a cell), in its Diagnostics and on convert's line; the XML export
+// holds them all and says nothing of them.
+TEST(UnkeptCommand, Biff8WriteSaysWhichCommentsItCannotHold) {
   auto dir = scratchDir("unkept_comments");
   auto ctl = make<CKeldaCtrl>();
   CWorksheet& sheet = ctl->workbook().worksheets.appendNew(u"Notes");
   sheet.cells().store().putDouble(0, 0, 15, xlCellTypeFloat, 1);
   sheet.comments().append(make<CComment>(u"checked", 0, 0));
   sheet.comments().append(make<CComment>(u"on nothing", 4, 3));
-  const std::string input = (dir / "notes.xml").string();
+  const std::string kept = (dir / "kept.xml").string();
   {
-    std::ofstream out(input, std::ios::binary);
+    std::ofstream out(kept, std::ios::binary);
     ctl->writeXml([&](std::string_view piece) { out << piece; });
   }
   EXPECT_EQ(ctl->Diagnostics()->Count(), 0);
+  ASSERT_TRUE(ctl->write(fromUtf8((dir / "kept.xls").string())));
+  EXPECT_EQ(ctl->Diagnostics()->Count(), 0) << toUtf8(ctl->Diagnostics()->Item(0));
+
+  sheet.comments().append(make<CComment>(u"below the grid", 70000, 2));
+  sheet.comments().append(make<CComment>(u"again on A1", 0, 0));
   ASSERT_TRUE(ctl->write(fromUtf8((dir / "notes.xls").string())));
   ASSERT_EQ(ctl->Diagnostics()->Count(), 1);
-  EXPECT_EQ(ctl->Diagnostics()->Item(0), u"not written: 2 comments");
+  EXPECT_EQ(ctl->Diagnostics()->Item(0),
+            u"not written: a comment outside the 65,536 x 256 grid, a second comment on a cell");
+
+  // A BIFF2 sheet with two notes on B1, which an old file may hold.
+  RecordBuilder b;
+  b.bofOld(0x0009, 2, 0x0010);
+  for (std::string_view text : {"first", "second"})
+    b.begin(0x001C).u16(0).u16(1).u16(uint16_t(text.size())).bytes(text).end();
+  b.eof();
+  const std::string twice = (dir / "twice.xls").string();
+  std::ofstream(twice, std::ios::binary) << b.str();
 
   const struct {
+    const std::string& input;
     const char* output;
     std::string err;
   } cases[] = {
-      {"again.xls", "kelda: " + input + ": not written: 2 comments\n"},
-      {"again.xml", ""},
+      {kept, "kept.xls", ""},
+      {kept, "kept.xml", ""},
+      {twice, "twice.xls", "kelda: " + twice + ": not written: a second comment on a cell\n"},
   };
   for (const auto& c : cases) {
-    ToolRun run =
-        runTool("convert " + shellQuoted(input) + " -o " + shellQuoted((dir / c.output).string()));
+    ToolRun run = runTool("convert " + shellQuoted(c.input) + " -o " +
+                          shellQuoted((dir / ("again-" + std::string(c.output))).string()));
     ASSERT_EQ(run.exitCode, 0) << c.output << "\n" << run.err;
     EXPECT_EQ(run.err, c.err) << c.output;
   }
