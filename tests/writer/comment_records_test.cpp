@@ -1,0 +1,319 @@
+// Comments written into BIFF8: the records of one note byte for byte, notes and pictures in
+// one sheet drawing with ids that agree with the drawing group, long texts cut into CONTINUE
+// records, what a file cannot hold, and a workbook of comments read back by our reader.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "kelda/biff/reader/xls_read.h"
+#include "kelda/biff/writer/xls_write.h"
+#include "kelda/drawing/comment.h"
+#include "kelda/model/worksheet.h"
+#include "tests/writer/comment_book.h"
+#include "tests/writer/written.h"
+
+namespace kelda::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint16_t kMsoDrawing = 0x00EC, kObj = 0x005D, kTxo = 0x01B6, kContinue = 0x003C,
+                   kNote = 0x001C, kWindow2 = 0x023E, kBof = 0x0809;
+
+// The records of substream `n` (0 the globals).
+std::vector<Rec> substream(std::string_view stream, size_t n) {
+  std::vector<Rec> out;
+  size_t bofs = 0;
+  for (auto& r : recordsOf(stream)) {
+    if (r.type == kBof) ++bofs;
+    if (bofs == n + 1) out.push_back(std::move(r));
+  }
+  return out;
+}
+
+Ref<CComment> comment(std::u16string text, int32_t row, int32_t col, std::u16string author = {},
+                      bool shown = false) {
+  auto c = make<CComment>(std::move(text), row, col);
+  c->setAuthor(std::move(author));
+  c->setVisible(shown);
+  return c;
+}
+
+TEST(CommentRecords, OneNoteByteForByte) {
+  auto ctl = newBook();
+  ctl->Worksheets()->at(0)->comments().append(comment(u"Hi", 0, 1, u"Ann", true));
+  auto records = substream(streamOf(*ctl), 1);
+  std::vector<uint16_t> types;
+  std::vector<const std::string*> data;
+  for (const auto& r : records)
+    if (r.type == kMsoDrawing || r.type == kObj || r.type == kTxo || r.type == kContinue ||
+        r.type == kNote || r.type == kWindow2) {
+      types.push_back(r.type);
+      data.push_back(&r.data);
+    }
+  // The shape, its OBJ, the text box, TXO, text, runs; after the drawing the NOTE, then the
+  // window.
+  ASSERT_EQ(types, (std::vector<uint16_t>{kMsoDrawing, kObj, kMsoDrawing, kTxo, kContinue,
+                                          kContinue, kNote, kWindow2}));
+  auto at = [&](size_t i) -> const std::string& { return *data[i]; };
+  const std::string& drawing = at(0);
+  // After the drawing, group and group shape (80 bytes), the text box shape.
+  ASSERT_EQ(drawing.size(), 80u + 126u);
+  EXPECT_EQ(u32At(drawing, 4), 80u + 126u + 8u - 8u);  // the drawing counts the text box too
+  EXPECT_EQ(drawing.substr(80),
+            bytes({
+                0x0F, 0x00, 0x04, 0xF0, 0x7E, 0x00, 0x00, 0x00,  // shape container, 126 bytes
+                0xA2, 0x0C, 0x0A, 0xF0, 0x08, 0x00, 0x00, 0x00,  // shape, text box (202)
+                0x01, 0x04, 0x00, 0x00, 0x00, 0x0A, 0x00, 0x00,  // id 1025, anchor and type
+                0xA3, 0x00, 0x0B, 0xF0, 0x3C, 0x00, 0x00, 0x00,  // options, 10 properties
+                0x80, 0x00, 0x00, 0x00, 0x00, 0x00,              // text id
+                0x8B, 0x00, 0x02, 0x00, 0x00, 0x00,              // text direction: by context
+                0xBF, 0x00, 0x08, 0x00, 0x08, 0x00,              // text booleans
+                0x58, 0x01, 0x00, 0x00, 0x00, 0x00,              // connection sites: none
+                0x81, 0x01, 0x50, 0x00, 0x00, 0x08,              // fill colour 80
+                0x83, 0x01, 0x50, 0x00, 0x00, 0x08,              // fill back colour 80
+                0xBF, 0x01, 0x10, 0x00, 0x10, 0x00,              // fill booleans
+                0x01, 0x02, 0x00, 0x00, 0x00, 0x00,              // shadow colour
+                0x3F, 0x02, 0x03, 0x00, 0x03, 0x00,              // shadow booleans
+                0xBF, 0x03, 0x00, 0x00, 0x02, 0x00,              // group booleans: not hidden
+                0x00, 0x00, 0x10, 0xF0, 0x12, 0x00, 0x00, 0x00,  // client anchor
+                0x03, 0x00,                                      // fixed
+                0x02, 0x00, 0xF0, 0x00, 0x00, 0x00, 0x1E, 0x00,  // C, 240; row 1, 30
+                0x04, 0x00, 0xF0, 0x00, 0x04, 0x00, 0x78, 0x00,  // E, 240; row 5, 120
+                0x00, 0x00, 0x11, 0xF0, 0x00, 0x00, 0x00, 0x00,  // client data
+            }));
+  const std::string& obj = at(1);
+  ASSERT_EQ(obj.size(), 52u);
+  EXPECT_EQ(obj.substr(0, 26), bytes({
+                                   0x15, 0x00, 0x12, 0x00,  // common object data, 18 bytes
+                                   0x19, 0x00,              // a note
+                                   0x01, 0x00,              // object id 1
+                                   0x11, 0x40,              // locked, printed, automatic line
+                                   0,    0,    0,    0,    0, 0, 0, 0, 0, 0, 0, 0,  //
+                                   0x0D, 0x00, 0x16, 0x00,  // note structure, 22
+                               }));
+  EXPECT_EQ(obj.substr(26 + 16), bytes({
+                                     0x00, 0x00,              // not shared
+                                     0x00, 0x00, 0x00, 0x00,  // unused
+                                     0x00, 0x00, 0x00, 0x00,  // end
+                                 }));
+  const std::string guid = obj.substr(26, 16);
+  EXPECT_NE(guid, std::string(16, '\0'));
+  EXPECT_EQ(uint8_t(guid[7]) >> 4, 8);      // its own kind of GUID
+  EXPECT_EQ(uint8_t(guid[8]) >> 6, 0b10u);  // RFC 4122 variant
+  EXPECT_EQ(at(2), bytes({0x00, 0x00, 0x0D, 0xF0, 0x00, 0x00, 0x00, 0x00}));  // client text box
+  EXPECT_EQ(at(3), bytes({
+                       0x12, 0x02,              // left, top, locked text
+                       0x00, 0x00,              // not rotated
+                       0, 0, 0, 0, 0, 0,        //
+                       0x02, 0x00,              // 2 characters
+                       0x10, 0x00,              // 16 bytes of runs
+                       0x00, 0x00, 0x00, 0x00,  //
+                   }));
+  EXPECT_EQ(at(4), bytes({0x01, 'H', 0, 'i', 0}));  // 16-bit characters
+  EXPECT_EQ(at(5), bytes({
+                       0x00, 0x00, 0x00, 0x00, 0, 0, 0, 0,  // from 0 in font 0
+                       0x02, 0x00, 0x00, 0x00, 0, 0, 0, 0,  // the end of the text
+                   }));
+  EXPECT_EQ(at(6), bytes({
+                       0x00, 0x00, 0x01, 0x00,       // B1
+                       0x02, 0x00,                   // shown
+                       0x01, 0x00,                   // object id 1
+                       0x03, 0x00, 0x01,             // 3 16-bit characters
+                       'A', 0, 'n', 0, 'n', 0, 0x00  // and the pad byte
+                   }));
+}
+
+// Where a note's box goes: beside its cell, inside the grid at the sheet's edges.
+TEST(CommentRecords, TheBoxLiesBesideItsCell) {
+  const struct {
+    int32_t row, col;
+    std::array<uint16_t, 8> anchor;  // left col, dx, top row, dy, right col, dx, bottom row, dy
+  } cases[] = {
+      {0, 1, {2, 240, 0, 30, 4, 240, 4, 120}},
+      {1, 1, {2, 240, 0, 105, 4, 240, 4, 196}},
+      {2, 1, {2, 240, 1, 105, 4, 240, 5, 196}},
+      {65535, 255, {253, 240, 65531, 105, 255, 240, 65535, 196}},
+  };
+  for (const auto& c : cases) {
+    auto ctl = newBook();
+    ctl->Worksheets()->at(0)->comments().append(comment(u"x", c.row, c.col));
+    auto drawings = recordsOf(streamOf(*ctl), kMsoDrawing);
+    ASSERT_FALSE(drawings.empty());
+    const std::string& d = drawings[0].data;
+    std::array<uint16_t, 8> anchor{};
+    const size_t at = d.size() - 8 - 16;  // before the client data
+    for (size_t i = 0; i < 8; ++i) anchor[i] = u16At(d, at + 2 * i);
+    EXPECT_EQ(anchor, c.anchor) << c.row << "," << c.col;
+    EXPECT_EQ(u16At(d, at - 2), 3);  // neither moves nor sizes with the cells
+  }
+}
+
+TEST(CommentRecords, PicturesAndNotesShareTheSheetDrawing) {
+  auto ctl = newBook({u"A", u"B", u"C"});
+  const std::string png = (fs::path(KELDA_SOURCE_DIR) / "tests/writer/data/gradient.png").string();
+  auto& sheets = *ctl->Worksheets();
+  sheets.at(0)->AddImage(fromUtf8(png), 0, 0, 1, 1, 0, 0, 0, 0);
+  sheets.at(0)->AddImage(fromUtf8(png), 3, 3, 4, 4, 0, 0, 0, 0);
+  sheets.at(0)->comments().append(comment(u"one", 5, 0));
+  sheets.at(0)->comments().append(comment(u"two", 6, 0));
+  sheets.at(1)->comments().append(comment(u"alone", 0, 0));
+  const std::string stream = streamOf(*ctl);
+
+  std::string group;
+  for (const auto& r : substream(stream, 0))
+    if (r.type == 0x00EB || (r.type == kContinue && !group.empty())) group += r.data;
+  ASSERT_GT(group.size(), 8u + 16u + 8u);
+  EXPECT_EQ(u16At(group, 8 + 2), 0xF006);
+  EXPECT_EQ(group.substr(16, 32), bytes({
+                                      0x02, 0x08, 0x00, 0x00,  // largest id 2049, plus 1
+                                      0x03, 0x00, 0x00, 0x00,  // two clusters, plus 1
+                                      0x07, 0x00, 0x00, 0x00,  // 5 + 2 shapes
+                                      0x02, 0x00, 0x00, 0x00,  // 2 drawings
+                                      0x01, 0x00, 0x00, 0x00,  // cluster 1: drawing 1,
+                                      0x05, 0x00, 0x00, 0x00,  //   ids 1024-1028
+                                      0x02, 0x00, 0x00, 0x00,  // cluster 2: drawing 2,
+                                      0x02, 0x00, 0x00, 0x00,  //   ids 2048-2049
+                                  }));
+
+  const struct {
+    size_t substream;
+    uint32_t shapes, lastId;
+    std::vector<uint16_t> objectTypes, noteIds;
+  } cases[] = {
+      {1, 5, 1028, {8, 8, 0x19, 0x19}, {3, 4}},
+      {2, 2, 2049, {0x19}, {1}},
+      {3, 0, 0, {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.substream);
+    std::string drawing;
+    std::vector<uint16_t> objectTypes, objectIds, noteIds;
+    for (const auto& r : substream(stream, c.substream)) {
+      if (r.type == kMsoDrawing) drawing += r.data;
+      if (r.type == kObj) {
+        objectTypes.push_back(u16At(r.data, 4));
+        objectIds.push_back(u16At(r.data, 6));
+      }
+      if (r.type == kNote) noteIds.push_back(u16At(r.data, 6));
+    }
+    EXPECT_EQ(objectTypes, c.objectTypes);
+    EXPECT_EQ(noteIds, c.noteIds);
+    if (c.shapes == 0) {
+      EXPECT_TRUE(drawing.empty());
+      continue;
+    }
+    EXPECT_EQ(u32At(drawing, 4) + 8, drawing.size());  // the drawing spans every MSODRAWING
+    EXPECT_EQ(u32At(drawing, 8 + 8), c.shapes);        // FDG
+    EXPECT_EQ(u32At(drawing, 8 + 12), c.lastId);
+    for (size_t i = 0; i < objectIds.size(); ++i) EXPECT_EQ(objectIds[i], i + 1);
+  }
+}
+
+// A text goes on in CONTINUE records of at most 8,224 bytes, each led by the option byte;
+// an empty text has no CONTINUE records at all.
+TEST(CommentRecords, TextsInContinueRecords) {
+  const struct {
+    size_t length;
+    std::vector<size_t> continues;  // lengths of the text records, then the runs'
+    uint16_t runs;
+  } cases[] = {
+      {0, {}, 0},
+      {1, {3, 16}, 16},
+      {4111, {8223, 16}, 16},
+      {4112, {8223, 3, 16}, 16},
+      {10000, {8223, 8223, 1 + 2 * (10000 - 2 * 4111), 16}, 16},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.length);
+    auto ctl = newBook();
+    std::u16string text(c.length, u'\u00E9');
+    ctl->Worksheets()->at(0)->comments().append(comment(text, 2, 2));
+    std::vector<size_t> continues;
+    uint16_t cch = 0, runs = 0;
+    std::u16string found;
+    for (const auto& r : substream(streamOf(*ctl), 1)) {
+      if (r.type == kTxo) {
+        cch = u16At(r.data, 10);
+        runs = u16At(r.data, 12);
+      }
+      if (r.type == kContinue) {
+        continues.push_back(r.data.size());
+        if (r.data.size() % 2 == 1) {
+          EXPECT_EQ(r.data[0], 1);
+          for (size_t i = 1; i + 1 < r.data.size(); i += 2) found += char16_t(u16At(r.data, i));
+        }
+      }
+    }
+    EXPECT_EQ(cch, c.length);
+    EXPECT_EQ(runs, c.runs);
+    EXPECT_EQ(continues, c.continues);
+    EXPECT_EQ(found, text);
+  }
+}
+
+// What a file cannot hold is left out and said; what it can is read back as it was.
+TEST(CommentRecords, WhatTheFileCannotHoldIsSaid) {
+  const std::u16string longAuthor(60, u'a'), longText(70000, u'x');
+  const struct {
+    const char* what;
+    std::vector<std::tuple<std::u16string, int32_t, int32_t, std::u16string>> comments;
+    std::string notWritten;
+    std::vector<std::tuple<std::u16string, int32_t, int32_t, std::u16string>> readBack;
+  } cases[] = {
+      {"on the grid's last cell", {{u"end", 65535, 255, u""}}, "", {{u"end", 65535, 255, u""}}},
+      {"below and right of the grid, and before it",
+       {{u"below", 65536, 0, u""}, {u"right", 0, 256, u""}, {u"above", -1, 0, u""}},
+       "3 comments outside the 65,536 x 256 grid",
+       {}},
+      {"two on one cell: the first is kept",
+       {{u"first", 3, 3, u""}, {u"second", 3, 3, u""}, {u"third", 3, 3, u""}},
+       "2 comments on a cell that has one already",
+       {{u"first", 3, 3, u""}}},
+      {"a long author is cut",
+       {{u"t", 1, 1, longAuthor}},
+       "the end of a comment author over 54 characters",
+       {{u"t", 1, 1, longAuthor.substr(0, 54)}}},
+      {"a long text is cut",
+       {{longText, 1, 1, u""}},
+       "the end of a comment over 65,535 characters",
+       {{longText.substr(0, 65535), 1, 1, u""}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto ctl = newBook();
+    for (const auto& [text, row, col, author] : c.comments)
+      ctl->Worksheets()->at(0)->comments().append(comment(text, row, col, author));
+    EXPECT_EQ(CXLSWrite::notWritten(ctl->workbook()), c.notWritten);
+    const std::string stream = streamOf(*ctl);
+    auto back = make<CKeldaCtrl>();
+    ASSERT_TRUE(biff::CXLSRead(back->workbook()).readBytes(stream));
+    const CComments& read = back->Worksheets()->at(0)->comments();
+    ASSERT_EQ(read.size(), c.readBack.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+      const auto& [text, row, col, author] = c.readBack[i];
+      EXPECT_EQ(read.at(i)->Text(), text);
+      EXPECT_EQ(read.at(i)->Row(), row);
+      EXPECT_EQ(read.at(i)->Col(), col);
+      EXPECT_EQ(read.at(i)->author(), author);
+    }
+  }
+}
+
+// The comment workbook written and read back by our reader: every comment as it was, and
+// the pictures beside them.
+TEST(CommentRecords, OurReaderReadsBackEveryComment) {
+  CommentBook book = makeCommentBook();
+  auto back = make<CKeldaCtrl>();
+  ASSERT_TRUE(biff::CXLSRead(back->workbook()).readBytes(streamOf(*book.ctl)));
+  EXPECT_EQ(back->Diagnostics()->Count(), 0);
+  std::vector<CommentBook::Note> found;
+  for (size_t s = 0; s < back->Worksheets()->size(); ++s)
+    for (const Ref<CComment>& c : back->Worksheets()->at(s)->comments().elements())
+      found.push_back({s, c->Row(), c->Col(), c->author(), c->visible(), c->Text()});
+  EXPECT_EQ(found, book.notes);
+  EXPECT_EQ(back->Worksheets()->at(book.pictureSheet)->pictures().size(), 2u);
+}
+
+}  // namespace
+}  // namespace kelda::test
