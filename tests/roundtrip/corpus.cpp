@@ -6,7 +6,9 @@
 #include <cstdio>
 
 #include "kelda/control/control.h"
+#include "kelda/drawing/comment.h"
 #include "kelda/format/palette.h"
+#include "kelda/model/worksheet.h"
 #include "kelda/platform/automation/bstr.h"
 #include "tests/roundtrip/facts.h"
 #include "tests/support/paths.h"
@@ -24,6 +26,21 @@ const std::vector<std::pair<std::string, std::string>>& refusedWrites() {
   return files;
 }
 
+std::string escapedText(std::u16string_view text) {
+  std::string out;
+  for (char c : toUtf8(text)) {
+    static const std::pair<char, const char*> escapes[] = {
+        {'\\', "\\\\"}, {'\t', "\\t"}, {'\n', "\\n"}, {'\r', "\\r"}};
+    const auto* e = std::find_if(std::begin(escapes), std::end(escapes),
+                                 [&](const auto& pair) { return pair.first == c; });
+    if (e != std::end(escapes))
+      out += e->second;
+    else
+      out += c;
+  }
+  return out;
+}
+
 const std::vector<WrittenFile>& writtenCorpus() {
   static const std::vector<WrittenFile> files = [] {
     std::vector<WrittenFile> out;
@@ -33,7 +50,7 @@ const std::vector<WrittenFile>& writtenCorpus() {
       CPalette::process().loadDefaults();
       auto ctl = make<CKeldaCtrl>();
       if (ctl->read(fromUtf8(path.string())).outcome != biff::ReadOutcome::Read) continue;
-      WrittenFile file{path.filename().string(), path, dir / path.filename(), {}, {}};
+      WrittenFile file{path.filename().string(), path, dir / path.filename(), {}, {}, {}};
       try {
         ctl->write(file.written.u16string());
       } catch (const Error& e) {
@@ -53,6 +70,12 @@ const std::vector<WrittenFile>& writtenCorpus() {
                           std::to_string(col)] = toUtf8(cell->Formula());
         }
       }
+      for (size_t s = 0; s < ctl->workbook().worksheets.size(); ++s)
+        for (const Ref<CComment>& c : ctl->Worksheets()->at(s)->comments().elements())
+          file.comments.push_back(std::to_string(s) + "\t" + std::to_string(c->Row()) + "\t" +
+                                  std::to_string(c->Col()) + "\t" + escapedText(c->author()) +
+                                  "\t" + (c->visible() ? "shown" : "hidden") + "\t" +
+                                  escapedText(c->Text()));
       out.push_back(std::move(file));
     }
     return out;
