@@ -35,9 +35,11 @@ void link(CWorksheet& s, uint8_t type, int32_t row, int32_t col, std::u16string 
       type, row, row, col, col, std::move(address), std::move(sub), {}, {}, std::move(tip)}));
 }
 
-void comment(CWorksheet& s, int32_t row, int32_t col, std::u16string text, std::u16string author) {
+void comment(CWorksheet& s, int32_t row, int32_t col, std::u16string text, std::u16string author,
+             bool shown = false) {
   auto c = make<CComment>(std::move(text), row, col);
   c->setAuthor(std::move(author));
+  c->setVisible(shown);
   s.comments().append(std::move(c));
 }
 
@@ -82,7 +84,16 @@ const Form kForms[] = {
       "<Comment ss:Author=\"Ann\">\n" +
       kHtml +
       "look\nhere</ss:Data>\n</Comment>\n</Cell>\n<Cell ss:Index=\"5\">\n"
-      "<Data ss:Type=\"Number\">2</Data>\n</Cell>"}},
+      "<Data ss:Type=\"Number\">2</Data>\n</Cell>"},
+     {"ShowAlways"}},
+    {"a comment shown at all times, with and without an author",
+     [](CKeldaCtrl&, CWorksheet& s) {
+       comment(s, 0, 0, u"always", u"Ann", true);
+       comment(s, 0, 1, u"also", u"", true);
+     },
+     {"<Cell ss:Index=\"1\">\n<Comment ss:Author=\"Ann\" ss:ShowAlways=\"1\">\n" + kHtml +
+          "always</ss:Data>",
+      "<Cell ss:Index=\"2\">\n<Comment ss:ShowAlways=\"1\">\n" + kHtml + "also</ss:Data>"}},
     {"a comment and a link beyond the cells: the table's counts take them in",
      [](CKeldaCtrl&, CWorksheet& s) {
        putFloat(s, 0, 0, 1);

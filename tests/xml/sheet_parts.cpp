@@ -34,8 +34,9 @@ bool underMerge(const CWorksheet& sheet, int32_t row, int32_t col) {
 std::string sheetParts(const CWorksheet& sheet) {
   std::vector<std::pair<std::pair<int32_t, int32_t>, std::string>> notes;
   for (const Ref<CComment>& c : sheet.comments().elements())
-    notes.push_back(
-        {{c->Row(), c->Col()}, "comment " + toUtf8(c->author()) + ": " + toUtf8(c->Text())});
+    notes.push_back({{c->Row(), c->Col()},
+                     std::string(c->visible() ? "shown " : "") + "comment " + toUtf8(c->author()) +
+                         ": " + toUtf8(c->Text())});
   for (const Ref<CHyperlink>& h : sheet.hyperlinks().elements()) {
     const HyperlinkFields& f = h->fields();
     notes.push_back({{f.firstRow, f.firstCol},

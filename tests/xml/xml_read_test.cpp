@@ -145,8 +145,8 @@ std::map<std::string, std::string> cellsOf(CKeldaCtrl& ctl) {
   return out;
 }
 
-// Each sheet's comments (author and text) and hyperlinks (address and place) by cell, beside
-// its cells.
+// Each sheet's comments (author, shown flag and text) and hyperlinks (address and place) by cell,
+// beside its cells.
 void addNotes(const CKeldaCtrl& ctl, std::map<std::string, std::string>& out) {
   for (const Ref<CWorksheet>& sheet : ctl.workbook().worksheets.elements()) {
     const std::string name = toUtf8(sheet->Name()) + "!";
@@ -154,7 +154,8 @@ void addNotes(const CKeldaCtrl& ctl, std::map<std::string, std::string>& out) {
       return name + std::to_string(row) + "," + std::to_string(col);
     };
     for (const Ref<CComment>& c : sheet->comments().elements())
-      out[at(c->Row(), c->Col()) + " comment"] = toUtf8(c->author()) + ": " + toUtf8(c->Text());
+      out[at(c->Row(), c->Col()) + " comment"] =
+          toUtf8(c->author()) + (c->visible() ? " (shown): " : ": ") + toUtf8(c->Text());
     for (const Ref<CHyperlink>& h : sheet->hyperlinks().elements())
       out[at(h->FirstRow(), h->FirstCol()) + " link"] =
           toUtf8(h->Address()) + "#" + toUtf8(h->SubAddress()) + " " + toUtf8(h->ScreenTip());
