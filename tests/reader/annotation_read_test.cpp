@@ -242,8 +242,9 @@ void note8(RecordBuilder& b, uint16_t objectId,
   if (length) b.begin(0x003C).zeros(16).end();
 }
 
-void noteRecord8(RecordBuilder& b, uint16_t row, uint16_t col, uint16_t objectId) {
-  b.begin(0x001C).u16(row).u16(col).u16(0).u16(objectId).string16(u"Ann", true).u8(0).end();
+void noteRecord8(RecordBuilder& b, uint16_t row, uint16_t col, uint16_t objectId,
+                 uint16_t flags = 0) {
+  b.begin(0x001C).u16(row).u16(col).u16(flags).u16(objectId).string16(u"Ann", true).u8(0).end();
 }
 
 void number(RecordBuilder& b, uint16_t row, uint16_t col) {
@@ -270,6 +271,24 @@ TEST(CommentRecords, Biff8NotesArePlacedByTheirObjectIds) {
   EXPECT_EQ(c.at(1)->Row(), 7);
   EXPECT_EQ(c.at(1)->Col(), 3);
   EXPECT_TRUE(r.sheet().cells().store().contains(0, 0));
+}
+
+// Bit 1 of a NOTE's flags shows the comment at all times; the other bits say nothing of it.
+TEST(CommentRecords, Biff8NoteFlagsSayWhetherTheCommentIsShown) {
+  const struct {
+    uint16_t flags;
+    bool shown;
+  } cases[] = {{0x0000, false}, {0x0002, true}, {0xFFFD, false}, {0x0102, true}};
+  for (const auto& c : cases) {
+    RecordBuilder b = sheetStream(6);
+    note8(b, 1, {{u"x", true}});
+    noteRecord8(b, 3, 4, 1, c.flags);
+    b.eof();
+    SheetRead r(b);
+    ASSERT_EQ(r.sheet().comments().size(), 1u);
+    EXPECT_EQ(r.sheet().comments().at(0)->visible(), c.shown) << c.flags;
+    EXPECT_EQ(r.sheet().comments().at(0)->author(), u"Ann");
+  }
 }
 
 TEST(CommentRecords, AnEmptyNoteLeavesTheNextRecordToTheDriver) {

@@ -39,7 +39,7 @@ Ref<CComment> comment(std::u16string text, int32_t row, int32_t col, std::u16str
   return c;
 }
 
-TEST(CommentRecords, OneNoteByteForByte) {
+TEST(WrittenComments, OneNoteByteForByte) {
   auto ctl = newBook();
   ctl->Worksheets()->at(0)->comments().append(comment(u"Hi", 0, 1, u"Ann", true));
   auto records = substream(streamOf(*ctl), 1);
@@ -125,7 +125,7 @@ TEST(CommentRecords, OneNoteByteForByte) {
 }
 
 // Where a note's box goes: beside its cell, inside the grid at the sheet's edges.
-TEST(CommentRecords, TheBoxLiesBesideItsCell) {
+TEST(WrittenComments, TheBoxLiesBesideItsCell) {
   const struct {
     int32_t row, col;
     std::array<uint16_t, 8> anchor;  // left col, dx, top row, dy, right col, dx, bottom row, dy
@@ -149,7 +149,7 @@ TEST(CommentRecords, TheBoxLiesBesideItsCell) {
   }
 }
 
-TEST(CommentRecords, PicturesAndNotesShareTheSheetDrawing) {
+TEST(WrittenComments, PicturesAndNotesShareTheSheetDrawing) {
   auto ctl = newBook({u"A", u"B", u"C"});
   const std::string png = (fs::path(KELDA_SOURCE_DIR) / "tests/writer/data/gradient.png").string();
   auto& sheets = *ctl->Worksheets();
@@ -212,7 +212,7 @@ TEST(CommentRecords, PicturesAndNotesShareTheSheetDrawing) {
 
 // A text goes on in CONTINUE records of at most 8,224 bytes, each led by the option byte;
 // an empty text has no CONTINUE records at all.
-TEST(CommentRecords, TextsInContinueRecords) {
+TEST(WrittenComments, TextsInContinueRecords) {
   const struct {
     size_t length;
     std::vector<size_t> continues;  // lengths of the text records, then the runs'
@@ -253,7 +253,7 @@ TEST(CommentRecords, TextsInContinueRecords) {
 }
 
 // What a file cannot hold is left out and said; what it can is read back as it was.
-TEST(CommentRecords, WhatTheFileCannotHoldIsSaid) {
+TEST(WrittenComments, WhatTheFileCannotHoldIsSaid) {
   const std::u16string longAuthor(60, u'a'), longText(70000, u'x');
   const struct {
     const char* what;
@@ -302,7 +302,7 @@ TEST(CommentRecords, WhatTheFileCannotHoldIsSaid) {
 
 // The comment workbook written and read back by our reader: every comment as it was, and
 // the pictures beside them.
-TEST(CommentRecords, OurReaderReadsBackEveryComment) {
+TEST(WrittenComments, OurReaderReadsBackEveryComment) {
   CommentBook book = makeCommentBook();
   auto back = make<CKeldaCtrl>();
   ASSERT_TRUE(biff::CXLSRead(back->workbook()).readBytes(streamOf(*book.ctl)));
