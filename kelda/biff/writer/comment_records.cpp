@@ -94,6 +94,9 @@ std::string noteShape(const CComment& comment, uint32_t shapeId) {
   s.u16(col).u16(240).u16(row).u16(firstRow ? 30 : 105);
   s.u16(uint16_t(col + 2)).u16(240).u16(uint16_t(row + 4)).u16(firstRow ? 120 : 196);
   s.header(0, 0, kClientData, 0);
+  // The container's data is as long as these bytes: their 8-byte header out, the client
+  // text box in.
+  static_assert(kShapeContainerData == kNoteShapeBytes);
   return s.bytes();
 }
 

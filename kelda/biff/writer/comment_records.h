@@ -42,6 +42,9 @@ struct SheetNotes {
 // The comments of `sheet` that are written, after the sheet's pictures in object order.
 SheetNotes notesOf(const CWorksheet& sheet);
 
+// The bytes of noteShape.
+constexpr size_t kNoteShapeBytes = 126;
+
 // The shape container of a comment's text box: the text box shape with the options Excel
 // gives a note (hidden unless the comment is visible), its anchor beside the cell and the
 // client data. The container's length also counts the client text box record that

@@ -129,16 +129,13 @@ void writeSheetDrawing(RecordStream& out, const CWorksheet& sheet, size_t positi
   if (ids.drawingId == 0) return;
   const auto& pictures = sheet.pictures();
   const SheetNotes notes = notesOf(sheet);
-  // Shape n (1-based) is object n: the pictures, then the comments.
+  // Shape n (1-based) is object n: the pictures, then the comments, whose shapes are made
+  // as they are written.
   std::vector<std::string> shapes;
-  size_t shapeBytes = 0;
+  size_t shapeBytes = notes.written.size() * (kNoteShapeBytes + 8);  // and the client text box
   for (uint32_t i = 0; i < pictures.size(); ++i) {
     shapes.push_back(pictureShape(pictures[i], ids.shapeId(i + 1)));
     shapeBytes += shapes.back().size();
-  }
-  for (uint32_t i = 0; i < notes.written.size(); ++i) {
-    shapes.push_back(noteShape(*notes.written[i], ids.shapeId(uint32_t(pictures.size()) + i + 1)));
-    shapeBytes += shapes.back().size() + 8;  // and the client text box after the OBJ
   }
   // The drawing and the group shape; its containers also count the shapes, which follow
   // in MSODRAWING records of their own.
@@ -151,12 +148,17 @@ void writeSheetDrawing(RecordStream& out, const CWorksheet& sheet, size_t positi
   head.header(1, 0, kSpgr, 16).zeros(16);
   head.header(2, 0, kSp, 8).u32(ids.shapeId(0)).u32(kGroupShape);
 
-  for (size_t i = 0; i < shapes.size(); ++i) {
-    std::string data = i == 0 ? head.bytes() + shapes[0] : shapes[i];
+  const size_t objects = pictures.size() + notes.written.size();
+  for (size_t i = 0; i < objects; ++i) {
+    const bool picture = i < pictures.size();
+    std::string shape =
+        picture ? std::move(shapes[i])
+                : noteShape(*notes.written[i - pictures.size()], ids.shapeId(uint32_t(i + 1)));
+    std::string data = i == 0 ? head.bytes() + shape : std::move(shape);
     out.record(kMsoDrawing, data.size(),
                [&](RecordWriter& r) { r.bytes(data.data(), data.size()); });
     const auto objectId = uint16_t(i + 1);
-    if (i < pictures.size())
+    if (picture)
       writePictureObj(out, objectId);
     else
       writeNoteObject(out, *notes.written[i - pictures.size()], objectId,
