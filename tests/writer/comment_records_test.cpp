@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "kelda/biff/reader/xls_read.h"
 #include "kelda/biff/writer/xls_write.h"
+#include "kelda/biff/xls_stream.h"
 #include "kelda/drawing/comment.h"
 #include "kelda/model/worksheet.h"
+#include "kelda/platform/automation/bstr.h"
+#include "tests/support/paths.h"
 #include "tests/writer/comment_book.h"
 #include "tests/writer/written.h"
 
@@ -313,6 +317,88 @@ TEST(WrittenComments, OurReaderReadsBackEveryComment) {
       found.push_back({s, c->Row(), c->Col(), c->author(), c->visible(), c->Text()});
   EXPECT_EQ(found, book.notes);
   EXPECT_EQ(back->Worksheets()->at(book.pictureSheet)->pictures().size(), 2u);
+}
+
+// The records of the notes of one sheet, in stream order.
+struct NoteRecords {
+  std::vector<std::string> shapes, objs, txos, notes;
+};
+
+NoteRecords noteRecords(std::string_view stream, size_t sheet) {
+  NoteRecords out;
+  for (const auto& r : substream(stream, sheet)) {
+    if (r.type == kMsoDrawing) {
+      // A text box shape: its container starts 8 bytes before the shape record.
+      const size_t at = r.data.find(bytes({0xA2, 0x0C, 0x0A, 0xF0}));
+      if (at != std::string::npos && at >= 8) out.shapes.push_back(r.data.substr(at - 8));
+    }
+    if (r.type == kObj && u16At(r.data, 4) == 0x19) out.objs.push_back(r.data);
+    if (r.type == kTxo) out.txos.push_back(r.data);
+    if (r.type == kNote) out.notes.push_back(r.data);
+  }
+  return out;
+}
+
+// The options of a shape container, id to value, without the text id (Excel's own handle).
+std::map<uint16_t, uint32_t> shapeOptions(std::string_view shape) {
+  std::map<uint16_t, uint32_t> out;
+  const size_t opt = 8 + 16;  // after the container header and the shape record
+  const size_t count = u16At(shape, opt) >> 4;
+  for (size_t i = 0; i < count; ++i) {
+    const uint16_t id = u16At(shape, opt + 8 + 6 * i);
+    if ((id & 0x3FFF) != 0x0080) out[id] = u32At(shape, opt + 8 + 6 * i + 2);
+  }
+  return out;
+}
+
+// A corpus file Excel wrote, read and written again: each note's records agree with Excel's
+// field by field, but for what Excel leaves to chance (the text id, unused bytes, GUIDs) and
+// what we write our own way (the text in 16-bit characters, one formatting run where Excel
+// gives the author's name a bold one).
+TEST(WrittenComments, FieldsAgreeWithExcels) {
+  if (corpusDir().empty()) GTEST_SKIP() << "no corpus";
+  const fs::path path = corpusDir() / "poi__SimpleWithComments.xls";
+  CXLSStream file;
+  ASSERT_NE(file.open(path.string()), 0) << file.lastError();
+  const std::string excel(file.data());
+  auto ctl = make<CKeldaCtrl>();
+  ASSERT_TRUE(ctl->read(fromUtf8(path.string())));
+  const std::string ours = streamOf(*ctl);
+  const NoteRecords a = noteRecords(excel, 1), b = noteRecords(ours, 1);
+  ASSERT_EQ(a.notes.size(), 3u);
+  for (const auto* list : {&b.shapes, &b.objs, &b.txos, &b.notes}) ASSERT_EQ(list->size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    // The shape: its flags, options and anchor, and the client data after it.
+    EXPECT_EQ(a.shapes[i].substr(0, 8), b.shapes[i].substr(0, 8));    // container and length
+    EXPECT_EQ(a.shapes[i].substr(8, 4), b.shapes[i].substr(8, 4));    // text box shape record
+    EXPECT_EQ(a.shapes[i].substr(16, 8), b.shapes[i].substr(16, 8));  // id and flags
+    EXPECT_EQ(shapeOptions(a.shapes[i]), shapeOptions(b.shapes[i]));
+    const size_t anchor = 8 + 16 + 8 + 60;
+    EXPECT_EQ(a.shapes[i].substr(anchor, 26 + 8), b.shapes[i].substr(anchor, 26 + 8));
+    // OBJ: common data up to the flags, the note structure's header and shared flag, the end.
+    const std::string &objA = a.objs[i], &objB = b.objs[i];
+    EXPECT_EQ(objA.size(), objB.size());
+    EXPECT_EQ(objA.substr(0, 10), objB.substr(0, 10));
+    EXPECT_EQ(objA.substr(22, 4), objB.substr(22, 4));
+    EXPECT_EQ(objA.substr(42, 2), objB.substr(42, 2));
+    EXPECT_EQ(objA.substr(48), objB.substr(48));
+    // TXO: flags, rotation, the reserved fields and the length; not the runs' length.
+    EXPECT_EQ(a.txos[i].substr(0, 12), b.txos[i].substr(0, 12));
+    EXPECT_EQ(a.txos[i].substr(14), b.txos[i].substr(14));
+    EXPECT_EQ(u16At(a.txos[i], 12) % 8, 0);
+    EXPECT_EQ(u16At(b.txos[i], 12), 16);
+    // NOTE: cell, flags, object id and the author's length; the author's characters (Excel's
+    // 8-bit, ours 16-bit).
+    const std::string &noteA = a.notes[i], &noteB = b.notes[i];
+    EXPECT_EQ(noteA.substr(0, 10), noteB.substr(0, 10));
+    std::string authorA, authorB;
+    for (size_t k = 0; k < u16At(noteA, 8); ++k) {
+      authorA += noteA[11 + k];
+      authorB += noteB[11 + 2 * k];
+    }
+    EXPECT_EQ(authorA, authorB);
+  }
 }
 
 }  // namespace
