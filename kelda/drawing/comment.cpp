@@ -26,6 +26,7 @@ const automation::DispatchTable& CComment::dispatchTable() const {
                                        field<&C::text_>(0, u"Text"),
                                        field<&C::row_>(1, u"Row"),
                                        field<&C::col_>(2, u"Col"),
+                                       field<&C::visible_>(3, u"Visible"),
                                    });
   return table;
 }

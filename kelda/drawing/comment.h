@@ -33,6 +33,7 @@ class CComment final : public automation::SafeObject, public CAnchorObject {
   const std::u16string& author() const { return author_; }
   void setAuthor(std::u16string author) { author_ = std::move(author); }
   // Shown at all times (a note's "show comment"); hidden until pointed at by default.
+  // Visible, DISPID 3, an addition to the documented interface.
   bool visible() const { return visible_; }
   void setVisible(bool visible) { visible_ = visible; }
 

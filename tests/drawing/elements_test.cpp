@@ -42,6 +42,7 @@ const std::vector<ElementClass>& elementClasses() {
            {u"Text", 0, S(u""), S(u"Check this")},
            {u"Row", 1, I(0), I(4)},
            {u"Col", 2, I(0), I(2)},
+           {u"Visible", 3, B(false), B(true)},
        }},
   };
   return classes;
