@@ -1,7 +1,7 @@
 // Real readers read the comments we write: POI (HSSFComment) and xlrd (cell_note_map) list
-// every comment of the comment workbook with its cell, author, shown flag and text, and
-// LibreOffice keeps every text when it converts the file to .xlsx. A reader that is not
-// installed is skipped.
+// every comment of the comment workbook with its cell, author, shown flag and text, Gnumeric
+// each with its cell, author and text, and LibreOffice keeps every text when it converts the
+// file to .xlsx. A reader that is not installed is skipped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,8 +55,27 @@ std::vector<std::string> commentLines(const std::string& listing) {
   return out;
 }
 
-// The text of each comment in .xlsx comment parts: its runs' texts joined, the character
-// references and entities an xlsx writer uses decoded.
+// XML text with its character references and the entities an XML writer uses decoded.
+std::string decodedXml(std::string_view xml) {
+  std::string text;
+  for (size_t i = 0; i < xml.size(); ++i) {
+    const size_t semi = xml[i] == '&' ? xml.find(';', i) : std::string_view::npos;
+    if (semi == std::string_view::npos) {
+      text += xml[i];
+      continue;
+    }
+    const std::string entity(xml.substr(i + 1, semi - i - 1));
+    static const std::pair<const char*, char> named[] = {
+        {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+    for (const auto& [name, c] : named)
+      if (entity == name) text += c;
+    if (entity.size() > 1 && entity[0] == '#') text += char(std::stoi(entity.substr(1)));
+    i = semi;
+  }
+  return text;
+}
+
+// The text of each comment in .xlsx comment parts: its runs' texts joined.
 std::vector<std::string> xlsxCommentTexts(const std::string& xml) {
   std::vector<std::string> out;
   for (size_t at = xml.find("<comment "); at != std::string::npos;
@@ -66,24 +85,28 @@ std::vector<std::string> xlsxCommentTexts(const std::string& xml) {
     for (size_t t = xml.find("<t", at); t < end; t = xml.find("<t", t + 1)) {
       if (xml[t + 2] != '>' && xml[t + 2] != ' ') continue;  // not a <t> element
       const size_t from = xml.find('>', t) + 1, to = std::min(xml.find("</t>", from), end);
-      for (size_t i = from; i < to; ++i) {
-        if (xml[i] != '&') {
-          text += xml[i];
-          continue;
-        }
-        const size_t semi = xml.find(';', i);
-        const std::string entity = xml.substr(i + 1, semi - i - 1);
-        static const std::pair<const char*, char> named[] = {
-            {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
-        for (const auto& [name, c] : named)
-          if (entity == name) text += c;
-        if (entity.size() > 1 && entity[0] == '#') text += char(std::stoi(entity.substr(1)));
-        i = semi;
-      }
+      text += decodedXml(std::string_view(xml).substr(from, to - from));
     }
     out.push_back(text);
   }
   return out;
+}
+
+// The value of an attribute of the element that starts at `element`, decoded; empty when
+// it has none.
+std::string attribute(const std::string& xml, size_t element, const std::string& name) {
+  const size_t end = xml.find('>', element);
+  const size_t at = xml.find(" " + name + "=\"", element);
+  if (at == std::string::npos || at > end) return "";
+  const size_t from = at + name.size() + 3;
+  return decodedXml(std::string_view(xml).substr(from, xml.find('"', from) - from));
+}
+
+// "A1" for row 0, column 0.
+std::string cellName(int32_t row, int32_t col) {
+  std::string letters;
+  for (int32_t c = col + 1; c > 0; c = (c - 1) / 26) letters.insert(0, 1, char('A' + (c - 1) % 26));
+  return letters + std::to_string(row + 1);
 }
 
 class CommentPeers : public ::testing::Test {
@@ -159,6 +182,32 @@ TEST_F(CommentPeers, LibreOfficeKeepsEveryText) {
   }
   std::sort(expected.begin(), expected.end());
   std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, expected);
+}
+
+TEST_F(CommentPeers, GnumericListsEveryComment) {
+  if (!have("ssconvert") || !have("zcat")) GTEST_SKIP() << "Gnumeric or zcat absent";
+  std::string out;
+  const fs::path converted = *dir_ / "comments.gnumeric";
+  ASSERT_EQ(run("timeout 180 ssconvert '" + file_->string() + "' '" + converted.string() +
+                    "' >/dev/null 2>&1 && zcat -f '" + converted.string() + "'",
+                out),
+            0)
+      << out;
+  // Sheet, cell, author and text of each comment, by the sheet it lies in.
+  std::vector<std::string> found, expected;
+  size_t sheet = 0;
+  for (size_t at = out.find("<gnm:"); at != std::string::npos; at = out.find("<gnm:", at + 1)) {
+    if (out.compare(at, 11, "<gnm:Sheet ") == 0) ++sheet;
+    if (out.compare(at, 16, "<gnm:CellComment") != 0) continue;
+    found.push_back(std::to_string(sheet - 1) + "\t" + attribute(out, at, "ObjectBound") + "\t" +
+                    attribute(out, at, "Author") + "\t" + attribute(out, at, "Text"));
+  }
+  for (const auto& n : book_->notes)
+    expected.push_back(std::to_string(n.sheet) + "\t" + cellName(n.row, n.col) + "\t" +
+                       toUtf8(n.author) + "\t" + toUtf8(n.text));
+  std::sort(found.begin(), found.end());
+  std::sort(expected.begin(), expected.end());
   EXPECT_EQ(found, expected);
 }
 
