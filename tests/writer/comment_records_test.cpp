@@ -319,6 +319,24 @@ TEST(WrittenComments, OurReaderReadsBackEveryComment) {
   EXPECT_EQ(back->Worksheets()->at(book.pictureSheet)->pictures().size(), 2u);
 }
 
+// Each comment costs its records and no more: the shape (126 bytes), OBJ (52), text box (8),
+// TXO (18), the text's CONTINUE (1 + 2 per character), the runs (16) and NOTE (12 + 2 per
+// character of the author), each with its 4-byte header; the drawing and its group once.
+TEST(WrittenComments, EachCommentCostsItsRecords) {
+  auto plain = newBook();
+  const size_t before = streamOf(*plain).size();
+  constexpr size_t kComments = 20000;
+  auto ctl = newBook();
+  CComments& comments = ctl->Worksheets()->at(0)->comments();
+  for (size_t i = 0; i < kComments; ++i)
+    comments.append(comment(u"abc", int32_t(i / 200), int32_t(i % 200), u"Al"));
+  const size_t perComment =
+      (4 + 126) + (4 + 52) + (4 + 8) + (4 + 18) + (4 + 1 + 2 * 3) + (4 + 16) + (4 + 12 + 2 * 2);
+  const size_t after = streamOf(*ctl).size();
+  EXPECT_GE(after, before + kComments * perComment);
+  EXPECT_LE(after, before + kComments * perComment + 1024);
+}
+
 // The records of the notes of one sheet, in stream order.
 struct NoteRecords {
   std::vector<std::string> shapes, objs, txos, notes;
