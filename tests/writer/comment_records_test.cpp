@@ -114,17 +114,17 @@ TEST(WrittenComments, OneNoteByteForByte) {
                        0x10, 0x00,              // 16 bytes of runs
                        0x00, 0x00, 0x00, 0x00,  //
                    }));
-  EXPECT_EQ(at(4), bytes({0x01, 'H', 0, 'i', 0}));  // 16-bit characters
+  EXPECT_EQ(at(4), bytes({0x00, 'H', 'i'}));  // one byte a character
   EXPECT_EQ(at(5), bytes({
                        0x00, 0x00, 0x00, 0x00, 0, 0, 0, 0,  // from 0 in font 0
                        0x02, 0x00, 0x00, 0x00, 0, 0, 0, 0,  // the end of the text
                    }));
   EXPECT_EQ(at(6), bytes({
-                       0x00, 0x00, 0x01, 0x00,       // B1
-                       0x02, 0x00,                   // shown
-                       0x01, 0x00,                   // object id 1
-                       0x03, 0x00, 0x01,             // 3 16-bit characters
-                       'A', 0, 'n', 0, 'n', 0, 0x00  // and the pad byte
+                       0x00, 0x00, 0x01, 0x00,  // B1
+                       0x02, 0x00,              // shown
+                       0x01, 0x00,              // object id 1
+                       0x03, 0x00, 0x00,        // 3 characters, one byte each
+                       'A', 'n', 'n', 0x00      // and the pad byte
                    }));
 }
 
@@ -214,24 +214,30 @@ TEST(WrittenComments, PicturesAndNotesShareTheSheetDrawing) {
   }
 }
 
-// A text goes on in CONTINUE records of at most 8,224 bytes, each led by the option byte;
-// an empty text has no CONTINUE records at all.
+// A text goes on in CONTINUE records of at most 8,224 bytes, each led by the option byte:
+// one byte a character when every unit is below 0x100, else two; an empty text has no
+// CONTINUE records at all.
 TEST(WrittenComments, TextsInContinueRecords) {
   const struct {
     size_t length;
+    char16_t unit;
     std::vector<size_t> continues;  // lengths of the text records, then the runs'
     uint16_t runs;
   } cases[] = {
-      {0, {}, 0},
-      {1, {3, 16}, 16},
-      {4111, {8223, 16}, 16},
-      {4112, {8223, 3, 16}, 16},
-      {10000, {8223, 8223, 1 + 2 * (10000 - 2 * 4111), 16}, 16},
+      {0, u'a', {}, 0},
+      {1, u'\u00E9', {2, 16}, 16},
+      {8223, u'\u00E9', {8224, 16}, 16},
+      {8224, u'\u00E9', {8224, 2, 16}, 16},
+      {1, u'\u6CE8', {3, 16}, 16},
+      {4111, u'\u6CE8', {8223, 16}, 16},
+      {4112, u'\u6CE8', {8223, 3, 16}, 16},
+      {10000, u'\u6CE8', {8223, 8223, 1 + 2 * (10000 - 2 * 4111), 16}, 16},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.length);
     auto ctl = newBook();
-    std::u16string text(c.length, u'\u00E9');
+    std::u16string text(c.length, c.unit);
+    if (c.length > 1) text[1] = u'b';  // a wide text keeps its narrow units wide
     ctl->Worksheets()->at(0)->comments().append(comment(text, 2, 2));
     std::vector<size_t> continues;
     uint16_t cch = 0, runs = 0;
@@ -243,10 +249,12 @@ TEST(WrittenComments, TextsInContinueRecords) {
       }
       if (r.type == kContinue) {
         continues.push_back(r.data.size());
-        if (r.data.size() % 2 == 1) {
-          EXPECT_EQ(r.data[0], 1);
+        if (continues.size() == 1 + (c.length - 1) / (c.unit > 0xFF ? 4111 : 8223) + 1) continue;
+        EXPECT_EQ(r.data[0], c.unit > 0xFF ? 1 : 0);
+        if (c.unit > 0xFF)
           for (size_t i = 1; i + 1 < r.data.size(); i += 2) found += char16_t(u16At(r.data, i));
-        }
+        else
+          for (size_t i = 1; i < r.data.size(); ++i) found += char16_t(uint8_t(r.data[i]));
       }
     }
     EXPECT_EQ(cch, c.length);
@@ -320,8 +328,9 @@ TEST(WrittenComments, OurReaderReadsBackEveryComment) {
 }
 
 // Each comment costs its records and no more: the shape (126 bytes), OBJ (52), text box (8),
-// TXO (18), the text's CONTINUE (1 + 2 per character), the runs (16) and NOTE (12 + 2 per
-// character of the author), each with its 4-byte header; the drawing and its group once.
+// TXO (18), the text's CONTINUE (1 + a byte per ASCII character), the runs (16) and NOTE (12 +
+// a byte per character of the author), each with its 4-byte header; the drawing and its
+// group once.
 TEST(WrittenComments, EachCommentCostsItsRecords) {
   auto plain = newBook();
   const size_t before = streamOf(*plain).size();
@@ -331,7 +340,7 @@ TEST(WrittenComments, EachCommentCostsItsRecords) {
   for (size_t i = 0; i < kComments; ++i)
     comments.append(comment(u"abc", int32_t(i / 200), int32_t(i % 200), u"Al"));
   const size_t perComment =
-      (4 + 126) + (4 + 52) + (4 + 8) + (4 + 18) + (4 + 1 + 2 * 3) + (4 + 16) + (4 + 12 + 2 * 2);
+      (4 + 126) + (4 + 52) + (4 + 8) + (4 + 18) + (4 + 1 + 3) + (4 + 16) + (4 + 12 + 2);
   const size_t after = streamOf(*ctl).size();
   EXPECT_GE(after, before + kComments * perComment);
   EXPECT_LE(after, before + kComments * perComment + 1024);
@@ -339,12 +348,15 @@ TEST(WrittenComments, EachCommentCostsItsRecords) {
 
 // The records of the notes of one sheet, in stream order.
 struct NoteRecords {
-  std::vector<std::string> shapes, objs, txos, notes;
+  std::vector<std::string> shapes, objs, txos, texts, notes;  // texts: the CONTINUE after TXO
 };
 
 NoteRecords noteRecords(std::string_view stream, size_t sheet) {
   NoteRecords out;
+  uint16_t previous = 0;
   for (const auto& r : substream(stream, sheet)) {
+    if (r.type == kContinue && previous == kTxo) out.texts.push_back(r.data);
+    previous = r.type;
     if (r.type == kMsoDrawing) {
       // A text box shape: its container starts 8 bytes before the shape record.
       const size_t at = r.data.find(bytes({0xA2, 0x0C, 0x0A, 0xF0}));
@@ -371,8 +383,8 @@ std::map<uint16_t, uint32_t> shapeOptions(std::string_view shape) {
 
 // A corpus file Excel wrote, read and written again: each note's records agree with Excel's
 // field by field, but for what Excel leaves to chance (the text id, unused bytes, GUIDs) and
-// what we write our own way (the text in 16-bit characters, one formatting run where Excel
-// gives the author's name a bold one).
+// what we write our own way (one formatting run where Excel gives the author's name a bold
+// one).
 TEST(WrittenComments, FieldsAgreeWithExcels) {
   if (corpusDir().empty()) GTEST_SKIP() << "no corpus";
   const fs::path path = corpusDir() / "poi__SimpleWithComments.xls";
@@ -406,16 +418,13 @@ TEST(WrittenComments, FieldsAgreeWithExcels) {
     EXPECT_EQ(a.txos[i].substr(14), b.txos[i].substr(14));
     EXPECT_EQ(u16At(a.txos[i], 12) % 8, 0);
     EXPECT_EQ(u16At(b.txos[i], 12), 16);
-    // NOTE: cell, flags, object id and the author's length; the author's characters (Excel's
-    // 8-bit, ours 16-bit).
+    ASSERT_EQ(b.texts.size(), 3u);
+    EXPECT_EQ(a.texts[i], b.texts[i]);  // the option byte and the characters
+    // NOTE: all of it but the pad byte, which Excel does not always clear.
     const std::string &noteA = a.notes[i], &noteB = b.notes[i];
-    EXPECT_EQ(noteA.substr(0, 10), noteB.substr(0, 10));
-    std::string authorA, authorB;
-    for (size_t k = 0; k < u16At(noteA, 8); ++k) {
-      authorA += noteA[11 + k];
-      authorB += noteB[11 + 2 * k];
-    }
-    EXPECT_EQ(authorA, authorB);
+    ASSERT_EQ(noteA.size(), noteB.size());
+    EXPECT_EQ(noteA.substr(0, noteA.size() - 1), noteB.substr(0, noteB.size() - 1));
+    EXPECT_EQ(noteB.back(), 0);
   }
 }
 

@@ -43,6 +43,18 @@ std::u16string textOf(const CComment& c) {
   return text;
 }
 
+// Whether a text needs 16-bit characters: some unit is above 0xFF.
+bool isWide(std::u16string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char16_t c) { return c > 0xFF; });
+}
+
+// The characters of a text, 16-bit or one byte each.
+RecordWriter& characters(RecordWriter& r, std::u16string_view text, bool wide) {
+  if (wide) return r.utf16(text);
+  for (char16_t c : text) r.u8(uint8_t(c));
+  return r;
+}
+
 std::u16string_view authorOf(const CComment& c) {
   return std::u16string_view(c.author()).substr(0, kMaxNoteAuthor);
 }
@@ -131,11 +143,14 @@ void writeNoteObject(RecordStream& out, const CComment& comment, uint16_t object
     r.u16(kTxoFlags).u16(0).zeros(6).u16(uint16_t(text.size())).u16(runs).zeros(4);
   });
   if (text.empty()) return;
-  // Each CONTINUE of the text starts with the option byte: 16-bit characters.
-  constexpr size_t kUnitsPerRecord = (kMaxRecordData - 1) / 2;
-  for (size_t at = 0; at < text.size(); at += kUnitsPerRecord) {
-    const std::u16string_view part = std::u16string_view(text).substr(at, kUnitsPerRecord);
-    out.record(kContinue, 1 + 2 * part.size(), [&](RecordWriter& r) { r.u8(1).utf16(part); });
+  // Each CONTINUE of the text starts with the option byte: one byte a character when every
+  // unit is below 0x100, as Excel writes such a text, else 16-bit characters.
+  const bool wide = isWide(text);
+  const size_t perRecord = wide ? (kMaxRecordData - 1) / 2 : kMaxRecordData - 1;
+  for (size_t at = 0; at < text.size(); at += perRecord) {
+    const std::u16string_view part = std::u16string_view(text).substr(at, perRecord);
+    out.record(kContinue, 1 + (wide ? 2 : 1) * part.size(),
+               [&](RecordWriter& r) { characters(r.u8(wide ? 1 : 0), part, wide); });
   }
   // The formatting runs: the whole text in the first font, then the run that ends it.
   out.record(kContinue, runs, [&](RecordWriter& r) {
@@ -148,9 +163,11 @@ void writeNotes(RecordStream& out, const SheetNotes& notes, uint16_t firstObject
   uint16_t objectId = firstObjectId;
   for (const CComment* c : notes.written) {
     const std::u16string_view author = authorOf(*c);
-    out.record(kNote, 12 + 2 * author.size(), [&](RecordWriter& r) {
+    const bool wide = isWide(author);
+    out.record(kNote, 12 + (wide ? 2 : 1) * author.size(), [&](RecordWriter& r) {
       r.u16(uint16_t(c->Row())).u16(uint16_t(c->Col())).u16(c->visible() ? kNoteShown : 0);
-      r.u16(objectId++).u16(uint16_t(author.size())).u8(1).utf16(author).u8(0);
+      r.u16(objectId++).u16(uint16_t(author.size())).u8(wide ? 1 : 0);
+      characters(r, author, wide).u8(0);  // and the pad byte
     });
   }
 }
