@@ -114,7 +114,7 @@ TEST(WrittenComments, OneNoteByteForByte) {
                        0x10, 0x00,              // 16 bytes of runs
                        0x00, 0x00, 0x00, 0x00,  //
                    }));
-  EXPECT_EQ(at(4), bytes({0x00, 'H', 'i'}));  // one byte a character
+  EXPECT_EQ(at(4), bytes({0x01, 'H', 0, 'i', 0}));  // 16-bit characters
   EXPECT_EQ(at(5), bytes({
                        0x00, 0x00, 0x00, 0x00, 0, 0, 0, 0,  // from 0 in font 0
                        0x02, 0x00, 0x00, 0x00, 0, 0, 0, 0,  // the end of the text
@@ -214,9 +214,8 @@ TEST(WrittenComments, PicturesAndNotesShareTheSheetDrawing) {
   }
 }
 
-// A text goes on in CONTINUE records of at most 8,224 bytes, each led by the option byte:
-// one byte a character when every unit is below 0x100, else two; an empty text has no
-// CONTINUE records at all.
+// A text goes on in CONTINUE records of at most 8,224 bytes, each led by the option byte of
+// 16-bit characters; an empty text has no CONTINUE records at all.
 TEST(WrittenComments, TextsInContinueRecords) {
   const struct {
     size_t length;
@@ -225,9 +224,9 @@ TEST(WrittenComments, TextsInContinueRecords) {
     uint16_t runs;
   } cases[] = {
       {0, u'a', {}, 0},
-      {1, u'\u00E9', {2, 16}, 16},
-      {8223, u'\u00E9', {8224, 16}, 16},
-      {8224, u'\u00E9', {8224, 2, 16}, 16},
+      {1, u'\u00E9', {3, 16}, 16},
+      {4111, u'\u00E9', {8223, 16}, 16},
+      {4112, u'a', {8223, 3, 16}, 16},
       {1, u'\u6CE8', {3, 16}, 16},
       {4111, u'\u6CE8', {8223, 16}, 16},
       {4112, u'\u6CE8', {8223, 3, 16}, 16},
@@ -237,7 +236,6 @@ TEST(WrittenComments, TextsInContinueRecords) {
     SCOPED_TRACE(c.length);
     auto ctl = newBook();
     std::u16string text(c.length, c.unit);
-    if (c.length > 1) text[1] = u'b';  // a wide text keeps its narrow units wide
     ctl->Worksheets()->at(0)->comments().append(comment(text, 2, 2));
     std::vector<size_t> continues;
     uint16_t cch = 0, runs = 0;
@@ -249,12 +247,9 @@ TEST(WrittenComments, TextsInContinueRecords) {
       }
       if (r.type == kContinue) {
         continues.push_back(r.data.size());
-        if (continues.size() == 1 + (c.length - 1) / (c.unit > 0xFF ? 4111 : 8223) + 1) continue;
-        EXPECT_EQ(r.data[0], c.unit > 0xFF ? 1 : 0);
-        if (c.unit > 0xFF)
-          for (size_t i = 1; i + 1 < r.data.size(); i += 2) found += char16_t(u16At(r.data, i));
-        else
-          for (size_t i = 1; i < r.data.size(); ++i) found += char16_t(uint8_t(r.data[i]));
+        if (continues.size() == 1 + (c.length - 1) / 4111 + 1) continue;  // the runs
+        EXPECT_EQ(r.data[0], 1);
+        for (size_t i = 1; i + 1 < r.data.size(); i += 2) found += char16_t(u16At(r.data, i));
       }
     }
     EXPECT_EQ(cch, c.length);
@@ -328,9 +323,8 @@ TEST(WrittenComments, OurReaderReadsBackEveryComment) {
 }
 
 // Each comment costs its records and no more: the shape (126 bytes), OBJ (52), text box (8),
-// TXO (18), the text's CONTINUE (1 + a byte per ASCII character), the runs (16) and NOTE (12 +
-// a byte per character of the author), each with its 4-byte header; the drawing and its
-// group once.
+// TXO (18), the text's CONTINUE (1 + 2 per character), the runs (16) and NOTE (12 + a byte per
+// character of an ASCII author), each with its 4-byte header; the drawing and its group once.
 TEST(WrittenComments, EachCommentCostsItsRecords) {
   auto plain = newBook();
   const size_t before = streamOf(*plain).size();
@@ -340,7 +334,7 @@ TEST(WrittenComments, EachCommentCostsItsRecords) {
   for (size_t i = 0; i < kComments; ++i)
     comments.append(comment(u"abc", int32_t(i / 200), int32_t(i % 200), u"Al"));
   const size_t perComment =
-      (4 + 126) + (4 + 52) + (4 + 8) + (4 + 18) + (4 + 1 + 3) + (4 + 16) + (4 + 12 + 2);
+      (4 + 126) + (4 + 52) + (4 + 8) + (4 + 18) + (4 + 1 + 2 * 3) + (4 + 16) + (4 + 12 + 2);
   const size_t after = streamOf(*ctl).size();
   EXPECT_GE(after, before + kComments * perComment);
   EXPECT_LE(after, before + kComments * perComment + 1024);
@@ -383,8 +377,8 @@ std::map<uint16_t, uint32_t> shapeOptions(std::string_view shape) {
 
 // A corpus file Excel wrote, read and written again: each note's records agree with Excel's
 // field by field, but for what Excel leaves to chance (the text id, unused bytes, GUIDs) and
-// what we write our own way (one formatting run where Excel gives the author's name a bold
-// one).
+// what we write our own way (the text in 16-bit characters, one formatting run where Excel
+// gives the author's name a bold one).
 TEST(WrittenComments, FieldsAgreeWithExcels) {
   if (corpusDir().empty()) GTEST_SKIP() << "no corpus";
   const fs::path path = corpusDir() / "poi__SimpleWithComments.xls";
@@ -418,8 +412,12 @@ TEST(WrittenComments, FieldsAgreeWithExcels) {
     EXPECT_EQ(a.txos[i].substr(14), b.txos[i].substr(14));
     EXPECT_EQ(u16At(a.txos[i], 12) % 8, 0);
     EXPECT_EQ(u16At(b.txos[i], 12), 16);
+    // The text: Excel's one byte a character, ours 16-bit.
     ASSERT_EQ(b.texts.size(), 3u);
-    EXPECT_EQ(a.texts[i], b.texts[i]);  // the option byte and the characters
+    ASSERT_EQ(a.texts[i][0], 0);
+    ASSERT_EQ(b.texts[i].size(), 1 + 2 * (a.texts[i].size() - 1));
+    for (size_t k = 1; k < a.texts[i].size(); ++k)
+      EXPECT_EQ(u16At(b.texts[i], 1 + 2 * (k - 1)), uint8_t(a.texts[i][k]));
     // NOTE: all of it but the pad byte, which Excel does not always clear.
     const std::string &noteA = a.notes[i], &noteB = b.notes[i];
     ASSERT_EQ(noteA.size(), noteB.size());

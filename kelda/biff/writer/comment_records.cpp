@@ -143,14 +143,14 @@ void writeNoteObject(RecordStream& out, const CComment& comment, uint16_t object
     r.u16(kTxoFlags).u16(0).zeros(6).u16(uint16_t(text.size())).u16(runs).zeros(4);
   });
   if (text.empty()) return;
-  // Each CONTINUE of the text starts with the option byte: one byte a character when every
-  // unit is below 0x100, as Excel writes such a text, else 16-bit characters.
-  const bool wide = isWide(text);
-  const size_t perRecord = wide ? (kMaxRecordData - 1) / 2 : kMaxRecordData - 1;
-  for (size_t at = 0; at < text.size(); at += perRecord) {
-    const std::u16string_view part = std::u16string_view(text).substr(at, perRecord);
-    out.record(kContinue, 1 + (wide ? 2 : 1) * part.size(),
-               [&](RecordWriter& r) { characters(r.u8(wide ? 1 : 0), part, wide); });
+  // Each CONTINUE of the text starts with the option byte: 16-bit characters. (Excel writes a
+  // text whose units all fit one byte a character; POI, reading such a text from an encrypted
+  // copy after many other files in one run, was seen to run out of memory, so texts stay
+  // 16-bit.)
+  constexpr size_t kPerRecord = (kMaxRecordData - 1) / 2;
+  for (size_t at = 0; at < text.size(); at += kPerRecord) {
+    const std::u16string_view part = std::u16string_view(text).substr(at, kPerRecord);
+    out.record(kContinue, 1 + 2 * part.size(), [&](RecordWriter& r) { r.u8(1).utf16(part); });
   }
   // The formatting runs: the whole text in the first font, then the run that ends it.
   out.record(kContinue, runs, [&](RecordWriter& r) {

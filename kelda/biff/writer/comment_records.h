@@ -57,8 +57,7 @@ std::array<uint8_t, 16> noteGuid(size_t sheetPosition, uint16_t objectId);
 
 // What follows a comment's shape: its OBJ (a note, with its GUID), the MSODRAWING with
 // the client text box, the TXO and, unless the text is empty, a CONTINUE record per 8,223
-// bytes of text (each led by the option byte: one byte a character when all fit, else
-// 16-bit characters) and a CONTINUE with the formatting runs.
+// bytes of 16-bit text (each led by the option byte) and a CONTINUE with the formatting runs.
 void writeNoteObject(RecordStream& out, const CComment& comment, uint16_t objectId,
                      const std::array<uint8_t, 16>& guid);
 
