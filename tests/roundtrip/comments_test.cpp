@@ -10,12 +10,9 @@
 #include <sstream>
 
 #include "tests/roundtrip/corpus.h"
-#include "tests/support/paths.h"
 
 namespace kelda::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Listing {
   bool opened = true;
@@ -62,25 +59,11 @@ const std::map<std::string, std::string> kDifferences = {
 
 TEST(RoundTripComments, PoiListsTheCommentsOfTheOriginalInOurCopy) {
   if (writtenCorpus().empty()) GTEST_SKIP() << "no corpus";
-  std::string out;
-  if (!fs::exists("/usr/share/java/poi.jar") ||
-      runCommand("command -v javac >/dev/null && command -v java >/dev/null", out) != 0)
-    GTEST_SKIP() << "POI or a JDK absent";
-  const std::string cp = poiClassPath();
-  const fs::path dir = scratchDir("roundtrip_comments");
-  ASSERT_EQ(runCommand("javac -nowarn -cp " + cp + " -d " + dir.string() +
-                           " " KELDA_SOURCE_DIR "/tests/roundtrip/PoiComments.java 2>&1",
-                       out),
-            0)
-      << out;
+  if (!havePoi()) GTEST_SKIP() << "POI or a JDK absent";
   // One JVM for the originals and the copies.
-  std::string files;
-  for (const auto& f : writtenCorpus())
-    files += " '" + f.original.string() + "' '" + f.written.string() + "'";
-  ASSERT_EQ(
-      runCommand("java -cp " + cp + ":" + dir.string() + " PoiComments" + files + " 2>/dev/null",
-                 out),
-      0);
+  const std::string out =
+      runPoi({"tests/roundtrip/PoiComments.java"}, "PoiComments", originalsAndCopies());
+  ASSERT_FALSE(HasFailure());
   auto listings = parseListing(out);
 
   size_t withComments = 0, comments = 0, poiOriginals = 0, unopened = 0;

@@ -336,11 +336,6 @@ const std::set<std::string> kAll = {"sheet", "cell", "at", "xf", "col", "row", "
 const std::set<std::string> kValues = {"sheet", "cell"};
 const std::set<std::string> kValuesAndPictures = {"sheet", "cell", "picture"};
 
-bool haveProgram(const std::string& program) {
-  std::string out;
-  return runCommand("command -v " + program + " >/dev/null 2>&1", out) == 0;
-}
-
 TEST(RoundTripPeers, XlrdReadsWhatWasRead) {
   if (writtenCorpus().empty()) GTEST_SKIP() << "no corpus";
   std::string out;
@@ -353,27 +348,9 @@ TEST(RoundTripPeers, XlrdReadsWhatWasRead) {
   compare("xlrd", out, kAll, {});
 }
 
-bool havePoi() {
-  return fs::exists("/usr/share/java/poi.jar") && haveProgram("javac") && haveProgram("java");
-}
-
 // What PoiFacts.java prints for the files of a list (fileList).
 std::string poiFacts(const std::string& files) {
-  const std::string cp =
-      "/usr/share/java/poi.jar:/usr/share/java/commons-collections4.jar:"
-      "/usr/share/java/commons-math3.jar:/usr/share/java/commons-codec.jar:"
-      "/usr/share/java/commons-io.jar:/usr/share/java/log4j-api.jar";
-  const fs::path dir = scratchDir("roundtrip_poi");
-  std::string out;
-  EXPECT_EQ(runCommand("javac -nowarn -cp " + cp + " -d " + dir.string() +
-                           " " KELDA_SOURCE_DIR "/tests/roundtrip/PoiFacts.java 2>&1",
-                       out),
-            0)
-      << out;
-  EXPECT_EQ(
-      runCommand("java -cp " + cp + ":" + dir.string() + " PoiFacts" + files + " 2>/dev/null", out),
-      0);
-  return out;
+  return runPoi({"tests/roundtrip/PoiFacts.java"}, "PoiFacts", files);
 }
 
 TEST(RoundTripPeers, PoiReadsWhatWasRead) {
@@ -388,10 +365,7 @@ TEST(RoundTripPeers, PoiReadsWhatWasRead) {
 // reads the same as from the files written plain.
 TEST(RoundTripPeers, PoiReadsWhatWasWrittenWithAPassword) {
   if (writtenCorpus().empty()) GTEST_SKIP() << "no corpus";
-  const std::string poi = "/usr/share/java/poi.jar";
-  if (!fs::exists(poi) || !haveProgram("javac") || !haveProgram("java"))
-    GTEST_SKIP() << "POI or a JDK absent";
-  const std::string cp = poiClassPath();
+  if (!havePoi()) GTEST_SKIP() << "POI or a JDK absent";
   const fs::path dir = scratchDir("roundtrip_poi_password");
   const std::u16string password = u"round trip";
   std::vector<WrittenFile> encrypted;
@@ -407,17 +381,10 @@ TEST(RoundTripPeers, PoiReadsWhatWasWrittenWithAPassword) {
       encrypted.push_back(std::move(copy));
     }
   }
-  std::string out;
-  ASSERT_EQ(runCommand("javac -nowarn -cp " + cp + " -d " + dir.string() +
-                           " " KELDA_SOURCE_DIR "/tests/roundtrip/PoiFacts.java " KELDA_SOURCE_DIR
-                           "/tests/crypto/PoiWithPassword.java 2>&1",
-                       out),
-            0)
-      << out;
-  ASSERT_EQ(runCommand("java -cp " + cp + ":" + dir.string() + " PoiWithPassword " +
-                           (dir / "files.tsv").string() + " 2>/dev/null",
-                       out),
-            0);
+  const std::string out =
+      runPoi({"tests/roundtrip/PoiFacts.java", "tests/crypto/PoiWithPassword.java"},
+             "PoiWithPassword", " " + (dir / "files.tsv").string());
+  ASSERT_FALSE(HasFailure());
   EXPECT_EQ(encrypted.size(), writtenCorpus().size());
   compare("POI (password)", out, kAll, {"col", "row"}, 0, encrypted);
 }

@@ -11,12 +11,9 @@
 #include <sstream>
 
 #include "tests/roundtrip/corpus.h"
-#include "tests/support/paths.h"
 
 namespace kelda::test {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Listing {
   bool opened = true;
@@ -59,28 +56,11 @@ const std::map<std::string, std::string> kDifferences = {
 
 TEST(RoundTripPictures, PoiListsThePicturesOfTheOriginalInOurCopy) {
   if (writtenCorpus().empty()) GTEST_SKIP() << "no corpus";
-  std::string out;
-  if (!fs::exists("/usr/share/java/poi.jar") ||
-      runCommand("command -v javac >/dev/null && command -v java >/dev/null", out) != 0)
-    GTEST_SKIP() << "POI or a JDK absent";
-  const std::string cp =
-      "/usr/share/java/poi.jar:/usr/share/java/commons-collections4.jar:"
-      "/usr/share/java/commons-math3.jar:/usr/share/java/commons-codec.jar:"
-      "/usr/share/java/commons-io.jar:/usr/share/java/log4j-api.jar";
-  const fs::path dir = scratchDir("roundtrip_pictures");
-  ASSERT_EQ(runCommand("javac -nowarn -cp " + cp + " -d " + dir.string() +
-                           " " KELDA_SOURCE_DIR "/tests/roundtrip/PoiPictures.java 2>&1",
-                       out),
-            0)
-      << out;
+  if (!havePoi()) GTEST_SKIP() << "POI or a JDK absent";
   // One JVM for the originals and the copies.
-  std::string files;
-  for (const auto& f : writtenCorpus())
-    files += " '" + f.original.string() + "' '" + f.written.string() + "'";
-  ASSERT_EQ(
-      runCommand("java -cp " + cp + ":" + dir.string() + " PoiPictures" + files + " 2>/dev/null",
-                 out),
-      0);
+  const std::string out =
+      runPoi({"tests/roundtrip/PoiPictures.java"}, "PoiPictures", originalsAndCopies());
+  ASSERT_FALSE(HasFailure());
   auto listings = parseListing(out);
 
   size_t withPictures = 0, pictures = 0, kept = 0, grouped = 0, unopened = 0;
