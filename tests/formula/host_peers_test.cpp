@@ -16,6 +16,7 @@
 #include "kelda/control/control.h"
 #include "kelda/platform/automation/bstr.h"
 #include "tests/support/paths.h"
+#include "tests/support/peer_programs.h"
 
 namespace kelda::test {
 namespace {
@@ -246,21 +247,10 @@ TEST_F(HostFormulaPeers, LibreOfficeRecalculates) {
 
 TEST_F(HostFormulaPeers, PoiReadsTheSameTexts) {
   if (kSanitized) GTEST_SKIP() << "checked in the plain build";
-  const std::string poi = "/usr/share/java/poi.jar";
-  if (!fs::exists(poi) || !have("javac") || !have("java")) GTEST_SKIP() << "POI or a JDK absent";
-  const std::string cp = poiClassPath();
-  const fs::path classes = dir_ / "poi";
-  fs::create_directories(classes);
-  std::string out;
-  ASSERT_EQ(run("javac -nowarn -cp " + cp + " -d " + classes.string() +
-                    " " KELDA_SOURCE_DIR "/tests/formula/PoiFormulas.java 2>&1",
-                out),
-            0)
-      << out;
-  ASSERT_EQ(run("java -cp " + cp + ":" + classes.string() + " PoiFormulas '" + file_.string() +
-                    "' 2>/dev/null",
-                out),
-            0);
+  if (!havePoi()) GTEST_SKIP() << "POI or a JDK absent";
+  const std::string out =
+      runPoi({"tests/formula/PoiFormulas.java"}, "PoiFormulas", " '" + file_.string() + "'");
+  ASSERT_FALSE(HasFailure());
   std::map<size_t, std::string> texts;  // Calc's column A by row
   std::istringstream lines(out);
   for (std::string line; std::getline(lines, line);) {

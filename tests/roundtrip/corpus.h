@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/peer_programs.h"
+
 namespace kelda::test {
 
 struct WrittenFile {
@@ -30,18 +32,6 @@ std::string escapedText(std::u16string_view text);
 // Corpus files our reader reads but our writer refuses, with the reason it gives.
 const std::vector<std::pair<std::string, std::string>>& refusedWrites();
 
-// Runs a shell command; its exit status, with its standard output in `out`.
-int runCommand(const std::string& command, std::string& out);
-
-// Whether a program is on the path.
-bool haveProgram(const std::string& program);
-// Whether Apache POI and a JDK are installed.
-bool havePoi();
-// Compiles Java sources (paths below the source tree) against POI into a scratch folder and
-// runs `mainClass` with `args` (each with a space before it) in one JVM; its standard output.
-// A source that does not compile or a run that fails fails the calling test.
-std::string runPoi(const std::vector<std::string>& sources, const std::string& mainClass,
-                   const std::string& args);
 // The arguments that name every original of the written corpus and then its copy, quoted.
 std::string originalsAndCopies();
 

@@ -15,6 +15,7 @@
 #include "kelda/platform/automation/bstr.h"
 #include "tests/support/formula_records.h"
 #include "tests/support/paths.h"
+#include "tests/support/peer_programs.h"
 #include "tests/support/record_builder.h"
 #include "tests/writer/written.h"
 
@@ -303,21 +304,9 @@ class ExternalLinkPeers : public ::testing::Test {
 
 TEST_F(ExternalLinkPeers, PoiReadsTheSameReferences) {
   if (kSanitized) GTEST_SKIP() << "checked in the plain build";
-  const std::string poi = "/usr/share/java/poi.jar";
-  if (!fs::exists(poi) || !have("javac") || !have("java")) GTEST_SKIP() << "POI or a JDK absent";
-  const std::string cp = poiClassPath();
-  const fs::path classes = dir_ / "poi";
-  fs::create_directories(classes);
-  std::string out;
-  ASSERT_EQ(run("javac -nowarn -cp " + cp + " -d " + classes.string() +
-                    " " KELDA_SOURCE_DIR "/tests/formula/PoiFormulas.java 2>&1",
-                out),
-            0)
-      << out;
-  ASSERT_EQ(
-      run("java -cp " + cp + ":" + classes.string() + " PoiFormulas" + fileList() + " 2>/dev/null",
-          out),
-      0);
+  if (!havePoi()) GTEST_SKIP() << "POI or a JDK absent";
+  const std::string out = runPoi({"tests/formula/PoiFormulas.java"}, "PoiFormulas", fileList());
+  ASSERT_FALSE(HasFailure());
   std::map<std::string, std::string> texts;  // "file row col" -> text
   std::string file;
   std::istringstream lines(out);
