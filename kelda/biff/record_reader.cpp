@@ -9,6 +9,20 @@ void RecordReader::report(const Record& r, Severity severity, std::string found,
                      int64_t(r.offset), std::move(found), std::move(done)});
 }
 
+void RecordReader::reportTooLong(const Record& r) const {
+  report(r, Severity::Warning,
+         "declares " + std::to_string(r.length) + " bytes, at most " + std::to_string(maxLength()) +
+             " allowed",
+         "skipped");
+}
+
+size_t RecordReader::afterContinues() const {
+  size_t at = pos_;
+  while (stream_.size() - at >= 4 && le16(at) == rec::kContinue)
+    at += 4 + std::min<size_t>(le16(at + 2), stream_.size() - at - 4);
+  return at;
+}
+
 void RecordReader::cutShort(uint16_t number, uint16_t length, size_t at, size_t available) const {
   report({number, length, uint32_t(at), stream_.subspan(at + 4, available)}, Severity::Warning,
          "declares " + std::to_string(length) + " bytes, the stream ends after " +

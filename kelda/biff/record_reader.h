@@ -76,8 +76,20 @@ class RecordReader {
     return {number, length, uint32_t(at), stream_.subspan(at + 4, available)};
   }
 
+  // The position after the CONTINUE records from the next record on (the next record's own
+  // when it is none).
+  size_t afterContinues() const;
+  // A reader of the same stream at the same place whose diagnostics go to `diagnostics`.
+  RecordReader reportingTo(Diagnostics* diagnostics) const {
+    RecordReader copy = *this;
+    copy.diagnostics_ = diagnostics;
+    return copy;
+  }
+
   // Adds a diagnostic about record `r`.
   void report(const Record& r, Severity severity, std::string found, std::string done) const;
+  // Says that `r` declares more data than a record of this version may hold.
+  [[gnu::cold, gnu::noinline]] void reportTooLong(const Record& r) const;
   Diagnostics* diagnostics() const { return diagnostics_; }
 
  private:

@@ -1,6 +1,9 @@
 #include "kelda/platform/diagnostics.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstddef>
+#include <iterator>
 
 namespace kelda {
 
@@ -42,15 +45,17 @@ void Diagnostics::add(Diagnostic d) {
   if (items_.size() < kMaxKept) items_.push_back(std::move(d));
 }
 
-void Diagnostics::append(Diagnostics&& other) {
+void Diagnostics::insert(size_t at, Diagnostics&& other) {
   // The other list's counts include what it did not keep; add them, then its kept items.
   total_ += other.total_;
   errors_ += other.errors_;
   warnings_ += other.warnings_;
-  for (Diagnostic& d : other.items_) {
-    if (items_.size() >= kMaxKept) break;
-    items_.push_back(std::move(d));
-  }
+  at = std::min(at, items_.size());
+  const size_t room = at < kMaxKept ? kMaxKept - at : 0;
+  const size_t taken = std::min(room, other.items_.size());
+  items_.insert(items_.begin() + ptrdiff_t(at), std::make_move_iterator(other.items_.begin()),
+                std::make_move_iterator(other.items_.begin() + ptrdiff_t(taken)));
+  if (items_.size() > kMaxKept) items_.resize(kMaxKept);
   other.clear();
 }
 

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelda {
@@ -50,7 +51,11 @@ class Diagnostics {
     errors_ = warnings_ = 0;
   }
   // Moves another list's diagnostics to the end of this one.
-  void append(Diagnostics&& other);
+  void append(Diagnostics&& other) { insert(items_.size(), std::move(other)); }
+  // Moves another list's diagnostics in before the kept item `at` (at most the end), as
+  // though they had been added just before it: what is kept is the first kMaxKept of the
+  // whole.
+  void insert(size_t at, Diagnostics&& other);
 
   const std::vector<Diagnostic>& items() const { return items_; }
   // All diagnostics met, those not kept included.

@@ -81,7 +81,7 @@ void putNumber(CXLSRead& rd, const Record& r, const CellHead& h, uint8_t type, d
 void putText(CXLSRead& rd, const Record& r, const CellHead& h, uint8_t type,
              std::u16string_view text) {
   if (!storeFor(rd, r, h.col)) return;
-  uint32_t index = uint32_t(rd.book().worksheets.sharedStrings().Add(text));
+  uint32_t index = uint32_t(rd.sharedStrings().Add(text));
   put(rd, r, h, type, VT_UI4, index);
 }
 

@@ -7,7 +7,6 @@
 #include "kelda/biff/reader/text.h"
 #include "kelda/biff/reader/xls_read.h"
 #include "kelda/biff/records.h"
-#include "kelda/biff/sst_io.h"
 #include "kelda/model/workbook.h"
 
 namespace kelda::biff {
@@ -107,7 +106,7 @@ void onBoundSheet(CXLSRead& rd, const Record& r) {
 }
 
 void onSst(CXLSRead& rd, const Record& r) {
-  readSST(rd.records(), r, rd.book().worksheets.sharedStrings());
+  rd.readStrings(r);
 }
 
 }  // namespace kelda::biff

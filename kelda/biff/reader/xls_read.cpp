@@ -7,9 +7,9 @@
 #include "kelda/biff/reader/bundled_formats.h"
 #include "kelda/biff/reader/handler_table.h"
 #include "kelda/biff/reader/handlers.h"
+#include "kelda/biff/reader/string_table_read.h"
 #include "kelda/biff/record_reader.h"
 #include "kelda/biff/records.h"
-#include "kelda/biff/sst_io.h"
 #include "kelda/model/workbook.h"
 #include "kelda/platform/automation/bstr.h"
 #include "kelda/platform/automation/error.h"
@@ -40,7 +40,8 @@ std::u16string singleSheetNameOf(const std::u16string& path) {
 
 }  // namespace
 
-CXLSRead::CXLSRead(CXLSReadWrite& book) : book_(book) {}
+CXLSRead::CXLSRead(CXLSReadWrite& book)
+    : book_(book), strings_(std::make_unique<StringTableRead>()) {}
 CXLSRead::~CXLSRead() = default;
 
 void CXLSRead::beginBundle() {
@@ -198,12 +199,14 @@ ReadResult CXLSRead::readPlain(CXLSStream& stream, const std::u16string& path) {
   struct Detach {
     CXLSRead& rd;
     ~Detach() {
+      rd.strings_->wait();  // finished already unless the read was given up
       // Whatever was read, its formulas get what they refer to.
       finishFormulas(rd);
       rd.in_ = nullptr;
     }
   } detach{*this};
   run();
+  strings_->finish();
   // A sheet cut short before its EOF still gets the pictures of its drawing.
   if (insideSheet_ && current_) finishSheetDrawing(*this, sheetMemory_.firstDrawing);
   reportUnreadableFormulas(*this, streamName);
@@ -223,7 +226,7 @@ void CXLSRead::run() {
   while (!stopped_ && !in.atEnd()) {
     const Record r = in.next();
     if (r.length > maxLength) [[unlikely]] {  // too long for this version: skipped unread
-      tooLong(r);
+      in.reportTooLong(r);
       continue;
     }
     if (const HandlerEntry* e = findHandler(r.number)) {
@@ -236,15 +239,17 @@ void CXLSRead::run() {
   }
 }
 
-void CXLSRead::report(const Record& r, Severity severity, std::string found, std::string done) {
-  in_->report(r, severity, std::move(found), std::move(done));
+void CXLSRead::readStrings(const Record& r) {
+  strings_->start(*in_, r, book_.worksheets.sharedStrings());
 }
 
-void CXLSRead::tooLong(const Record& r) {
-  report(r, Severity::Warning,
-         "declares " + std::to_string(r.length) + " bytes, at most " +
-             std::to_string(in_->maxLength()) + " allowed",
-         "skipped");
+CSST& CXLSRead::sharedStrings() {
+  strings_->finish();
+  return book_.worksheets.sharedStrings();
+}
+
+void CXLSRead::report(const Record& r, Severity severity, std::string found, std::string done) {
+  in_->report(r, severity, std::move(found), std::move(done));
 }
 
 void CXLSRead::skipped(const Record& r, size_t expected) {

@@ -39,11 +39,13 @@ class CWorksheet;
 class CCellStorage;
 class CRowFormat;
 class CComment;
+class CSST;
 }  // namespace kelda
 
 namespace kelda::biff {
 
 class RecordReader;
+class StringTableRead;
 class BundledFormats;
 
 // Why a read ended as it did (the numbers are the control's LastReadOutcome).
@@ -120,6 +122,11 @@ class CXLSRead {
 
   // The records: handlers that own the records after theirs read them from here.
   RecordReader& records() { return *in_; }
+  // Reads the SST record `r` into the workbook's shared strings, a large table on a thread
+  // of its own (StringTableRead).
+  void readStrings(const Record& r);
+  // The workbook's shared strings, whole: for a cell that adds a text of its own.
+  CSST& sharedStrings();
   // Where the previous dispatched record's header began.
   uint32_t previousHeader() const { return previous_; }
   // What the read met so far.
@@ -217,7 +224,6 @@ class CXLSRead {
   void noteStorages(const CXLSStream& stream);
   [[noreturn]] void outsideSheet(const Record& r) const;
   uint16_t bundledCellFormat(uint16_t xf) const;
-  [[gnu::cold, gnu::noinline]] void tooLong(const Record& r);
   [[gnu::cold, gnu::noinline]] void skipped(const Record& r, size_t expected);
   // Which BOUNDSHEET the substream whose BOF is `bof` belongs to; marks it taken.
   size_t takeSheetName(const Record& bof);
@@ -238,6 +244,7 @@ class CXLSRead {
   CWorksheet* current_ = nullptr;  // the sheet being read
   CCellStorage* cells_ = nullptr;  // its cells
   ReadOutcome outcome_ = ReadOutcome::Read;
+  std::unique_ptr<StringTableRead> strings_;  // the SST, while it is being read
   Formatting formatting_;
   std::unique_ptr<BundledFormats> bundled_;  // a BIFF4 workbook's, else null
   SheetMemory sheetMemory_;
