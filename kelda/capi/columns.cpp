@@ -3,6 +3,8 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "kelda/capi/handles.h"
@@ -18,8 +20,15 @@ struct Placed {
   uint64_t at;
 };
 
+// The texts a window's buffer gets: where each comes from and goes, and the texts converted
+// for the window alone.
+struct WindowTexts {
+  std::vector<Placed> placed;
+  std::unordered_map<uint32_t, std::string> converted;  // by text key (nodes stay put)
+};
+
 // Fills every array of `cols` but the text; returns the texts to copy into it.
-std::vector<Placed> fillColumns(const Book& book, const CWorksheet& sheet, kelda_columns& cols) {
+WindowTexts fillColumns(const Book& book, const CWorksheet& sheet, kelda_columns& cols) {
   const size_t n = size_t(cols.nrows) * cols.ncols;
   if (cols.kinds) std::memset(cols.kinds, 0, n);
   if (cols.numbers) std::fill_n(cols.numbers, n, std::numeric_limits<double>::quiet_NaN());
@@ -46,7 +55,19 @@ std::vector<Placed> fillColumns(const Book& book, const CWorksheet& sheet, kelda
       book.stamp = 1;
     }
   }
-  std::vector<Placed> placed;
+  // A window of few cells beside a table not yet made into UTF-8 converts only its own
+  // texts (a header row beside 300,000 shared strings), each once.
+  const bool ownTexts = fewCells && !book.utf8Made();
+  WindowTexts out;
+  auto& converted = out.converted;
+  auto textOf = [&](uint32_t sst) -> std::string_view {
+    if (!ownTexts) return book.text(sst);
+    auto [it, added] = converted.try_emplace(book.textKey(sst));
+    if (added && size_t(sst) < book.sstSize)
+      it->second = toUtf8(book.workbook().worksheets.sharedStrings().Get(sst));
+    return it->second;
+  };
+  std::vector<Placed>& placed = out.placed;
   uint64_t size = 0;
   // Where the text of shared string `key` is in the window's buffer, placing it there first.
   auto place = [&](uint32_t key, std::string_view text) {
@@ -91,7 +112,7 @@ std::vector<Placed> fillColumns(const Book& book, const CWorksheet& sheet, kelda
           break;
         case KELDA_TEXT: {
           // A text naming a shared string the table lacks is empty, placed like the others.
-          std::string_view text = book.text(v.sst);
+          std::string_view text = textOf(v.sst);
           const size_t length = text.size();
           const uint64_t at = place(book.textKey(v.sst), text);
           if (cols.text_offset) cols.text_offset[i] = at;
@@ -104,11 +125,11 @@ std::vector<Placed> fillColumns(const Book& book, const CWorksheet& sheet, kelda
     });
   }
   cols.text_size = size_t(size);
-  return placed;
+  return out;
 }
 
-void copyTexts(const std::vector<Placed>& placed, char* text) {
-  for (const Placed& p : placed) {
+void copyTexts(const WindowTexts& texts, char* text) {
+  for (const Placed& p : texts.placed) {
     if (p.size) std::memcpy(text + p.at, p.source, p.size);  // an empty text may have no bytes
     text[p.at + p.size] = '\0';
   }
@@ -148,12 +169,12 @@ extern "C" kelda_status kelda_read_columns(const kelda_book* book, size_t sheet,
   if (!kelda::capi::validWindow(*cols))
     return failWith(KELDA_ERROR_ARGUMENT, "kelda_read_columns: the window leaves the sheet");
   try {
-    auto placed = kelda::capi::fillColumns(*book, *s, *cols);
+    auto texts = kelda::capi::fillColumns(*book, *s, *cols);
     if (!cols->text) return kelda::capi::ok();
     if (cols->text_capacity < cols->text_size)
       return failWith(KELDA_ERROR_BUFFER, "kelda_read_columns: the texts need " +
                                               std::to_string(cols->text_size) + " bytes");
-    kelda::capi::copyTexts(placed, cols->text);
+    kelda::capi::copyTexts(texts, cols->text);
     return kelda::capi::ok();
   } catch (const std::bad_alloc&) {
     return failWith(KELDA_ERROR_MEMORY, "kelda_read_columns: out of memory");
@@ -194,11 +215,11 @@ extern "C" kelda_status kelda_sheet_columns(const kelda_book* book, size_t sheet
     c.formats = c.formatArray.data();
     c.text_offset = c.offsetArray.data();
     c.text_length = c.lengthArray.data();
-    auto placed = kelda::capi::fillColumns(*book, *s, c);
+    auto texts = kelda::capi::fillColumns(*book, *s, c);
     c.textArray.resize(std::max<size_t>(c.text_size, 1));
     c.text = c.textArray.data();
     c.text_capacity = c.textArray.size();
-    kelda::capi::copyTexts(placed, c.text);
+    kelda::capi::copyTexts(texts, c.text);
     *out = owned.release();
     return kelda::capi::ok();
   } catch (const std::bad_alloc&) {

@@ -65,6 +65,7 @@ struct Book {
   }
   // Makes the UTF-8 texts when they are not made yet.
   void utf8() const;
+  bool utf8Made() const { return !textStart.empty(); }
   uint8_t category(int32_t format) const {
     return format >= 0 && size_t(format) < categories.size() ? categories[size_t(format)] : 0;
   }

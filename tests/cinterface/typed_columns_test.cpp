@@ -188,18 +188,20 @@ TEST_F(CInterfaceTypedColumns, RefusesWindowsOutsideTheSheetAndMissingPlaces) {
   EXPECT_EQ(kelda_read_text_indices(book, 0, &none, nullptr), KELDA_OK);
 }
 
-// A window of few cells beside a large table places its texts through a map of its own, a
-// large window through the book's arrays: both give each cell its text, each distinct text
-// once.
+// A window of few cells beside a large table places its texts through a map of its own (and,
+// before any call has made the table's UTF-8, converts them itself), a large window through the
+// book's arrays: both give each cell its text, each distinct text once.
 TEST(CInterfaceTypedColumnsTexts, SmallAndLargeWindowsPlaceEachTextOnce) {
   const std::string path = (scratchDir("typed_columns_texts") / "texts.xls").string();
   kelda_writer* w = nullptr;
   ASSERT_EQ(kelda_writer_new(&w), KELDA_OK);
   size_t sheet = 0;
   ASSERT_EQ(kelda_writer_add_sheet(w, "S", &sheet), KELDA_OK);
-  // "t0".."t199" in rows 0-199, then "t0", "t1", "t2" again and again.
+  // "té0".."té199" in rows 0-199, then "té0", "té1", "té2" again and again.
   const uint32_t nrows = 400;
-  auto textOf = [](uint32_t r) { return "t" + std::to_string(r < 200 ? r : (r - 200) % 3); };
+  auto textOf = [](uint32_t r) {
+    return "t\xC3\xA9" + std::to_string(r < 200 ? r : (r - 200) % 3);
+  };
   std::vector<uint8_t> kinds(nrows, KELDA_TEXT);
   std::vector<uint64_t> offsets(nrows);
   std::vector<uint32_t> lengths(nrows);
@@ -226,7 +228,11 @@ TEST(CInterfaceTypedColumnsTexts, SmallAndLargeWindowsPlaceEachTextOnce) {
   ASSERT_EQ(kelda_open_file(path.c_str(), nullptr, &book), KELDA_OK) << kelda_last_error();
   struct Window {
     uint32_t first, rows;
-  } windows[] = {{0, 400}, {0, 3}, {198, 8}, {0, 400}, {250, 7}};
+  } windows[] = {{0, 3},
+                 {198, 8},
+                 {0, 400},
+                 {250, 7},
+                 {0, 400}};  // small ones before the table's UTF-8 is made and after
   for (const Window& win : windows) {
     const kelda_range range{win.first, 0, win.rows, 1};
     kelda_columns* cols = nullptr;
