@@ -169,10 +169,11 @@ def _fast_frame(book, sheet, header):
     if textual.any():
         table = book._text_table(np.nan)
         indices = _capi.read_text_indices(*window)
-        used = indices[textual]
-        if _unplain_texts(table, table.texts, table.first_bytes, STR_NA_VALUES)[
-                used[used >= 0]].any():
-            return None
+        unplain = _unplain_texts(table, table.texts, table.first_bytes, STR_NA_VALUES)
+        if unplain.any():  # only then can a cell hold such a text
+            used = indices[textual]
+            if unplain[used[used >= 0]].any():
+                return None
     values = _capi.read_numbers(*window) if (numeric | dated).any() else None
     stamps = None
     if dated.any():
