@@ -92,14 +92,23 @@ def serial_value(serial, category, system1904):
 @contextlib.contextmanager
 def no_collection():
     """Makes many objects at once without the cycle collector looking at each batch (they
-    hold no cycles)."""
-    enabled = gc.isenabled()
+    hold no cycles), and then puts them in its oldest generation without looking at them
+    either: left young, the next collection would go over each of them once more, cold (for
+    W1's 65,536 rows of 20 numbers 30-70 ms). The young generations are collected first, so
+    that what goes to the oldest one is what was made inside; a process that has frozen
+    objects of its own (gc.freeze) keeps them frozen, and its new objects young."""
+    if not gc.isenabled():
+        yield
+        return
+    gc.collect(1)
     gc.disable()
     try:
         yield
     finally:
-        if enabled:
-            gc.enable()
+        if gc.get_freeze_count() == 0:
+            gc.freeze()
+            gc.unfreeze()  # the frozen objects, ours, go to the oldest generation
+        gc.enable()
 
 
 # xlrd's cell types, for Cell.ctype.

@@ -1,6 +1,7 @@
 """The data path of the Python package: open_workbook, read_excel beside pandas' xlrd reader
 over the corpus, to_excel read back by xlrd, and the Dask helpers on a two-process cluster."""
 import datetime
+import gc
 import glob
 import importlib
 import math
@@ -11,6 +12,7 @@ import subprocess
 import tempfile
 import unittest
 import warnings
+import weakref
 
 try:
     import numpy as np
@@ -352,6 +354,43 @@ class ToExcel(unittest.TestCase):
                             got.append("changed by the caller")
                 with self.assertRaises(IndexError):
                     mine.row_values(theirs.nrows)
+
+    def test_bulk_reads_leave_the_collector_as_they_found_it(self):
+        """The rows made at once end in the collector's oldest generation (no collection
+        left to go over them); the caller's young garbage is collected, not carried along;
+        a collector the caller turned off stays off, and objects it froze stay frozen."""
+        kelda.to_excel(pd.DataFrame(np.arange(20000.0).reshape(4000, 5)), self.path,
+                       index=False, header=False)
+
+        class Node:
+            pass
+
+        for case in ("enabled", "disabled", "frozen"):
+            with self.subTest(case=case), kelda.open_workbook(self.path) as book:
+                gc.collect()
+                kept = Node()
+                if case == "frozen":
+                    gc.freeze()  # kept among them
+                garbage = Node()
+                garbage.me = garbage  # a cycle only the collector frees
+                gone = weakref.ref(garbage)
+                del garbage
+                if case == "disabled":
+                    gc.disable()
+                try:
+                    sheet = book.sheet_by_index(0)
+                    row = sheet.row_values(0)
+                    self.assertEqual(gc.isenabled(), case != "disabled")
+                    if case == "enabled":
+                        self.assertIsNone(gone())
+                        self.assertLess(gc.get_count()[0], gc.get_threshold()[0])
+                        self.assertTrue(any(o is row for o in gc.get_objects(generation=2)),
+                                        "the row is not in the oldest generation")
+                    if case == "frozen":  # no generation holds it: it is still frozen
+                        self.assertFalse(any(o is kept for o in gc.get_objects()))
+                finally:
+                    gc.unfreeze()
+                    gc.enable()
 
     def test_open_workbook(self):
         frame = pd.DataFrame({"n": [1.5, 2.0], "d": pd.to_datetime(["2024-02-29", "2000-01-01"]),
