@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -19,25 +18,12 @@
 #include "tests/roundtrip/facts.h"
 #include "tests/support/corpus_expectations.h"
 #include "tests/support/paths.h"
+#include "tests/support/peer_programs.h"
 
 namespace kelda::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-int run(const std::string& command, std::string& out) {
-  out.clear();
-  std::FILE* p = popen(command.c_str(), "r");
-  if (!p) return -1;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-  return pclose(p);
-}
-
-bool have(const std::string& program) {
-  std::string out;
-  return run("command -v " + program + " >/dev/null 2>&1", out) == 0;
-}
 
 // The "sheet" and "cell" facts (tests/roundtrip/facts.h) of what we read.
 std::set<std::string> sheetsAndCells(const std::vector<std::string>& facts) {
@@ -60,20 +46,8 @@ std::string utf8(std::u16string_view s) {
 
 TEST(CorpusDecryption, SheetsAndCellsAsPoiReadsThem) {
   if (corpusDir().empty()) GTEST_SKIP() << "no corpus";
-  const std::string poi = "/usr/share/java/poi.jar";
-  if (!fs::exists(poi) || !have("javac") || !have("java")) GTEST_SKIP() << "POI or a JDK absent";
-  const std::string cp = poi +
-                         ":/usr/share/java/commons-collections4.jar:/usr/share/java/"
-                         "commons-math3.jar:/usr/share/java/commons-codec.jar:"
-                         "/usr/share/java/commons-io.jar:/usr/share/java/log4j-api.jar";
+  if (!havePoi()) GTEST_SKIP() << "POI or a JDK absent";
   const fs::path dir = scratchDir("crypto_poi");
-  std::string out;
-  ASSERT_EQ(run("javac -nowarn -cp " + cp + " -d " + dir.string() +
-                    " " KELDA_SOURCE_DIR "/tests/roundtrip/PoiFacts.java " KELDA_SOURCE_DIR
-                    "/tests/crypto/PoiWithPassword.java 2>&1",
-                out),
-            0)
-      << out;
   // POI reads no BIFF5 workbooks.
   std::map<std::string, std::u16string> files;
   {
@@ -85,10 +59,9 @@ TEST(CorpusDecryption, SheetsAndCellsAsPoiReadsThem) {
       list << (corpusDir() / name).string() << '\t' << utf8(password) << '\n';
     }
   }
-  ASSERT_EQ(run("java -cp " + cp + ":" + dir.string() + " PoiWithPassword " +
-                    (dir / "files.tsv").string() + " 2>/dev/null",
-                out),
-            0);
+  const std::string out =
+      runPoi({"tests/roundtrip/PoiFacts.java", "tests/crypto/PoiWithPassword.java"},
+             "PoiWithPassword", " " + (dir / "files.tsv").string());
   std::map<std::string, std::set<std::string>> poiFacts;
   std::set<std::string>* current = nullptr;
   std::istringstream lines(out);
@@ -113,7 +86,7 @@ TEST(CorpusDecryption, SheetsAndCellsAsPoiReadsThem) {
 TEST(CorpusDecryption, StreamsAsMsoffcryptoDecryptsThem) {
   if (corpusDir().empty()) GTEST_SKIP() << "no corpus";
   std::string out;
-  if (run("/usr/bin/python3 -c 'import msoffcrypto, olefile' 2>&1", out) != 0)
+  if (runCommand("/usr/bin/python3 -c 'import msoffcrypto, olefile' 2>&1", out) != 0)
     GTEST_SKIP() << "python3-msoffcrypto-tool or python3-olefile absent";
   const fs::path dir = scratchDir("crypto_msoffcrypto");
   size_t compared = 0;
@@ -122,10 +95,10 @@ TEST(CorpusDecryption, StreamsAsMsoffcryptoDecryptsThem) {
     const fs::path plain = dir / (name + ".stream");
     setenv("KELDA_TEST_PASSWORD", utf8(password).c_str(), 1);
     const int status =
-        run("/usr/bin/python3 " KELDA_SOURCE_DIR "/tests/crypto/msoffcrypto_stream.py '" +
-                (corpusDir() / name).string() + "' '" + plain.string() + "' 2>&1",
-            out);
-    if (WEXITSTATUS(status) == 3) continue;  // XOR obfuscation: not in this version
+        runCommand("/usr/bin/python3 " KELDA_SOURCE_DIR "/tests/crypto/msoffcrypto_stream.py '" +
+                       (corpusDir() / name).string() + "' '" + plain.string() + "' 2>&1",
+                   out);
+    if (status == 3) continue;  // XOR obfuscation: not in this version
     ASSERT_EQ(status, 0) << name << ": " << out;
     CXLSStream s;
     ASSERT_NE(s.open((corpusDir() / name).string()), 0) << name;

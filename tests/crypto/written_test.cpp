@@ -3,7 +3,6 @@
 // same workbook written plain) and not without it.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -15,6 +14,7 @@
 #include "tests/roundtrip/facts.h"
 #include "tests/support/dispatch.h"
 #include "tests/support/paths.h"
+#include "tests/support/peer_programs.h"
 #include "tests/writer/showcase.h"
 
 namespace kelda::test {
@@ -23,20 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::u16string_view kPassword = u"Kelda \u00e9t\u00e9 2026";
-
-int run(const std::string& command, std::string& out) {
-  out.clear();
-  std::FILE* p = popen(command.c_str(), "r");
-  if (!p) return -1;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-  return pclose(p);
-}
-
-bool have(const std::string& program) {
-  std::string out;
-  return run("command -v " + program + " >/dev/null 2>&1", out) == 0;
-}
 
 std::set<std::string> lines(const std::string& text, std::initializer_list<const char*> kinds) {
   std::set<std::string> out;
@@ -152,41 +138,26 @@ TEST(WrittenWithPassword, ThroughTheAutomationInterface) {
 }
 
 TEST(WrittenWithPassword, PoiOpensOnlyWithThePassword) {
-  const std::string poi = "/usr/share/java/poi.jar";
-  if (!fs::exists(poi) || !have("javac") || !have("java")) GTEST_SKIP() << "POI or a JDK absent";
-  const std::string cp = poi +
-                         ":/usr/share/java/commons-collections4.jar:/usr/share/java/"
-                         "commons-math3.jar:/usr/share/java/commons-codec.jar:"
-                         "/usr/share/java/commons-io.jar:/usr/share/java/log4j-api.jar";
+  if (!havePoi()) GTEST_SKIP() << "POI or a JDK absent";
   const Written& w = written();
   const fs::path dir = scratchDir("crypto_written_poi");
-  std::string out;
-  ASSERT_EQ(run("javac -nowarn -cp " + cp + " -d " + dir.string() +
-                    " " KELDA_SOURCE_DIR "/tests/roundtrip/PoiFacts.java " KELDA_SOURCE_DIR
-                    "/tests/crypto/PoiWithPassword.java 2>&1",
-                out),
-            0)
-      << out;
   std::ofstream(dir / "with.tsv", std::ios::binary)
       << w.encrypted.string() << '\t' << toUtf8(std::u16string(kPassword)) << '\n';
   std::ofstream(dir / "without.tsv", std::ios::binary) << w.encrypted.string() << "\t\n";
-  ASSERT_EQ(run("java -cp " + cp + ":" + dir.string() + " PoiWithPassword " +
-                    (dir / "with.tsv").string() + " 2>/dev/null",
-                out),
-            0);
-  EXPECT_EQ(lines(out, {"sheet", "cell"}), sheetsAndCells(w.facts));
-  EXPECT_EQ(lines(out, {"error"}).size(), 0u) << out;
-  ASSERT_EQ(run("java -cp " + cp + ":" + dir.string() + " PoiWithPassword " +
-                    (dir / "without.tsv").string() + " 2>/dev/null",
-                out),
-            0);
-  EXPECT_EQ(lines(out, {"cell"}).size(), 0u);
-  EXPECT_NE(out.find("error\t"), std::string::npos) << out;
+  const std::vector<std::string> out = runPoiEach(
+      {"tests/roundtrip/PoiFacts.java", "tests/crypto/PoiWithPassword.java"}, "PoiWithPassword",
+      {" " + (dir / "with.tsv").string(), " " + (dir / "without.tsv").string()});
+  const std::string& with = out[0];
+  EXPECT_EQ(lines(with, {"sheet", "cell"}), sheetsAndCells(w.facts));
+  EXPECT_EQ(lines(with, {"error"}).size(), 0u) << with;
+  const std::string& without = out[1];
+  EXPECT_EQ(lines(without, {"cell"}).size(), 0u);
+  EXPECT_NE(without.find("error\t"), std::string::npos) << without;
 }
 
 TEST(WrittenWithPassword, LibreOfficeOpensOnlyWithThePassword) {
   std::string out;
-  if (!have("soffice") || run("/usr/bin/python3 -c 'import uno' 2>&1", out) != 0)
+  if (!haveProgram("soffice") || runCommand("/usr/bin/python3 -c 'import uno' 2>&1", out) != 0)
     GTEST_SKIP() << "LibreOffice or python3-uno absent";
   const Written& w = written();
   const fs::path dir = scratchDir("crypto_written_libreoffice");
@@ -195,11 +166,11 @@ TEST(WrittenWithPassword, LibreOfficeOpensOnlyWithThePassword) {
       setenv("KELDA_TEST_PASSWORD", password, 1);
     else
       unsetenv("KELDA_TEST_PASSWORD");
-    run("HOME='" + dir.string() +
-            "' timeout 300 /usr/bin/python3 " KELDA_SOURCE_DIR
-            "/tests/crypto/libreoffice_open.py '" +
-            file.string() + "' '" + (dir / profile).string() + "' 2>&1",
-        out);
+    runCommand("HOME='" + dir.string() +
+                   "' timeout 300 /usr/bin/python3 " KELDA_SOURCE_DIR
+                   "/tests/crypto/libreoffice_open.py '" +
+                   file.string() + "' '" + (dir / profile).string() + "' 2>&1",
+               out);
     unsetenv("KELDA_TEST_PASSWORD");
     return out;
   };

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -74,19 +73,6 @@ constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
 #endif
-
-int run(const std::string& command, std::string& out) {
-  out.clear();
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return -1;
-  char buffer[1 << 14];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-  return pclose(p);
-}
-
-bool have(const char* program) {
-  return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 void put(CWorksheet& sheet, int32_t row, int32_t col, double v) {
   sheet.cells().add({kDefaultCellFormat, row, col, xlCellTypeFloat, Variant::fromDouble(v)});
@@ -205,12 +191,12 @@ TEST_F(HostFormulaPeers, OurReaderReadsTheTextsBack) {
 
 TEST_F(HostFormulaPeers, GnumericRecalculates) {
   if (kSanitized) GTEST_SKIP() << "checked in the plain build";
-  if (!have("ssconvert")) GTEST_SKIP() << "Gnumeric absent";
+  if (!haveProgram("ssconvert")) GTEST_SKIP() << "Gnumeric absent";
   // One CSV file per sheet, named after it.
   std::string out;
-  ASSERT_EQ(run("ssconvert --recalc -S '" + file_.string() + "' '" +
-                    (dir_ / "gnumeric.%s.csv").string() + "' 2>&1",
-                out),
+  ASSERT_EQ(runCommand("ssconvert --recalc -S '" + file_.string() + "' '" +
+                           (dir_ / "gnumeric.%s.csv").string() + "' 2>&1",
+                       out),
             0)
       << out;
   expectValues("Gnumeric", readFile(dir_ / "gnumeric.Calc.csv"), false);
@@ -218,7 +204,7 @@ TEST_F(HostFormulaPeers, GnumericRecalculates) {
 
 TEST_F(HostFormulaPeers, LibreOfficeRecalculates) {
   if (kSanitized) GTEST_SKIP() << "checked in the plain build";
-  if (!have("soffice")) GTEST_SKIP() << "LibreOffice absent";
+  if (!haveProgram("soffice")) GTEST_SKIP() << "LibreOffice absent";
   // A profile of our own that recalculates every file on loading.
   const fs::path profile = dir_ / "profile";
   fs::create_directories(profile / "user");
@@ -235,12 +221,13 @@ TEST_F(HostFormulaPeers, LibreOfficeRecalculates) {
   const fs::path outDir = dir_ / "libreoffice";
   fs::create_directories(outDir);
   std::string out;
-  ASSERT_EQ(run("cd '" + dir_.string() + "' && HOME='" + dir_.string() +
-                    "' timeout 300 soffice -env:UserInstallation=file://" + profile.string() +
-                    " --headless --norestore --convert-to csv --outdir '" + outDir.string() +
-                    "' '" + file_.string() + "' 2>&1",
-                out),
-            0)
+  ASSERT_EQ(
+      runCommand("cd '" + dir_.string() + "' && HOME='" + dir_.string() +
+                     "' timeout 300 soffice -env:UserInstallation=file://" + profile.string() +
+                     " --headless --norestore --convert-to csv --outdir '" + outDir.string() +
+                     "' '" + file_.string() + "' 2>&1",
+                 out),
+      0)
       << out;
   expectValues("LibreOffice", readFile(outDir / "host.csv"), true);
 }

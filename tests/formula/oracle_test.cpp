@@ -7,7 +7,6 @@
 
 #include <fstream>
 
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -21,20 +20,12 @@
 #include "kelda/model/formula_renderer.h"
 #include "kelda/platform/automation/bstr.h"
 #include "tests/support/paths.h"
+#include "tests/support/peer_programs.h"
 
 namespace kelda::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-int run(const std::string& command, std::string& out) {
-  out.clear();
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return -1;
-  char buffer[1 << 16];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, p)) > 0;) out.append(buffer, n);
-  return pclose(p);
-}
 
 std::string unescaped(const std::string& s) {
   std::string out;
@@ -254,24 +245,11 @@ const Oracle& poiOracle() {
 
 TEST(FormulaOracle, PoiOverEveryBiff8CorpusFormula) {
   if (corpusDir().empty()) GTEST_SKIP() << "no corpus";
-  const std::string poi = "/usr/share/java/poi.jar";
-  if (!fs::exists(poi) ||
-      std::system("command -v javac >/dev/null && command -v java >/dev/null") != 0)
-    GTEST_SKIP() << "POI or a JDK absent";
-  const std::string cp = poiClassPath();
+  if (!havePoi()) GTEST_SKIP() << "POI or a JDK absent";
   const auto books = booksWithFormulas(6, 6);
   ASSERT_FALSE(books.empty());
-  const fs::path dir = scratchDir("formula_poi");
-  std::string out;
-  ASSERT_EQ(run("javac -nowarn -cp " + cp + " -d " + dir.string() +
-                    " " KELDA_SOURCE_DIR "/tests/formula/PoiFormulas.java 2>&1",
-                out),
-            0)
-      << out;
-  ASSERT_EQ(
-      run("java -cp " + cp + ":" + dir.string() + " PoiFormulas" + fileList(books) + " 2>/dev/null",
-          out),
-      0);
+  const std::string out =
+      runPoi({"tests/formula/PoiFormulas.java"}, "PoiFormulas", fileList(books));
   compare(poiOracle(), out, books, 80000);
 }
 
@@ -282,15 +260,15 @@ TEST(FormulaOracle, SheetJsOverEveryBiff5CorpusFormula) {
   const char* env = std::getenv("KELDA_SHEETJS");
   const fs::path modules =
       env ? fs::path(env) : fs::path(KELDA_BINARY_DIR) / "sheetjs/node_modules";
-  if (!fs::exists(modules / "xlsx") || std::system("command -v node >/dev/null") != 0)
+  if (!fs::exists(modules / "xlsx") || !haveProgram("node"))
     GTEST_SKIP() << "SheetJS or node absent";
   const auto books = booksWithFormulas(1, 5);
   ASSERT_FALSE(books.empty());
   std::string out;
-  ASSERT_EQ(run("NODE_PATH='" + modules.string() +
-                    "' node " KELDA_SOURCE_DIR "/tests/formula/sheetjs_formulas.js" +
-                    fileList(books) + " 2>/dev/null",
-                out),
+  ASSERT_EQ(runCommand("NODE_PATH='" + modules.string() +
+                           "' node " KELDA_SOURCE_DIR "/tests/formula/sheetjs_formulas.js" +
+                           fileList(books) + " 2>/dev/null",
+                       out),
             0);
   const Oracle sheetJs{
       "SheetJS",
@@ -327,11 +305,7 @@ std::map<std::string, std::map<std::string, std::string>> poiTexts(const std::st
 // text of the original, but for what Gnumeric writes its own way (tabled).
 TEST(FormulaOracle, GnumericImportsTheXmlExportWithTheSameFormulas) {
   if (corpusDir().empty()) GTEST_SKIP() << "no corpus";
-  const std::string poi = "/usr/share/java/poi.jar";
-  if (!fs::exists(poi) || std::system("command -v ssconvert >/dev/null") != 0 ||
-      std::system("command -v javac >/dev/null && command -v java >/dev/null") != 0)
-    GTEST_SKIP() << "Gnumeric, POI or a JDK absent";
-  const std::string cp = poiClassPath();
+  if (!haveProgram("ssconvert") || !havePoi()) GTEST_SKIP() << "Gnumeric, POI or a JDK absent";
   // Gnumeric's own ways with the same formulas, made alike on both sides.
   const std::pair<std::regex, std::string> kAlike[] = {
       // It drops the _xlfn. prefix, and the sheet of a deleted reference.
@@ -358,24 +332,15 @@ TEST(FormulaOracle, GnumericImportsTheXmlExportWithTheSameFormulas) {
     const fs::path xml = dir / (fs::path(path).stem().string() + ".xml");
     const fs::path xls = dir / (fs::path(path).stem().string() + ".gnumeric.xls");
     std::ofstream(xml, std::ios::binary) << book->writeXml();
-    if (run("ssconvert '" + xml.string() + "' '" + xls.string() + "' 2>&1", out) != 0) continue;
+    if (runCommand("ssconvert '" + xml.string() + "' '" + xls.string() + "' 2>&1", out) != 0)
+      continue;
     originals += " '" + path + "'";
     converted += " '" + xls.string() + "'";
   }
   ASSERT_FALSE(converted.empty());
-  ASSERT_EQ(run("javac -nowarn -cp " + cp + " -d " + dir.string() +
-                    " " KELDA_SOURCE_DIR "/tests/formula/PoiFormulas.java 2>&1",
-                out),
-            0)
-      << out;
-  std::string a, b;
-  ASSERT_EQ(
-      run("java -cp " + cp + ":" + dir.string() + " PoiFormulas" + originals + " 2>/dev/null", a),
-      0);
-  ASSERT_EQ(
-      run("java -cp " + cp + ":" + dir.string() + " PoiFormulas" + converted + " 2>/dev/null", b),
-      0);
-  const auto before = poiTexts(a), after = poiTexts(b);
+  const std::vector<std::string> texts =
+      runPoiEach({"tests/formula/PoiFormulas.java"}, "PoiFormulas", {originals, converted});
+  const auto before = poiTexts(texts[0]), after = poiTexts(texts[1]);
   size_t same = 0, total = 0, missing = 0;
   std::map<std::string, size_t> missingIn;
   std::vector<std::string> wrong;
@@ -435,11 +400,7 @@ std::map<std::string, std::map<std::string, std::string>> poiCells(const std::st
 // reads all the files.
 TEST(FormulaOracle, PoiReadsTheFormulasWeWrite) {
   if (corpusDir().empty()) GTEST_SKIP() << "no corpus";
-  const std::string poi = "/usr/share/java/poi.jar";
-  if (!fs::exists(poi) ||
-      std::system("command -v javac >/dev/null && command -v java >/dev/null") != 0)
-    GTEST_SKIP() << "POI or a JDK absent";
-  const std::string cp = poiClassPath();
+  if (!havePoi()) GTEST_SKIP() << "POI or a JDK absent";
   const fs::path dir = scratchDir("formula_poi_written");
   // Written files by original, and the originals' models by written file.
   std::map<std::string, std::string> written;
@@ -470,16 +431,8 @@ TEST(FormulaOracle, PoiReadsTheFormulasWeWrite) {
   ASSERT_FALSE(books.empty());
   writeAll(books, true);
   writeAll(older, false);
-  std::string out;
-  ASSERT_EQ(run("javac -nowarn -cp " + cp + " -d " + dir.string() +
-                    " " KELDA_SOURCE_DIR "/tests/formula/PoiFormulas.java 2>&1",
-                out),
-            0)
-      << out;
-  ASSERT_EQ(run("java -cp " + cp + ":" + dir.string() + " PoiFormulas" + originals + copies +
-                    copiesOfEarlier + " 2>/dev/null",
-                out),
-            0);
+  const std::string out = runPoi({"tests/formula/PoiFormulas.java"}, "PoiFormulas",
+                                 originals + copies + copiesOfEarlier);
   const auto texts = poiCells(out);
   // What POI shows otherwise in our file, by design, with the count of cells.
   const char* const kValueOfUnreadable =

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -33,17 +34,30 @@ bool havePoi() {
 
 std::string runPoi(const std::vector<std::string>& sources, const std::string& mainClass,
                    const std::string& args) {
+  return runPoiEach(sources, mainClass, {args}).front();
+}
+
+std::vector<std::string> runPoiEach(const std::vector<std::string>& sources,
+                                    const std::string& mainClass,
+                                    const std::vector<std::string>& runs) {
   const std::string cp = poiClassPath();
-  const std::filesystem::path dir = scratchDir("roundtrip_poi_" + mainClass);
+  // Named after the test program too: programs that ctest runs side by side compile the same
+  // class each into a folder of its own.
+  const std::filesystem::path dir =
+      scratchDir(std::string(program_invocation_short_name) + "_poi_" + mainClass);
   std::string paths, out;
   for (const std::string& source : sources) paths += " " KELDA_SOURCE_DIR "/" + source;
   EXPECT_EQ(runCommand("javac -nowarn -cp " + cp + " -d " + dir.string() + paths + " 2>&1", out), 0)
       << out;
-  EXPECT_EQ(
-      runCommand("java -cp " + cp + ":" + dir.string() + " " + mainClass + args + " 2>/dev/null",
-                 out),
-      0);
-  return out;
+  std::vector<std::string> outputs;
+  for (const std::string& args : runs) {
+    EXPECT_EQ(
+        runCommand("java -cp " + cp + ":" + dir.string() + " " + mainClass + args + " 2>/dev/null",
+                   out),
+        0);
+    outputs.push_back(out);
+  }
+  return outputs;
 }
 
 }  // namespace kelda::test

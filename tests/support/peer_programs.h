@@ -18,5 +18,10 @@ bool havePoi();
 // A source that does not compile or a run that fails fails the calling test.
 std::string runPoi(const std::vector<std::string>& sources, const std::string& mainClass,
                    const std::string& args);
+// The same with one compilation for several runs, each in its own JVM with its own `args`;
+// their standard outputs in the order of `runs`.
+std::vector<std::string> runPoiEach(const std::vector<std::string>& sources,
+                                    const std::string& mainClass,
+                                    const std::vector<std::string>& runs);
 
 }  // namespace kelda::test

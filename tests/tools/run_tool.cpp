@@ -1,11 +1,9 @@
 #include "tests/tools/run_tool.h"
 
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 
 #include "tests/support/paths.h"
+#include "tests/support/peer_programs.h"
 
 namespace kelda::test {
 
@@ -19,12 +17,7 @@ ToolRun runShell(const std::string& command) {
   std::filesystem::path errFile = scratchDir("tool_stderr") / "stderr.txt";
   std::string line = command + " 2>" + shellQuoted(errFile.string());
   ToolRun run{-1, {}, {}};
-  if (std::FILE* pipe = popen(line.c_str(), "r")) {
-    char buffer[4096];
-    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) run.out.append(buffer, n);
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  run.exitCode = runCommand(line, run.out);
   run.err = readFile(errFile);
   return run;
 }

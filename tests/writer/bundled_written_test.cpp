@@ -8,6 +8,7 @@
 #include "kelda/platform/automation/bstr.h"
 #include "tests/support/bundled_workbook.h"
 #include "tests/support/paths.h"
+#include "tests/support/peer_programs.h"
 #include "tests/writer/written.h"
 
 namespace kelda::test {
@@ -17,7 +18,8 @@ namespace fs = std::filesystem;
 
 TEST(BundledWritten, EveryCellKeepsItsSheetsFontAndFormat) {
   std::string out;
-  if (run("/usr/bin/python3 -c 'import xlrd' 2>/dev/null", out) != 0) GTEST_SKIP() << "no xlrd";
+  if (runCommand("/usr/bin/python3 -c 'import xlrd' 2>/dev/null", out) != 0)
+    GTEST_SKIP() << "no xlrd";
   // The second sheet numbers the first one's fonts and formats otherwise and adds its own.
   const BundledSheet first{"First",
                            {u"Arial", u"Courier"},
@@ -45,7 +47,7 @@ for sheet in book.sheets():
             print(sheet.name, r, c, book.font_list[xf.font_index].name,
                   book.format_map[xf.format_key].format_str)
 )";
-  ASSERT_EQ(run("/usr/bin/python3 " + dump.string() + " " + file.string() + " 2>&1", out), 0)
+  ASSERT_EQ(runCommand("/usr/bin/python3 " + dump.string() + " " + file.string() + " 2>&1", out), 0)
       << out;
   EXPECT_EQ(out,
             "First 0 0 Courier 0.00\n"

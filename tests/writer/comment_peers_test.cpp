@@ -9,6 +9,7 @@
 
 #include "kelda/platform/automation/bstr.h"
 #include "tests/support/paths.h"
+#include "tests/support/peer_programs.h"
 #include "tests/writer/comment_book.h"
 #include "tests/writer/written.h"
 
@@ -132,44 +133,46 @@ fs::path* CommentPeers::dir_ = nullptr;
 fs::path* CommentPeers::file_ = nullptr;
 
 TEST_F(CommentPeers, PoiListsEveryComment) {
-  if (!fs::exists("/usr/share/java/poi.jar") || !have("javac") || !have("java"))
-    GTEST_SKIP() << "POI or a JDK absent";
+  if (!havePoi()) GTEST_SKIP() << "POI or a JDK absent";
   const std::string cp = poiClassPath();
   const fs::path classes = *dir_ / "poi";
   fs::create_directories(classes);
   std::string out;
-  ASSERT_EQ(run("javac -nowarn -cp " + cp + " -d " + classes.string() +
-                    " " KELDA_SOURCE_DIR "/tests/roundtrip/PoiComments.java 2>&1",
-                out),
+  ASSERT_EQ(runCommand("javac -nowarn -cp " + cp + " -d " + classes.string() +
+                           " " KELDA_SOURCE_DIR "/tests/roundtrip/PoiComments.java 2>&1",
+                       out),
             0)
       << out;
-  ASSERT_EQ(
-      run("java -cp " + cp + ":" + classes.string() + " PoiComments '" + file_->string() + "' 2>&1",
-          out),
-      0)
+  ASSERT_EQ(runCommand("java -cp " + cp + ":" + classes.string() + " PoiComments '" +
+                           file_->string() + "' 2>&1",
+                       out),
+            0)
       << out;
   EXPECT_EQ(commentLines(out), expectedLines(*book_)) << out;
 }
 
 TEST_F(CommentPeers, XlrdListsEveryComment) {
   std::string out;
-  if (run("/usr/bin/python3 -c 'import xlrd' 2>/dev/null", out) != 0) GTEST_SKIP() << "no xlrd";
-  ASSERT_EQ(run("/usr/bin/python3 " KELDA_SOURCE_DIR "/tests/writer/xlrd_comments.py '" +
-                    file_->string() + "' 2>&1",
-                out),
+  if (runCommand("/usr/bin/python3 -c 'import xlrd' 2>/dev/null", out) != 0)
+    GTEST_SKIP() << "no xlrd";
+  ASSERT_EQ(runCommand("/usr/bin/python3 " KELDA_SOURCE_DIR "/tests/writer/xlrd_comments.py '" +
+                           file_->string() + "' 2>&1",
+                       out),
             0)
       << out;
   EXPECT_EQ(commentLines(out), expectedLines(*book_)) << out;
 }
 
 TEST_F(CommentPeers, LibreOfficeKeepsEveryText) {
-  if (!have("soffice") || !have("unzip")) GTEST_SKIP() << "LibreOffice or unzip absent";
+  if (!haveProgram("soffice") || !haveProgram("unzip"))
+    GTEST_SKIP() << "LibreOffice or unzip absent";
   std::string out;
   const std::string profile = "file://" + (*dir_ / "profile").string();
-  ASSERT_EQ(run("cd " + dir_->string() + " && timeout 180 soffice -env:UserInstallation=" +
-                    profile + " --headless --convert-to xlsx --outdir " + dir_->string() + " " +
-                    file_->string() + " 2>&1 && unzip -p comments.xlsx 'xl/comments*.xml'",
-                out),
+  ASSERT_EQ(runCommand("cd " + dir_->string() +
+                           " && timeout 180 soffice -env:UserInstallation=" + profile +
+                           " --headless --convert-to xlsx --outdir " + dir_->string() + " " +
+                           file_->string() + " 2>&1 && unzip -p comments.xlsx 'xl/comments*.xml'",
+                       out),
             0)
       << out;
   // LibreOffice leaves the empty comment out and turns a CR LF into a line feed.
@@ -186,12 +189,12 @@ TEST_F(CommentPeers, LibreOfficeKeepsEveryText) {
 }
 
 TEST_F(CommentPeers, GnumericListsEveryComment) {
-  if (!have("ssconvert") || !have("zcat")) GTEST_SKIP() << "Gnumeric or zcat absent";
+  if (!haveProgram("ssconvert") || !haveProgram("zcat")) GTEST_SKIP() << "Gnumeric or zcat absent";
   std::string out;
   const fs::path converted = *dir_ / "comments.gnumeric";
-  ASSERT_EQ(run("timeout 180 ssconvert '" + file_->string() + "' '" + converted.string() +
-                    "' >/dev/null 2>&1 && zcat -f '" + converted.string() + "'",
-                out),
+  ASSERT_EQ(runCommand("timeout 180 ssconvert '" + file_->string() + "' '" + converted.string() +
+                           "' >/dev/null 2>&1 && zcat -f '" + converted.string() + "'",
+                       out),
             0)
       << out;
   // Sheet, cell, author and text of each comment, by the sheet it lies in.

@@ -336,14 +336,15 @@ TEST_F(ExternalLinkPeers, PoiReadsTheSameReferences) {
 TEST_F(ExternalLinkPeers, XlrdOpensThem) {
   if (kSanitized) GTEST_SKIP() << "checked in the plain build";
   std::string out;
-  if (run("/usr/bin/python3 -c 'import xlrd' 2>/dev/null", out) != 0) GTEST_SKIP() << "no xlrd";
+  if (runCommand("/usr/bin/python3 -c 'import xlrd' 2>/dev/null", out) != 0)
+    GTEST_SKIP() << "no xlrd";
   const fs::path script = dir_ / "open.py";
   std::ofstream(script) << "import sys, xlrd\n"
                            "for path in sys.argv[1:]:\n"
                            "    book = xlrd.open_workbook(path)\n"
                            "    print(path.rsplit('/', 1)[-1], book.nsheets,\n"
                            "          [n.name for n in book.name_obj_list])\n";
-  ASSERT_EQ(run("/usr/bin/python3 '" + script.string() + "'" + fileList() + " 2>&1", out), 0)
+  ASSERT_EQ(runCommand("/usr/bin/python3 '" + script.string() + "'" + fileList() + " 2>&1", out), 0)
       << out;
   EXPECT_EQ(out,
             "same.xls 1 []\n"

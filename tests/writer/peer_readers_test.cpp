@@ -13,6 +13,7 @@
 #include "kelda/model/cell_types.h"
 #include "kelda/platform/automation/bstr.h"
 #include "tests/support/paths.h"
+#include "tests/support/peer_programs.h"
 #include "tests/writer/showcase.h"
 #include "tests/writer/written.h"
 
@@ -47,10 +48,6 @@ bool sameValue(const std::string& expected, const std::string& found) {
 
 const char kPoiJar[] = "/usr/share/java/poi.jar";
 
-bool havePoi() {
-  return fs::exists(kPoiJar) && have("javac") && have("java");
-}
-
 // What PoiDump.java prints for `file`, compiled into `dir`; false (with the output) when the
 // dump could not be made.
 bool poiDump(const fs::path& file, const fs::path& dir, std::string& out) {
@@ -58,10 +55,11 @@ bool poiDump(const fs::path& file, const fs::path& dir, std::string& out) {
                    ":/usr/share/java/commons-collections4.jar:/usr/share/java/commons-math3.jar:"
                    "/usr/share/java/commons-codec.jar";
   fs::path source = fs::path(KELDA_SOURCE_DIR) / "tests/writer/PoiDump.java";
-  return run("javac -nowarn -cp " + cp + " -d " + dir.string() + " " + source.string() + " 2>&1",
+  return runCommand(
+             "javac -nowarn -cp " + cp + " -d " + dir.string() + " " + source.string() + " 2>&1",
              out) == 0 &&
-         run("java -cp " + cp + ":" + dir.string() + " PoiDump " + file.string() + " 2>&1", out) ==
-             0;
+         runCommand("java -cp " + cp + ":" + dir.string() + " PoiDump " + file.string() + " 2>&1",
+                    out) == 0;
 }
 
 class PeerReaders : public ::testing::Test {
@@ -144,7 +142,8 @@ class PeerReaders : public ::testing::Test {
 
 TEST_F(PeerReaders, XlrdReadsEveryCellFormatAndSheet) {
   std::string out;
-  if (run("/usr/bin/python3 -c 'import xlrd' 2>/dev/null", out) != 0) GTEST_SKIP() << "xlrd absent";
+  if (runCommand("/usr/bin/python3 -c 'import xlrd' 2>/dev/null", out) != 0)
+    GTEST_SKIP() << "xlrd absent";
   fs::path script = dir_ / "dump.py";
   std::ofstream(script) << R"(import sys, xlrd
 book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
@@ -162,7 +161,8 @@ for s, sheet in enumerate(book.sheets()):
             bold = book.font_list[xf.font_index].weight >= 700
             print("\t".join(["cell", str(s), str(r), str(c), kind, fmt, "true" if bold else "false"]))
 )";
-  ASSERT_EQ(run("/usr/bin/python3 " + script.string() + " " + file_.string(), out), 0) << out;
+  ASSERT_EQ(runCommand("/usr/bin/python3 " + script.string() + " " + file_.string(), out), 0)
+      << out;
   checkDump("xlrd", out, true);
 }
 
@@ -219,15 +219,16 @@ TEST_F(PeerReaders, PoiSeesProtectionKeptThroughARead) {
 }
 
 TEST_F(PeerReaders, LibreOfficeConvertsEverySheet) {
-  if (!have("soffice")) GTEST_SKIP() << "LibreOffice absent";
+  if (!haveProgram("soffice")) GTEST_SKIP() << "LibreOffice absent";
   std::string out;
   std::string profile = "file://" + (dir_ / "profile").string();
-  ASSERT_EQ(run("cd " + dir_.string() + " && timeout 180 soffice -env:UserInstallation=" + profile +
-                    " --headless --convert-to 'csv:Text - txt - csv "
-                    "(StarCalc):44,34,76,1,,0,false,true,false,false,false,-1'"
-                    " --outdir " +
-                    dir_.string() + " " + file_.string() + " 2>&1",
-                out),
+  ASSERT_EQ(runCommand("cd " + dir_.string() +
+                           " && timeout 180 soffice -env:UserInstallation=" + profile +
+                           " --headless --convert-to 'csv:Text - txt - csv "
+                           "(StarCalc):44,34,76,1,,0,false,true,false,false,false,-1'"
+                           " --outdir " +
+                           dir_.string() + " " + file_.string() + " 2>&1",
+                       out),
             0)
       << out;
   std::vector<std::string> csvs;
@@ -237,11 +238,11 @@ TEST_F(PeerReaders, LibreOfficeConvertsEverySheet) {
 }
 
 TEST_F(PeerReaders, GnumericConvertsEverySheet) {
-  if (!have("ssconvert")) GTEST_SKIP() << "Gnumeric absent";
+  if (!haveProgram("ssconvert")) GTEST_SKIP() << "Gnumeric absent";
   std::string out;
-  ASSERT_EQ(run("timeout 120 ssconvert -S " + file_.string() + " " +
-                    (dir_ / "sheet%n.csv").string() + " 2>/dev/null",
-                out),
+  ASSERT_EQ(runCommand("timeout 120 ssconvert -S " + file_.string() + " " +
+                           (dir_ / "sheet%n.csv").string() + " 2>/dev/null",
+                       out),
             0)
       << out;
   std::vector<std::string> csvs;
@@ -255,7 +256,7 @@ TEST_F(PeerReaders, GnumericConvertsEverySheet) {
 // same number-format string at every cell as in xlwt's file.
 TEST(PeerReadersNumberFormats, XlwtFormatsComeBackAsTheyWere) {
   std::string out;
-  if (run("/usr/bin/python3 -c 'import xlwt, xlrd' 2>/dev/null", out) != 0)
+  if (runCommand("/usr/bin/python3 -c 'import xlwt, xlrd' 2>/dev/null", out) != 0)
     GTEST_SKIP() << "xlwt or xlrd absent";
   fs::path dir = scratchDir("peer_readers_number_formats"), original = dir / "xlwt.xls",
            again = dir / "again.xls";
@@ -278,15 +279,19 @@ for s, sheet in enumerate(book.sheets()):
             xf = book.xf_list[sheet.cell_xf_index(r, c)]
             print(s, r, c, xf.format_key < 164, book.format_map[xf.format_key].format_str)
 )";
-  ASSERT_EQ(run("/usr/bin/python3 " + make.string() + " " + original.string() + " 2>&1", out), 0)
+  ASSERT_EQ(
+      runCommand("/usr/bin/python3 " + make.string() + " " + original.string() + " 2>&1", out), 0)
       << out;
   auto ctl = kelda::make<CKeldaCtrl>();
   ASSERT_TRUE(ctl->read(fromUtf8(original.string())));
   ASSERT_TRUE(ctl->write(fromUtf8(again.string())));
   std::string before, after;
-  ASSERT_EQ(run("/usr/bin/python3 " + dump.string() + " " + original.string() + " 2>&1", before), 0)
+  ASSERT_EQ(
+      runCommand("/usr/bin/python3 " + dump.string() + " " + original.string() + " 2>&1", before),
+      0)
       << before;
-  ASSERT_EQ(run("/usr/bin/python3 " + dump.string() + " " + again.string() + " 2>&1", after), 0)
+  ASSERT_EQ(runCommand("/usr/bin/python3 " + dump.string() + " " + again.string() + " 2>&1", after),
+            0)
       << after;
   EXPECT_EQ(lines(before).size(), 10u) << before;
   EXPECT_NE(before.find("0 0 0 True $#,##0_);($#,##0)\n"), std::string::npos) << before;
@@ -325,13 +330,14 @@ TEST(PeerReadersVisibility, HiddenSheetsStayHiddenAndTheFileOpensOnAVisibleSheet
   ASSERT_TRUE(back->write(fromUtf8(again.string())));
 
   std::string out;
-  if (run("/usr/bin/python3 -c 'import xlrd' 2>/dev/null", out) == 0) {
+  if (runCommand("/usr/bin/python3 -c 'import xlrd' 2>/dev/null", out) == 0) {
     for (const fs::path& f : {file, again}) {
-      ASSERT_EQ(run("/usr/bin/python3 -c 'import sys, xlrd; b = xlrd.open_workbook(sys.argv[1]); "
-                    "print([(s.name, s.visibility) for s in b.sheets()])' " +
-                        f.string(),
-                    out),
-                0)
+      ASSERT_EQ(
+          runCommand("/usr/bin/python3 -c 'import sys, xlrd; b = xlrd.open_workbook(sys.argv[1]); "
+                     "print([(s.name, s.visibility) for s in b.sheets()])' " +
+                         f.string(),
+                     out),
+          0)
           << out;
       EXPECT_EQ(out, "[('Hidden', 1), ('VeryHidden', 2), ('Shown', 0)]\n") << f;
     }
@@ -350,12 +356,12 @@ TEST(PeerReadersVisibility, HiddenSheetsStayHiddenAndTheFileOpensOnAVisibleSheet
           << out;
     }
   }
-  if (have("soffice") && have("unzip")) {
+  if (haveProgram("soffice") && haveProgram("unzip")) {
     std::string profile = "file://" + (dir / "profile").string();
-    ASSERT_EQ(run("cd " + dir.string() + " && timeout 180 soffice -env:UserInstallation=" +
-                      profile + " --headless --convert-to xlsx --outdir " + dir.string() + " " +
-                      again.string() + " 2>&1 && unzip -p again.xlsx xl/workbook.xml",
-                  out),
+    ASSERT_EQ(runCommand("cd " + dir.string() + " && timeout 180 soffice -env:UserInstallation=" +
+                             profile + " --headless --convert-to xlsx --outdir " + dir.string() +
+                             " " + again.string() + " 2>&1 && unzip -p again.xlsx xl/workbook.xml",
+                         out),
               0)
         << out;
     EXPECT_NE(out.find("activeTab=\"2\""), std::string::npos)
@@ -370,7 +376,7 @@ TEST(PeerReadersVisibility, HiddenSheetsStayHiddenAndTheFileOpensOnAVisibleSheet
 // seeks to it) finds the sheet.
 TEST(PeerReadersLarge, XlrdAndOlefileReadAWorkbookLargerThanTheWriteWindow) {
   std::string out;
-  if (run("/usr/bin/python3 -c 'import xlrd, olefile' 2>/dev/null", out) != 0)
+  if (runCommand("/usr/bin/python3 -c 'import xlrd, olefile' 2>/dev/null", out) != 0)
     GTEST_SKIP() << "xlrd or olefile absent";
   auto ctl = make<CKeldaCtrl>();
   ctl->InitContent();
@@ -396,7 +402,8 @@ book = xlrd.open_workbook(sys.argv[1])
 for sheet in book.sheets():
     print(sheet.name, sheet.nrows, sheet.ncols, repr(sheet.cell_value(sheet.nrows - 1, sheet.ncols - 1)))
 )";
-  ASSERT_EQ(run("/usr/bin/python3 " + script.string() + " " + file.string() + " 2>&1", out), 0)
+  ASSERT_EQ(runCommand("/usr/bin/python3 " + script.string() + " " + file.string() + " 2>&1", out),
+            0)
       << out;
   EXPECT_EQ(out, "[['Workbook']] True\nTexts 30000 2 '" + toUtf8(text(59999)) +
                      "'\nNumbers 1000 3 999.25\n");

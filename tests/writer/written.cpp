@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <cstring>
 
 #include "kelda/biff/writer/xls_write.h"
@@ -65,22 +63,6 @@ Ref<CKeldaCtrl> newBook(std::initializer_list<std::u16string_view> sheets) {
 
 std::string streamOf(CKeldaCtrl& ctl) {
   return CXLSWrite(ctl.workbook()).buildStream();
-}
-
-int run(const std::string& command, std::string& out) {
-  out.clear();
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return -1;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  int status = pclose(p);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-bool have(const std::string& program) {
-  std::string out;
-  return run("command -v " + program + " >/dev/null 2>&1", out) == 0;
 }
 
 }  // namespace kelda::test

@@ -34,9 +34,4 @@ Ref<CKeldaCtrl> newBook(std::initializer_list<std::u16string_view> sheets = {u"S
 // The workbook stream the writer builds for a control.
 std::string streamOf(CKeldaCtrl& ctl);
 
-// Runs a command line, returning its exit status, with its standard output in `out`.
-int run(const std::string& command, std::string& out);
-// Whether a program is on the PATH.
-bool have(const std::string& program);
-
 }  // namespace kelda::test
